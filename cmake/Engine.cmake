@@ -1,0 +1,17 @@
+# The analysis engine: its own static library, compiled against the same JUCE headers and
+# definitions as the shared code, whose JUCE module objects it links with.
+
+add_library(ostrel_engine STATIC
+    engine/BandPlan.cpp
+    engine/EQOptimizedProcessor.cpp
+    engine/HistoryRing.cpp
+    engine/WideIIRFilterEigen.cpp)
+
+target_include_directories(ostrel_engine
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+    PRIVATE $<TARGET_PROPERTY:Ostrel,INCLUDE_DIRECTORIES>)
+target_compile_definitions(ostrel_engine PRIVATE $<TARGET_PROPERTY:Ostrel,COMPILE_DEFINITIONS>)
+# The JUCE objects live in the shared code target; the two static libraries reference each
+# other, which the linker resolves by repeating them.
+target_link_libraries(ostrel_engine PUBLIC Eigen3::Eigen PRIVATE Ostrel)
+set_target_properties(ostrel_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/Band.h"
+
+#include <vector>
+
+/** Quality factor of a band-pass that is x octaves wide: Q = sqrt(2^x) / (2^x - 1). */
+double octaveFractionQ (double octaveFraction);
+
+/**
+    The analysis bands of one resolution at one sample rate: centre frequencies spaced in equal
+    fractions of an octave around 440 Hz, each with its band-pass coefficients.
+
+    Plain data: copied whole by the filter bank and by readers; its users lock around it.
+*/
+struct BandPlan
+{
+    static constexpr int maxResolution = 7;
+
+    int resolution = 0;            ///< 0 = 1/1 octave ... 7 = 1/192 octave
+    std::vector<Band> bands;       ///< ascending frequency; empty until built
+    double sampleRate = 0.0;       ///< the true rate the plan was last built for
+
+    /** Bands per octave for a resolution index: 1 for 0 or less, else 3 * 2^(resolution - 1). */
+    static int bandsPerOctave (int resolution) noexcept;
+
+    /** Rebuilds the bands for the current resolution at the given rate (message thread).
+
+        Rates below 880 Hz give an empty plan, since no band around 440 Hz fits below their
+        Nyquist frequency; so do resolutions above 7, for which no filter bank exists.
+    */
+    void build (double newSampleRate);
+};

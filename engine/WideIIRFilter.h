@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/BandPlan.h"
+
+#include <memory>
+#include <vector>
+
+/**
+    A bank of band-pass biquads, one per band of a plan, run over multichannel audio at once,
+    with the per-band level measurement of its outputs.
+
+    The bank averages the band outputs of all channels (equal weight) and measures the RMS of
+    that mono signal in 10 ms intervals, averaged over the last K intervals.
+*/
+class WideIIRFilter
+{
+public:
+    virtual ~WideIIRFilter() = default;
+
+    /** Stops processing until the next setCoefficients (any thread; takes the bank lock). */
+    virtual void suspend() = 0;
+
+    /** Stores band `band`'s coefficients and makes the bank ready (takes the bank lock). */
+    virtual void setCoefficients (int band, const juce::IIRCoefficients& c) = 0;
+
+    /** Stores a per-band value that nothing reads (no lock). */
+    virtual void setBandValue (int band, float value) = 0;
+
+    /** Copies the smoothed levels and changes into the two vectors if both have the bank's
+        band count or the plan's band count; otherwise leaves them untouched. Never resizes.
+        Any thread; takes the bank lock. */
+    virtual void getLevels (std::vector<float>& levels, std::vector<float>& changes) = 0;
+
+    /** Sets the averaging time in ms: K = ms / 10 intervals (takes the bank lock; allocates). */
+    virtual void setAveragingTime (float ms) = 0;
+
+    /** Zeroes every channel's filter state; levels and history stay (takes the bank lock). */
+    virtual void reset() = 0;
+
+    /** Analyses one block (audio thread; takes the bank lock; allocates only when the channel
+        count changes). The input is read, never written. */
+    virtual void process (const float* const* channels, int numSamples, int numChannels) noexcept = 0;
+
+    /** The plan the bank was created for (no lock). */
+    virtual const BandPlan& getBandPlan() const = 0;
+
+    /** Number of bands the bank holds (its compile-time size). */
+    virtual int getCapacity() const noexcept = 0;
+};
+
+/** Creates the bank for the plan's resolution (0..7 give 11 ... 2169 bands); null otherwise. */
+std::unique_ptr<WideIIRFilter> makeFilterBank (const BandPlan& plan);
+
+/** The bank sizes for resolutions 0 to 7. */
+constexpr int filterBankSizes[] = { 11, 33, 67, 135, 271, 543, 1085, 2169 };

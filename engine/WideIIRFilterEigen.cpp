@@ -1,0 +1,182 @@
+#include "engine/WideIIRFilterEigen.h"
+
+template <int N>
+WideIIRFilterEigen<N>::WideIIRFilterEigen (const BandPlan& planToUse)
+    : plan (planToUse), sampleRate (planToUse.sampleRate)
+{
+    // Stereo needs no allocation when the host switches between mono and stereo.
+    channelStates.reserve (2);
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::suspend()
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    ready = false;
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::setCoefficients (int band, const juce::IIRCoefficients& c)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    jassert (band >= 0 && band < N);
+    b0[band] = c.coefficients[0];
+    b1[band] = c.coefficients[1];
+    b2[band] = c.coefficients[2];
+    a1[band] = c.coefficients[3];
+    a2[band] = c.coefficients[4];
+    ready = true;
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::setBandValue (int band, float value)
+{
+    jassert (band >= 0 && band < N);
+    bandValues[band] = value;
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::getLevels (std::vector<float>& levelsOut, std::vector<float>& changesOut)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    const auto size = levelsOut.size();
+
+    // A plan below 44.1 kHz holds fewer bands than the bank; its readers size their vectors to
+    // the plan, and bands 0 .. count - 1 of the bank are the plan's bands.
+    const bool sizeFits = size == (size_t) N || (size > 0 && size == plan.bands.size());
+
+    if (! sizeFits || changesOut.size() != size)
+        return;
+
+    std::copy_n (levels.data(), size, levelsOut.data());
+    std::copy_n (changes.data(), size, changesOut.data());
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::setAveragingTime (float ms)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    const auto k = ms / intervalMs;
+    // Values from the "time" parameter give 1 to 50 positions; anything beyond 10 s of
+    // history is capped so that a stray value cannot exhaust memory.
+    const int positions = k >= 1.0f ? (int) std::min (k, (float) maxHistoryPositions) : 0;
+    levelHistory.resize (positions);
+    changeHistory.resize (positions);
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::reset()
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    for (auto& state : channelStates)
+    {
+        state.z1.setZero();
+        state.z2.setZero();
+    }
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::process (const float* const* channels, int blockSize, int channelCount) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    const juce::ScopedNoDenormals noDenormals;
+
+    channelCount = std::max (0, channelCount);
+    blockSize = std::max (0, blockSize);
+
+    if (channelCount != numChannels)
+        channelStates.resize ((size_t) channelCount);
+
+    if (channelCount != numChannels || blockSize != numSamples)
+    {
+        numChannels = channelCount;
+        numSamples = blockSize;
+        channelScale = channelCount > 0 ? 1.0f / (float) channelCount : 0.0f;
+    }
+
+    if (! ready)
+        return;
+
+    for (int p = 0; p < blockSize; ++p)
+    {
+        mix.setZero();
+
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const float x = channels[c][p];
+            auto& s = channelStates[(size_t) c];
+            bandOutput = b0 * x + s.z1;
+            s.z1 = b1 * x - a1 * bandOutput + s.z2;
+            s.z2 = b2 * x - a2 * bandOutput;
+            mix += bandOutput * channelScale;
+        }
+
+        sumSquares += mix * mix;
+        ++sampleCount;
+    }
+
+    if (! sumSquares.allFinite())
+        recoverFromNonFiniteInput();
+
+    endIntervalIfDue();
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::recoverFromNonFiniteInput() noexcept
+{
+    // A NaN or infinite sample would otherwise stay in the recursive filter state for good.
+    // The interval it fell into is dropped and the filters restart from rest; the averaged
+    // history keeps only finite intervals.
+    for (auto& state : channelStates)
+    {
+        state.z1.setZero();
+        state.z2.setZero();
+    }
+
+    sumSquares.setZero();
+    sampleCount = 0;
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::endIntervalIfDue() noexcept
+{
+    const double elapsed = (double) (float) sampleCount / sampleRate;
+    const double limit = (double) (intervalMs / 1000.0f);
+
+    if (! (elapsed >= limit))
+        return;
+
+    previousLevels = levels;
+    levels = (sumSquares / (float) sampleCount).sqrt();
+    changes = levels - previousLevels;
+    sampleCount = 0;
+    sumSquares.setZero();
+    levelHistory.pushAndAverage (levels);
+    changeHistory.pushAndAverage (changes);
+}
+
+template class WideIIRFilterEigen<11>;
+template class WideIIRFilterEigen<33>;
+template class WideIIRFilterEigen<67>;
+template class WideIIRFilterEigen<135>;
+template class WideIIRFilterEigen<271>;
+template class WideIIRFilterEigen<543>;
+template class WideIIRFilterEigen<1085>;
+template class WideIIRFilterEigen<2169>;
+
+std::unique_ptr<WideIIRFilter> makeFilterBank (const BandPlan& plan)
+{
+    switch (plan.resolution)
+    {
+        case 0: return std::make_unique<WideIIRFilterEigen<11>> (plan);
+        case 1: return std::make_unique<WideIIRFilterEigen<33>> (plan);
+        case 2: return std::make_unique<WideIIRFilterEigen<67>> (plan);
+        case 3: return std::make_unique<WideIIRFilterEigen<135>> (plan);
+        case 4: return std::make_unique<WideIIRFilterEigen<271>> (plan);
+        case 5: return std::make_unique<WideIIRFilterEigen<543>> (plan);
+        case 6: return std::make_unique<WideIIRFilterEigen<1085>> (plan);
+        case 7: return std::make_unique<WideIIRFilterEigen<2169>> (plan);
+        default: return nullptr;
+    }
+}

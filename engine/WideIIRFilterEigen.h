@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/HistoryRing.h"
+#include "engine/WideIIRFilter.h"
+
+#include <Eigen/Core>
+
+/**
+    The filter bank for exactly N bands, with every per-band quantity held as a fixed-size
+    array of N floats (structure of arrays), so that one input sample updates all N biquads
+    with a few whole-array operations.
+
+    Each biquad runs in transposed direct form II:
+        y  = b0 x + z1
+        z1 = b1 x - a1 y + z2
+        z2 = b2 x - a2 y
+    with coefficients from the bilinear-transform band-pass design (constant 0 dB peak gain).
+*/
+template <int N>
+class WideIIRFilterEigen final : public WideIIRFilter
+{
+public:
+    using Vector = Eigen::Array<float, N, 1>;
+
+    /** Filter state of the N biquads for one channel. */
+    struct ChannelState
+    {
+        Vector z1 = Vector::Zero();
+        Vector z2 = Vector::Zero();
+    };
+
+    explicit WideIIRFilterEigen (const BandPlan& planToUse);
+
+    void suspend() override;
+    void setCoefficients (int band, const juce::IIRCoefficients& c) override;
+    void setBandValue (int band, float value) override;
+    void getLevels (std::vector<float>& levelsOut, std::vector<float>& changesOut) override;
+    void setAveragingTime (float ms) override;
+    void reset() override;
+    void process (const float* const* channels, int numSamples, int numChannels) noexcept override;
+    const BandPlan& getBandPlan() const override { return plan; }
+    int getCapacity() const noexcept override { return N; }
+
+private:
+    static constexpr int maxHistoryPositions = 1000;
+
+    void endIntervalIfDue() noexcept;
+    void recoverFromNonFiniteInput() noexcept;
+
+    juce::SpinLock lock;
+    BandPlan plan;
+    std::vector<ChannelState> channelStates;
+    Vector b0 = Vector::Zero(), b1 = Vector::Zero(), b2 = Vector::Zero();
+    Vector a1 = Vector::Zero(), a2 = Vector::Zero();
+    Vector bandValues = Vector::Constant (0.707f);
+    Vector levels = Vector::Zero();
+    Vector previousLevels = Vector::Zero();
+    Vector changes = Vector::Zero();
+    Vector bandOutput = Vector::Zero();
+    Vector mix = Vector::Zero();
+    Vector sumSquares = Vector::Zero();
+    HistoryRing levelHistory { N }, changeHistory { N };
+    int numChannels = 0;
+    int numSamples = 0;
+    float channelScale = 0.0f;
+    double sampleRate = 0.0;
+    float intervalMs = 10.0f;
+    juce::uint32 sampleCount = 0;
+    bool ready = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WideIIRFilterEigen)
+};
+
+extern template class WideIIRFilterEigen<11>;
+extern template class WideIIRFilterEigen<33>;
+extern template class WideIIRFilterEigen<67>;
+extern template class WideIIRFilterEigen<135>;
+extern template class WideIIRFilterEigen<271>;
+extern template class WideIIRFilterEigen<543>;
+extern template class WideIIRFilterEigen<1085>;
+extern template class WideIIRFilterEigen<2169>;

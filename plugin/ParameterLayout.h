@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in's five parameters, declared once: IDs, names, ranges, steps and defaults. */
+struct ParameterSpec
+{
+    const char* id;
+    const char* name;
+    float minimum;
+    float maximum;
+    float interval;     ///< 0 = continuous
+    float defaultValue;
+    bool discrete;
+};
+
+namespace ParameterIDs
+{
+    inline constexpr const char* time = "time";
+    inline constexpr const char* res = "res";
+    inline constexpr const char* level = "level";
+    inline constexpr const char* showSettings = "showsettings";
+    inline constexpr const char* showLogo = "showlogo";
+}
+
+/** In creation order, which is also the order hosts list them in. */
+inline constexpr ParameterSpec parameterSpecs[] = {
+    { ParameterIDs::time,         "Time",          10.0f,  500.0f, 0.0f, 50.0f, false },
+    { ParameterIDs::res,          "Res",            0.0f,    7.0f, 1.0f,  1.0f, true  },
+    { ParameterIDs::level,        "Level",        -30.0f,   10.0f, 0.0f,  0.0f, false },
+    { ParameterIDs::showSettings, "Show Settings",  0.0f,    1.0f, 1.0f,  1.0f, false },
+    { ParameterIDs::showLogo,     "Show Logo",      0.0f,    1.0f, 1.0f,  1.0f, false },
+};
+
+/** The type of the parameter tree's root, which saved states carry as their XML root name. */
+inline constexpr const char* parameterTreeType = "OstrelSettings";
+
+/** Builds the parameters of parameterSpecs: linear ranges, no unit label, not automatable.
+    Hosts are offered the normalised value with two decimals as text. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    The processor's saved-state blob:
+        offset 0      magic 0x21324356, 32-bit little-endian
+        offset 4      n = blob size - 9, 32-bit little-endian
+        offset 8      n bytes of UTF-8 XML, one line, no XML declaration
+        offset 8 + n  a zero byte
+
+    Blobs come from host project files and may be damaged or hostile, so reading is bounded:
+    it never reads outside the given bytes, and it refuses text that is not valid UTF-8, that
+    holds a document type, comment or other markup declaration, that nests elements deeper
+    than maxNestingDepth, or that is longer than maxXmlBytes.
+*/
+struct StateBlob
+{
+    static constexpr juce::uint32 magic = 0x21324356;
+    static constexpr int maxXmlBytes = 1 << 20;
+    static constexpr int maxNestingDepth = 32;
+
+    /** Replaces dest's contents with the blob for xml. */
+    static void write (const juce::XmlElement& xml, juce::MemoryBlock& dest);
+
+    /** Parses a blob; null when it is not one or its text is refused. Any thread. */
+    static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+    /** True when the text's elements nest no deeper than maxNestingDepth and it holds no
+        markup declaration ("<!"). Linear in the text; reads exactly numBytes bytes. */
+    static bool hasSafeStructure (const char* text, int numBytes) noexcept;
+};

@@ -1,0 +1,150 @@
+#include "engine/BandPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+BandPlan built (int resolution, double rate)
+{
+    BandPlan plan;
+    plan.resolution = resolution;
+    plan.build (rate);
+    return plan;
+}
+} // namespace
+
+TEST (BandPlan, BandCountsPerRateAndResolution)
+{
+    struct Row { double rate; int counts[8]; };
+    const Row rows[] = {
+        { 8000.0,   { 7, 19, 39, 77, 153, 305, 611, 1223 } },
+        { 22050.0,  { 9, 27, 55, 111, 223, 447, 893, 1785 } },
+        { 32000.0,  { 11, 31, 63, 125, 249, 497, 995, 1991 } },
+        { 44100.0,  { 11, 33, 67, 135, 271, 543, 1085, 2169 } },
+        { 48000.0,  { 11, 33, 67, 135, 271, 543, 1085, 2169 } },
+        { 88200.0,  { 11, 33, 67, 135, 271, 543, 1085, 2169 } },
+        { 96000.0,  { 11, 33, 67, 135, 271, 543, 1085, 2169 } },
+        { 192000.0, { 11, 33, 67, 135, 271, 543, 1085, 2169 } },
+    };
+
+    for (const auto& row : rows)
+        for (int res = 0; res < 8; ++res)
+            EXPECT_EQ ((int) built (res, row.rate).bands.size(), row.counts[res]) << row.rate << " Hz, resolution " << res;
+}
+
+TEST (BandPlan, LowestHighestAndQPerResolution)
+{
+    struct Row { int res; double q, lowest, highest; };
+    const Row rows[] = {
+        { 0, 1.414214, 13.750, 14080.0 }, { 1, 4.318473, 10.913, 17739.7 },
+        { 2, 8.651358, 9.723, 19912.1 },  { 3, 17.309933, 9.177, 21096.2 },
+        { 4, 34.623477, 8.916, 21714.3 }, { 5, 69.248758, 8.788, 22030.2 },
+        { 6, 138.498419, 8.788, 22030.2 }, { 7, 276.997289, 8.788, 22030.2 },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto plan = built (row.res, 44100.0);
+        const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (row.res));
+        EXPECT_NEAR (octaveFractionQ (x), row.q, 1e-6) << row.res;
+        EXPECT_NEAR (plan.bands.front().frequency, row.lowest, 0.0005) << row.res;
+        EXPECT_NEAR (plan.bands.back().frequency, row.highest, 0.05) << row.res;
+
+        const auto h = plan.bands.size() / 2;
+        EXPECT_EQ (plan.bands[h].frequency, 440.0) << row.res;
+    }
+}
+
+TEST (BandPlan, HigherRatesKeepTheFrequenciesButNotTheCoefficients)
+{
+    for (int res = 0; res < 8; ++res)
+    {
+        const auto reference = built (res, 44100.0);
+
+        for (double rate : { 48000.0, 88200.0, 96000.0, 192000.0 })
+        {
+            const auto plan = built (res, rate);
+            ASSERT_EQ (plan.bands.size(), reference.bands.size());
+            EXPECT_EQ (plan.sampleRate, rate);
+            EXPECT_LT (plan.bands.back().frequency, 22050.0);
+
+            for (size_t i = 0; i < plan.bands.size(); ++i)
+                ASSERT_EQ (plan.bands[i].frequency, reference.bands[i].frequency);
+
+            EXPECT_NE (plan.bands[0].coefficients.coefficients[0], reference.bands[0].coefficients.coefficients[0]);
+        }
+    }
+}
+
+TEST (BandPlan, WholeOctavesAt44k)
+{
+    const double expected[] = { 13.75, 27.5, 55, 110, 220, 440, 880, 1760, 3520, 7040, 14080 };
+    const auto plan = built (0, 44100.0);
+    ASSERT_EQ (plan.bands.size(), 11u);
+
+    for (size_t i = 0; i < 11; ++i)
+        EXPECT_DOUBLE_EQ (plan.bands[i].frequency, expected[i]);
+
+    const auto negative = built (-3, 44100.0);
+    ASSERT_EQ (negative.bands.size(), 11u);
+    EXPECT_EQ (negative.bands.front().frequency, 13.75);
+}
+
+TEST (BandPlan, TopLimitMovesMissingBandsBelowTheAnchor)
+{
+    const auto plan = built (0, 28160.0);
+    ASSERT_EQ (plan.bands.size(), 11u);
+    EXPECT_DOUBLE_EQ (plan.bands.front().frequency, 6.875);
+    EXPECT_DOUBLE_EQ (plan.bands.back().frequency, 7040.0);
+    EXPECT_EQ (plan.bands[6].frequency, 440.0);
+}
+
+TEST (BandPlan, RatioComesFromTheSinglePrecisionFraction)
+{
+    const auto plan = built (1, 48000.0);
+    const auto h = plan.bands.size() / 2;
+    EXPECT_NEAR (plan.bands[h + 1].frequency / 440.0, 1.259921058570, 1e-12);
+    EXPECT_NEAR (440.0 / plan.bands[h - 1].frequency, 1.259921058570, 1e-12);
+    EXPECT_GT (std::abs (plan.bands[h + 1].frequency / 440.0 - 1.259921049895), 5e-9);
+}
+
+TEST (BandPlan, LowRatesAndUnknownResolutionsGiveNoBands)
+{
+    struct Case { int res; double rate; };
+    const Case cases[] = { { 1, 0.0 }, { 1, 440.0 }, { 7, 441.0 }, { 0, 600.0 }, { 7, 879.0 },
+                           { 8, 48000.0 }, { 1000, 48000.0 }, { 1, -48000.0 }, { 1, std::nan ("") } };
+
+    for (const auto& c : cases)
+    {
+        const auto plan = built (c.res, c.rate);
+        EXPECT_TRUE (plan.bands.empty()) << c.res << " at " << c.rate;
+    }
+
+    EXPECT_EQ (built (1, 440.0).sampleRate, 440.0);
+    EXPECT_EQ (built (7, 880.0).bands.size(), 1u);
+}
+
+TEST (BandPlan, CoefficientsMatchTheBilinearBandPass)
+{
+    for (int res : { 0, 3, 7 })
+    {
+        for (double rate : { 44100.0, 96000.0 })
+        {
+            const auto plan = built (res, rate);
+            const auto q = octaveFractionQ ((double) (1.0f / (float) BandPlan::bandsPerOctave (res)));
+
+            for (const auto& band : plan.bands)
+            {
+                const double n = 1.0 / std::tan (3.14159265358979323846 * band.frequency / rate);
+                const double c1 = 1.0 / (1.0 + n / q + n * n);
+                const double expected[] = { c1 * n / q, 0.0, -c1 * n / q, 2.0 * c1 * (1.0 - n * n), c1 * (1.0 - n / q + n * n) };
+
+                for (int k = 0; k < 5; ++k)
+                    ASSERT_NEAR (band.coefficients.coefficients[k], (float) expected[k], 2e-7 * std::max (1.0, std::abs (expected[k])))
+                        << "band " << band.frequency << " coefficient " << k;
+            }
+        }
+    }
+}

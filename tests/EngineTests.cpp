@@ -1,0 +1,260 @@
+#include "engine/EQOptimizedProcessor.h"
+#include "plugin/OstrelAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+struct EngineFixture
+{
+    std::atomic<float> averagingMs { 50.0f };
+    EQOptimizedProcessor engine;
+
+    explicit EngineFixture (int resolution, int channels = 2)
+        : engine ([this] { return averagingMs.load(); }, planWith (resolution), channels)
+    {
+    }
+
+    static BandPlan planWith (int resolution)
+    {
+        BandPlan plan;
+        plan.resolution = resolution;
+        return plan;
+    }
+
+    /** Feeds a sine of the given frequency in blocks on every channel. */
+    void feedTone (double frequency, double rate, int blocks, int blockSize, int channels = 2)
+    {
+        std::vector<float> block ((size_t) blockSize);
+        std::vector<const float*> pointers ((size_t) channels, block.data());
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                block[(size_t) i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (b * blockSize + i) / rate);
+
+            engine.process (pointers.data(), blockSize, channels);
+        }
+    }
+
+    std::vector<float> levels()
+    {
+        std::vector<float> l ((size_t) engine.getNumBands()), c ((size_t) engine.getNumBands());
+        engine.getLevels (l, c);
+        return l;
+    }
+};
+} // namespace
+
+TEST (Engine, ResolutionSwitchRebuildsThePlan)
+{
+    EngineFixture f (1);
+    EXPECT_EQ (f.engine.getNumBands(), 0);
+    EXPECT_EQ (f.engine.getFilterBank(), nullptr);
+    f.engine.prepare (48000.0, 512);
+    f.engine.setResolution (3);
+
+    EXPECT_EQ (f.engine.getResolution(), 3);
+    EXPECT_EQ (f.engine.getNumBands(), 135);
+    const auto plan = f.engine.getBandPlan();
+    ASSERT_EQ (plan.bands.size(), 135u);
+    EXPECT_NEAR (plan.bands.front().frequency, 9.177, 0.0005);
+    EXPECT_NEAR (plan.bands.back().frequency, 21096.2, 0.05);
+    EXPECT_EQ (plan.sampleRate, 48000.0);
+    EXPECT_EQ (f.engine.getFilterBank()->getCapacity(), 135);
+}
+
+TEST (Engine, LevelOffsetSurvivesRebuilds)
+{
+    EngineFixture f (1);
+    f.engine.setLevelOffset (-12);
+    f.engine.prepare (44100.0, 512);
+    f.engine.setResolution (7);
+    f.engine.prepare (96000.0, 64);
+    EXPECT_EQ (f.engine.getLevelOffset(), -12);
+}
+
+TEST (Engine, RebuildStartsFromZeroWithTheAveragingTimeOfTheParameter)
+{
+    EngineFixture f (0);
+    f.engine.prepare (44100.0, 441);
+    f.feedTone (880.0, 44100.0, 20, 441);
+    EXPECT_GT (f.levels()[6], 0.6f);
+
+    // The direct setting is replaced by the source's 10 ms at the rebuild: one interval of a
+    // steady tone then already reads its full level, where 200 ms would read a twentieth.
+    f.engine.setAveragingTime (200.0f);
+    f.averagingMs = 10.0f;
+    f.engine.setResolution (0);
+    EXPECT_EQ (f.levels(), std::vector<float> (11, 0.0f));
+    f.feedTone (880.0, 44100.0, 1, 441);
+    EXPECT_NEAR (f.levels()[6], 0.707f, 0.02f);
+}
+
+TEST (Engine, PlansBelow44kReachReadersSizedToThePlan)
+{
+    EngineFixture f (1);
+    f.engine.prepare (32000.0, 512);
+    EXPECT_EQ (f.engine.getNumBands(), 31);
+    EXPECT_EQ (f.engine.getFilterBank()->getCapacity(), 33);
+    f.feedTone (440.0, 32000.0, 40, 512);
+    const auto levels = f.levels();
+    EXPECT_EQ (std::max_element (levels.begin(), levels.end()) - levels.begin(), 15);
+}
+
+TEST (Engine, ReadsNoMoreChannelsThanSupplied)
+{
+    // A stereo engine fed one channel pointer (the host's mono layout) measures that channel.
+    EngineFixture f (0, 2);
+    f.engine.prepare (44100.0, 441);
+    f.feedTone (880.0, 44100.0, 20, 441, 1);
+    EXPECT_NEAR (f.levels()[6], 0.707f, 0.01f);
+
+    // A mono engine given two channels reads only the first.
+    EngineFixture mono (0, 1);
+    mono.engine.prepare (44100.0, 441);
+    std::vector<float> tone (441), silence (441, 0.0f);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 880.0 * (double) i / 44100.0);
+    const float* pointers[] = { tone.data(), silence.data() };
+    for (int b = 0; b < 20; ++b)
+        mono.engine.process (pointers, 441, 2);
+    EXPECT_NEAR (mono.levels()[6], 0.707f, 0.01f);
+}
+
+TEST (Engine, OutOfRangeResolutionsAndRatesStaySafe)
+{
+    EngineFixture f (1);
+    const float silence[64] = {};
+    const float* pointers[] = { silence, silence };
+
+    for (int res : { -1, 8, 1000, std::numeric_limits<int>::min() })
+    {
+        f.engine.prepare (48000.0, 64);
+        f.engine.setResolution (res);
+        f.engine.process (pointers, 64, 2);
+        std::vector<float> l (11), c (11);
+        f.engine.getLevels (l, c);
+        EXPECT_EQ (f.engine.getResolution(), res);
+    }
+
+    f.engine.setResolution (7);
+
+    for (double rate : { 0.0, 440.0, 600.0, 879.0, 880.0 })
+    {
+        f.engine.prepare (rate, 64);
+        f.engine.process (pointers, 64, 2);
+        EXPECT_LE (f.engine.getNumBands(), 2169);
+    }
+}
+
+TEST (EngineWiring, RestoreReappliesTimeResAndLevel)
+{
+    struct Case { const char* xml; int res; int level; };
+    const Case cases[] = {
+        { R"(<OstrelSettings><PARAM id="res" value="5"/><PARAM id="level" value="-2.7"/></OstrelSettings>)", 5, -2 },
+        { R"(<OstrelSettings><PARAM id="res" value="0"/><PARAM id="level" value="2.7"/></OstrelSettings>)", 0, 2 },
+        { R"(<OstrelSettings><PARAM id="res" value="7"/></OstrelSettings>)", 7, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        OstrelAudioProcessor p;
+        p.prepareToPlay (44100.0, 512);
+        juce::MemoryBlock blob;
+        {
+            juce::MemoryOutputStream out (blob, false);
+            const juce::String text (c.xml);
+            out.writeInt (0x21324356);
+            out.writeInt ((int) text.getNumBytesAsUTF8());
+            out << text;
+            out.writeByte (0);
+        }
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (p.engine->getResolution(), c.res) << c.xml;
+        EXPECT_EQ (p.engine->getLevelOffset(), c.level) << c.xml;
+    }
+
+    // A rejected blob still re-applies the current values, including a res set by the host.
+    OstrelAudioProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    auto* res = p.parameters.getParameter ("res");
+    res->setValueNotifyingHost (res->convertTo0to1 (6.0f));
+    EXPECT_EQ (p.engine->getResolution(), 1) << "host changes reach the engine only at a restore";
+    p.setStateInformation (nullptr, 0);
+    EXPECT_EQ (p.engine->getResolution(), 6);
+    EXPECT_EQ (p.engine->getNumBands(), 1085);
+}
+
+TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
+{
+    // One thread feeds audio while others switch resolution, change time and level, prepare,
+    // restore state and read levels. Run under ThreadSanitizer in CI.
+    OstrelAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+
+        while (! stop)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+            p.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    std::thread settings ([&] {
+        for (int i = 0; ! stop; ++i)
+        {
+            p.engine->setResolution (i % 8);
+            p.engine->setAveragingTime ((float) (10 + (i * 37) % 490));
+            p.engine->setLevelOffset (-(i % 30));
+        }
+    });
+
+    std::thread host ([&] {
+        juce::MemoryBlock blob;
+        for (int i = 0; ! stop; ++i)
+        {
+            if (i % 2 == 0)
+                p.prepareToPlay (i % 4 == 0 ? 44100.0 : 96000.0, 256);
+
+            p.getStateInformation (blob);
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+        }
+    });
+
+    std::thread reader ([&] {
+        std::vector<float> levels, changes;
+        while (! stop)
+        {
+            const auto n = (size_t) p.engine->getNumBands();
+            levels.resize (n);
+            changes.resize (n);
+            p.engine->getLevels (levels, changes);
+            const auto plan = p.engine->getBandPlan();
+            EXPECT_LE (plan.bands.size(), 2169u);
+            (void) p.engine->getLevelOffset();
+        }
+    });
+
+    std::this_thread::sleep_for (std::chrono::seconds (3));
+    stop = true;
+
+    for (auto* t : { &audio, &settings, &host, &reader })
+        t->join();
+
+    EXPECT_GT (blocks.load(), 0);
+}

@@ -1,0 +1,226 @@
+#include "plugin/OstrelAudioProcessor.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/StateBlob.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+float valueOf (OstrelAudioProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+juce::MemoryBlock blobFromText (const juce::String& xmlText, juce::uint32 magic = StateBlob::magic)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt ((int) magic);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return blob;
+}
+
+void restore (OstrelAudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+void setValue (OstrelAudioProcessor& p, const char* id, float realValue)
+{
+    auto* param = p.parameters.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (realValue));
+}
+
+struct ParameterValues
+{
+    float time, res, level, showSettings, showLogo;
+};
+
+ParameterValues valuesOf (OstrelAudioProcessor& p)
+{
+    return { valueOf (p, "time"), valueOf (p, "res"), valueOf (p, "level"), valueOf (p, "showsettings"), valueOf (p, "showlogo") };
+}
+
+void expectValues (OstrelAudioProcessor& p, ParameterValues expected)
+{
+    const auto actual = valuesOf (p);
+    EXPECT_FLOAT_EQ (actual.time, expected.time);
+    EXPECT_FLOAT_EQ (actual.res, expected.res);
+    EXPECT_FLOAT_EQ (actual.level, expected.level);
+    EXPECT_FLOAT_EQ (actual.showSettings, expected.showSettings);
+    EXPECT_FLOAT_EQ (actual.showLogo, expected.showLogo);
+}
+} // namespace
+
+TEST (StateBlob, FreshInstanceWritesFiveParamsInOrderWithDefaults)
+{
+    OstrelAudioProcessor p;
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+
+    const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8), blob.getSize() - 9);
+    EXPECT_FALSE (text.startsWith ("<?xml")) << "no XML declaration";
+    EXPECT_FALSE (text.containsAnyOf ("\r\n")) << "one line";
+    EXPECT_TRUE (text.startsWith ("<OstrelSettings>")) << text;
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    const char* ids[] = { "time", "res", "level", "showsettings", "showlogo" };
+    const double values[] = { 50, 1, 0, 1, 1 };
+    ASSERT_EQ (xml->getNumChildElements(), 5);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto* child = xml->getChildElement (i);
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+        EXPECT_EQ (child->getStringAttribute ("id"), ids[i]);
+        EXPECT_DOUBLE_EQ (child->getDoubleAttribute ("value"), values[i]);
+    }
+}
+
+TEST (StateBlob, SavedValuesRoundTripIntoASecondInstance)
+{
+    OstrelAudioProcessor a;
+    setValue (a, "time", 230.0f);
+    setValue (a, "res", 6.0f);
+    setValue (a, "level", -12.5f);
+    setValue (a, "showsettings", 0.0f);
+    setValue (a, "showlogo", 0.0f);
+
+    juce::MemoryBlock blob;
+    a.getStateInformation (blob);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt ((const char*) blob.getData() + 4), (juce::uint32) blob.getSize() - 9);
+
+    OstrelAudioProcessor b;
+    restore (b, blob);
+    expectValues (b, { 230.0f, 6.0f, -12.5f, 0.0f, 0.0f });
+}
+
+// Each case restores one blob into an instance whose parameters were first moved away from the
+// defaults, and states the values the parameters must hold afterwards.
+struct RestoreCase
+{
+    const char* name;
+    std::function<juce::MemoryBlock()> makeBlob;
+    ParameterValues expected;
+};
+
+static const ParameterValues moved { 120.0f, 5.0f, -7.0f, 0.0f, 0.0f };
+
+static const std::vector<RestoreCase> restoreCases = {
+    { "lower-case root restores",
+      [] { return blobFromText (R"(<ostrelsettings><PARAM id="time" value="300"/><PARAM id="res" value="3"/><PARAM id="level" value="4"/><PARAM id="showsettings" value="1"/><PARAM id="showlogo" value="1"/></ostrelsettings>)"); },
+      { 300.0f, 3.0f, 4.0f, 1.0f, 1.0f } },
+    { "only level resets the other four",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="level" value="-2.7"/></OstrelSettings>)"); },
+      { 50.0f, 1.0f, -2.7f, 1.0f, 1.0f } },
+    { "values are limited and stepped",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="1000"/><PARAM id="res" value="2.6"/><PARAM id="level" value="-99"/><PARAM id="showsettings" value="7"/><PARAM id="showlogo" value="0.2"/></OstrelSettings>)"); },
+      { 500.0f, 3.0f, -30.0f, 1.0f, 0.0f } },
+    { "unknown children are ignored",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="colour" value="9"/><EXTRA/><PARAM id="time" value="20"/></OstrelSettings>)"); },
+      { 20.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
+    { "non-numeric or non-finite values fall back to the default",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="nan"/><PARAM id="res" value="inf"/><PARAM id="level" value="abc"/></OstrelSettings>)"); },
+      { 50.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
+    { "n larger than the data is cut to the data",
+      [] {
+          auto blob = blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)");
+          auto* n = static_cast<juce::uint8*> (blob.getData()) + 4;
+          n[0] = 0xff; n[1] = 0xff; n[2] = 0xff; n[3] = 0x0f;
+          return blob;
+      },
+      { 70.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
+    { "empty blob changes nothing", [] { return juce::MemoryBlock(); }, moved },
+    { "eight bytes change nothing", [] { return juce::MemoryBlock (8, true); }, moved },
+    { "wrong magic changes nothing",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)", 0x12345678); },
+      moved },
+    { "n of zero changes nothing",
+      [] {
+          auto blob = blobFromText ("<OstrelSettings/>");
+          std::memset (static_cast<char*> (blob.getData()) + 4, 0, 4);
+          return blob;
+      },
+      moved },
+    { "negative n changes nothing",
+      [] {
+          auto blob = blobFromText ("<OstrelSettings/>");
+          std::memset (static_cast<char*> (blob.getData()) + 4, 0xff, 4);
+          return blob;
+      },
+      moved },
+    { "another root name changes nothing", [] { return blobFromText (R"(<Other><PARAM id="time" value="70"/></Other>)"); }, moved },
+    { "malformed XML changes nothing", [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="70")"); }, moved },
+    { "invalid UTF-8 changes nothing",
+      [] { return blobFromText (juce::String::fromUTF8 ("<OstrelSettings><PARAM id=\"time\" value=\"70\"/></OstrelSettings>") + "\xff\xfe"); },
+      moved },
+    { "a document type changes nothing",
+      [] { return blobFromText (R"(<!DOCTYPE a [<!ENTITY x "y">]><OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)"); },
+      moved },
+    { "deep nesting changes nothing",
+      [] {
+          juce::String text ("<OstrelSettings>");
+          for (int i = 0; i < 100000; ++i) text << "<a>";
+          return blobFromText (text);
+      },
+      moved },
+};
+
+class StateRestore : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P (StateRestore, LeavesTheExpectedValues)
+{
+    OstrelAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    setValue (p, "time", moved.time);
+    setValue (p, "res", moved.res);
+    setValue (p, "level", moved.level);
+    setValue (p, "showsettings", moved.showSettings);
+    setValue (p, "showlogo", moved.showLogo);
+
+    restore (p, GetParam().makeBlob());
+    expectValues (p, GetParam().expected);
+
+    // Accepted or not, the engine follows the parameters afterwards.
+    const auto values = valuesOf (p);
+    EXPECT_EQ (p.engine->getResolution(), (int) values.res);
+    EXPECT_EQ (p.engine->getLevelOffset(), (int) values.level);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),
+                          [] (const auto& info) {
+                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
+                          });
+
+TEST (StateBlob, SafeStructureScan)
+{
+    struct Case { const char* text; bool safe; };
+    const Case cases[] = {
+        { R"(<OstrelSettings><PARAM id="a" value="1"/></OstrelSettings>)", true },
+        { R"(<?xml version="1.0"?><a b="<c><c><c>"/>)", true },
+        { "<!-- comment --><a/>", false },
+        { "<a><![CDATA[x]]></a>", false },
+        { "<a>", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateBlob::hasSafeStructure (c.text, (int) std::strlen (c.text)), c.safe) << c.text;
+
+    juce::String nested;
+    for (int i = 0; i < StateBlob::maxNestingDepth; ++i) nested << "<a>";
+    EXPECT_TRUE (StateBlob::hasSafeStructure (nested.toRawUTF8(), nested.length()));
+    nested << "<a>";
+    EXPECT_FALSE (StateBlob::hasSafeStructure (nested.toRawUTF8(), nested.length()));
+}
