@@ -22,6 +22,14 @@ juce_add_plugin(Ostrel
     LV2URI "${OSTREL_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The framework's CMake always puts "Fx" or "Instrument" in front of the VST3 sub-categories;
+# hosts must see exactly "Analyzer".
+foreach(property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(definitions Ostrel ${property})
+    list(TRANSFORM definitions REPLACE "^JucePlugin_Vst3Category=.*$" "JucePlugin_Vst3Category=\"Analyzer\"")
+    set_target_properties(Ostrel PROPERTIES ${property} "${definitions}")
+endforeach()
+
 target_sources(Ostrel PRIVATE
     plugin/OstrelAudioProcessor.cpp
     plugin/ParameterLayout.cpp

@@ -24,6 +24,7 @@ juce_add_console_app(ostrel_host_tests PRODUCT_NAME "ostrel_host_tests")
 target_sources(ostrel_host_tests PRIVATE tests/host/HostTests.cpp)
 target_compile_definitions(ostrel_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_STANDALONE_APPLICATION=1)

@@ -12,6 +12,15 @@ OstrelAudioProcessor::OstrelAudioProcessor()
     // Room for the largest accepted layout, so the audio thread never allocates for it.
     channelPointers.reserve (2);
 
+    // Saved states list the parameters in creation order; the framework would otherwise create
+    // the tree's children in its own order.
+    juce::ValueTree initialState (parameterTreeType);
+
+    for (const auto& spec : parameterSpecs)
+        initialState.appendChild ({ "PARAM", { { "id", spec.id }, { "value", spec.defaultValue } } }, nullptr);
+
+    parameters.replaceState (initialState);
+
     BandPlan initialPlan;
     initialPlan.resolution = (int) parameters.getRawParameterValue (ParameterIDs::res)->load();
 

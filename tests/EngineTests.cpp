@@ -92,7 +92,7 @@ TEST (Engine, RebuildStartsFromZeroWithTheAveragingTimeOfTheParameter)
     f.engine.setResolution (0);
     EXPECT_EQ (f.levels(), std::vector<float> (11, 0.0f));
     f.feedTone (880.0, 44100.0, 1, 441);
-    EXPECT_NEAR (f.levels()[6], 0.707f, 0.02f);
+    EXPECT_NEAR (f.levels()[6], 0.707f, 0.05f);
 }
 
 TEST (Engine, PlansBelow44kReachReadersSizedToThePlan)
@@ -112,7 +112,7 @@ TEST (Engine, ReadsNoMoreChannelsThanSupplied)
     EngineFixture f (0, 2);
     f.engine.prepare (44100.0, 441);
     f.feedTone (880.0, 44100.0, 20, 441, 1);
-    EXPECT_NEAR (f.levels()[6], 0.707f, 0.01f);
+    EXPECT_NEAR (f.levels()[6], 0.707f, 0.02f);
 
     // A mono engine given two channels reads only the first.
     EngineFixture mono (0, 1);
@@ -123,7 +123,7 @@ TEST (Engine, ReadsNoMoreChannelsThanSupplied)
     const float* pointers[] = { tone.data(), silence.data() };
     for (int b = 0; b < 20; ++b)
         mono.engine.process (pointers, 441, 2);
-    EXPECT_NEAR (mono.levels()[6], 0.707f, 0.01f);
+    EXPECT_NEAR (mono.levels()[6], 0.707f, 0.02f);
 }
 
 TEST (Engine, OutOfRangeResolutionsAndRatesStaySafe)

@@ -27,14 +27,24 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 48000.0, in
     return instance;
 }
 
-/** A class ID in the usual text form of such IDs (the first three fields read little-endian). */
+/** A class ID in the usual text form of such IDs. Where the SDK lays IDs out in COM order
+    (Windows) the first three fields are little-endian; elsewhere the bytes read in order. */
 juce::String classIdText (const Steinberg::TUID cid)
 {
     const auto* b = reinterpret_cast<const juce::uint8*> (cid);
+   #if COM_COMPATIBLE
+    const auto first = juce::ByteOrder::littleEndianInt (b);
+    const auto second = juce::ByteOrder::littleEndianShort (b + 4);
+    const auto third = juce::ByteOrder::littleEndianShort (b + 6);
+   #else
+    const auto first = juce::ByteOrder::bigEndianInt (b);
+    const auto second = juce::ByteOrder::bigEndianShort (b + 4);
+    const auto third = juce::ByteOrder::bigEndianShort (b + 6);
+   #endif
     juce::String s;
-    s << juce::String::toHexString ((int) juce::ByteOrder::littleEndianInt (b)).paddedLeft ('0', 8) << "-"
-      << juce::String::toHexString ((int) juce::ByteOrder::littleEndianShort (b + 4)).paddedLeft ('0', 4) << "-"
-      << juce::String::toHexString ((int) juce::ByteOrder::littleEndianShort (b + 6)).paddedLeft ('0', 4) << "-";
+    s << juce::String::toHexString ((int) first).paddedLeft ('0', 8) << "-"
+      << juce::String::toHexString ((int) second).paddedLeft ('0', 4) << "-"
+      << juce::String::toHexString ((int) third).paddedLeft ('0', 4) << "-";
 
     for (int i = 8; i < 16; ++i)
     {
