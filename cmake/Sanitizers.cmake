@@ -1,5 +1,5 @@
 # Optional sanitizer builds, off by default.
-set(OSTREL_SANITIZER "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread'")
+set(OSTREL_SANITIZER "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan), 'thread' or 'fuzzer' (clang: ASan+UBSan with libFuzzer coverage)")
 
 if(OSTREL_SANITIZER STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
@@ -7,6 +7,9 @@ if(OSTREL_SANITIZER STREQUAL "address")
 elseif(OSTREL_SANITIZER STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
+elseif(OSTREL_SANITIZER STREQUAL "fuzzer")
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
 elseif(NOT OSTREL_SANITIZER STREQUAL "")
     message(FATAL_ERROR "Unknown OSTREL_SANITIZER '${OSTREL_SANITIZER}'")
 endif()

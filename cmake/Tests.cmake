@@ -40,3 +40,8 @@ gtest_discover_tests(ostrel_host_tests
     EXTRA_ARGS "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 LABELS host)
+
+# The LV2 bundle as an LV2 host library sees it under its URI.
+add_test(NAME Lv2.BundleIsListedByLilv
+    COMMAND bash -c "out=$(LV2_PATH='${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/LV2' lv2info '${OSTREL_LV2_URI}') && echo \"$out\" && echo \"$out\" | grep -q 'Name: *Ostrel'")
+set_tests_properties(Lv2.BundleIsListedByLilv PROPERTIES LABELS host)

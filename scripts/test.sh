@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds Ostrel with its tests and runs the whole suite: unit, host-level and window tests,
+# the concurrency tests under ThreadSanitizer and a bounded fuzzing run of the state restore.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=2
+fuzz_seconds="${OSTREL_FUZZ_SECONDS:-60}"
+
+scripts/install-deps.sh
+
+echo "== Release build and tests"
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build/test" --parallel "$jobs"
+(cd "$root/build/test" && ctest --output-on-failure --timeout 900)
+
+echo "== Concurrency tests under ThreadSanitizer"
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZER=thread \
+      -DOSTREL_BUILD_BENCHMARKS=OFF
+cmake --build "$root/build/tsan" --parallel "$jobs" --target ostrel_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    "$root/build/tsan/ostrel_tests" --gtest_filter='Engine*:Processor*:FilterBank*'
+
+echo "== Fuzzing the state restore for ${fuzz_seconds} s"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DOSTREL_SANITIZER=fuzzer -DOSTREL_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF
+cmake --build "$root/build/fuzz" --parallel "$jobs" --target ostrel_state_fuzzer
+corpus=$(mktemp -d)
+cp "$root"/tests/fuzz/corpus/* "$corpus/"
+"$root/build/fuzz/ostrel_state_fuzzer" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=4096 "$corpus"
+rm -rf "$corpus"
+
+echo "== All tests passed"

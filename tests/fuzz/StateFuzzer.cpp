@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the processor's state restore. It must never crash, hang or read
+// outside the data, and a rejected blob must leave every parameter as it was.
+
+#include "plugin/OstrelAudioProcessor.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/StateBlob.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace
+{
+std::array<float, std::size (parameterSpecs)> parameterValues (OstrelAudioProcessor& p)
+{
+    std::array<float, std::size (parameterSpecs)> values {};
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = p.parameters.getRawParameterValue (parameterSpecs[i].id)->load();
+
+    return values;
+}
+
+bool withinRanges (OstrelAudioProcessor& p)
+{
+    const auto values = parameterValues (p);
+
+    for (size_t i = 0; i < values.size(); ++i)
+        if (! (values[i] >= parameterSpecs[i].minimum && values[i] <= parameterSpecs[i].maximum))
+            return false;
+
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const juce::ScopedJuceInitialiser_GUI framework;
+    static OstrelAudioProcessor processor;
+    static const bool prepared = [] { processor.prepareToPlay (44100.0, 512); return true; }();
+    (void) prepared;
+
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    // Bytes exactly as given, in their own allocation, so that any read past the end is caught.
+    std::unique_ptr<uint8_t[]> copy (new uint8_t[size]);
+    std::memcpy (copy.get(), data, size);
+
+    const auto before = parameterValues (processor);
+    const auto xml = StateBlob::read (copy.get(), (int) size);
+    const bool accepted = xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterTreeType);
+
+    processor.setStateInformation (copy.get(), (int) size);
+
+    if (! accepted && parameterValues (processor) != before)
+        std::abort();
+
+    if (! withinRanges (processor))
+        std::abort();
+
+    return 0;
+}
