@@ -2,6 +2,10 @@
 # definitions as the shared code, whose JUCE module objects it links with.
 
 add_library(ostrel_engine STATIC
+    engine/BandKernel.cpp
+    engine/BandKernelSse2.cpp
+    engine/BandKernelAvx2.cpp
+    engine/BandKernelAvx512.cpp
     engine/BandPlan.cpp
     engine/EQOptimizedProcessor.cpp
     engine/HistoryRing.cpp
@@ -15,3 +19,13 @@ target_compile_definitions(ostrel_engine PRIVATE $<TARGET_PROPERTY:Ostrel,COMPIL
 # other, which the linker resolves by repeating them.
 target_link_libraries(ostrel_engine PUBLIC Eigen3::Eigen PRIVATE Ostrel)
 set_target_properties(ostrel_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The band kernels: one build per instruction set, chosen at run time, so that one binary serves
+# every x86-64 processor. No contraction into fused multiply-adds: every variant must give the
+# same bits as the plain loop.
+set_source_files_properties(engine/BandKernel.cpp engine/BandKernelSse2.cpp
+    PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+set_source_files_properties(engine/BandKernelAvx2.cpp
+    PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
+set_source_files_properties(engine/BandKernelAvx512.cpp
+    PROPERTIES COMPILE_OPTIONS "-mavx512f;-ffp-contract=off")

@@ -13,7 +13,8 @@ add_executable(ostrel_tests
     tests/GraphTests.cpp
     tests/EditorTests.cpp
     tests/LookAndFeelTests.cpp
-    tests/ControlsTests.cpp)
+    tests/ControlsTests.cpp
+    tests/KernelTests.cpp)
 ostrel_use_shared_code(ostrel_tests)
 target_link_libraries(ostrel_tests PRIVATE GTest::gtest)
 gtest_discover_tests(ostrel_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)

@@ -1,1 +1,11 @@
-// placeholder: filled in by the editor work
+#include "controls/LevelSlider.h"
+
+#include "plugin/ParameterLayout.h"
+
+LevelSlider::LevelSlider (OstrelAudioProcessor& audioProcessor)
+    : BarSlider (audioProcessor, ParameterIDs::level, " dB",
+                 [] (EQOptimizedProcessor& engine, double value) { engine.setLevelOffset ((int) value); })
+{
+}
+
+LevelSlider::~LevelSlider() = default;

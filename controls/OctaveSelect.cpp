@@ -1,1 +1,57 @@
-// placeholder: filled in by the editor work
+#include "controls/OctaveSelect.h"
+
+#include "plugin/OstrelAudioProcessor.h"
+#include "plugin/ParameterLayout.h"
+
+namespace
+{
+    constexpr juce::uint32 outlineColour = 0xffffffff;
+
+    // In item-ID order: ID n selects resolution index n - 1.
+    constexpr const char* resolutionNames[] = { "1/1 octave",  "1/3 octave",  "1/6 octave",  "1/12 octave",
+                                                "1/24 octave", "1/48 octave", "1/96 octave", "1/192 octave" };
+}
+
+OctaveSelect::OctaveSelect (OstrelAudioProcessor& audioProcessor)
+    : processor (&audioProcessor)
+{
+    int itemId = 1;
+
+    for (const auto* name : resolutionNames)
+        comboBox.addItem (name, itemId++);
+
+    // Listening first means the attachment's initial selection already reaches the engine.
+    comboBox.addListener (this);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        processor->parameters, ParameterIDs::res, comboBox);
+
+    addAndMakeVisible (comboBox);
+}
+
+OctaveSelect::~OctaveSelect()
+{
+    attachment.reset();
+    comboBox.removeListener (this);
+}
+
+void OctaveSelect::paint (juce::Graphics& g)
+{
+    paintOutline (g, getWidth(), getHeight());
+}
+
+void OctaveSelect::paintOutline (juce::Graphics& g, int width, int height)
+{
+    g.setColour (juce::Colour (outlineColour));
+    g.drawRoundedRectangle (juce::Rectangle<int> (2, 2, juce::jmax (0, width - 4), juce::jmax (0, height - 4)).toFloat(),
+                            6.0f, 2.0f);
+}
+
+void OctaveSelect::resized()
+{
+    comboBox.setBounds (4, 4, juce::jmax (0, getWidth() - 8), juce::jmax (0, getHeight() - 8));
+}
+
+void OctaveSelect::comboBoxChanged (juce::ComboBox* box)
+{
+    processor->engine->setResolution (box->getSelectedId() - 1);
+}

@@ -1,1 +1,11 @@
-// placeholder: filled in by the editor work
+#include "controls/RmsSlider.h"
+
+#include "plugin/ParameterLayout.h"
+
+RmsSlider::RmsSlider (OstrelAudioProcessor& audioProcessor)
+    : BarSlider (audioProcessor, ParameterIDs::time, " ms",
+                 [] (EQOptimizedProcessor& engine, double value) { engine.setAveragingTime ((float) value); })
+{
+}
+
+RmsSlider::~RmsSlider() = default;

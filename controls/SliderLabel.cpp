@@ -1,1 +1,47 @@
-// placeholder: filled in by the editor work
+#include "controls/SliderLabel.h"
+
+namespace
+{
+    constexpr juce::uint32 textOverEmptyColour = 0xffffffff;
+    constexpr juce::uint32 textOverFillColour = 0xff000000;
+    constexpr float fontHeight = 12.0f;
+}
+
+SliderLabel::SliderLabel()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+SliderLabel::~SliderLabel() = default;
+
+void SliderLabel::setSlider (juce::Slider* sliderToShow)
+{
+    slider = sliderToShow;
+    repaint();
+}
+
+void SliderLabel::paint (juce::Graphics& g)
+{
+    if (slider == nullptr)
+        return;
+
+    const auto value = slider->getValue();
+    const auto text = slider->getTextFromValue (value);
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    // Where the bar's fill ends, in slider coordinates, which are also ours.
+    const auto split = juce::jmin ((int) slider->getPositionOfValue (value), width);
+
+    g.setFont (fontHeight);
+
+    g.saveState();
+    g.setColour (juce::Colour (textOverEmptyColour));
+    g.excludeClipRegion ({ 0, 0, split, height });
+    g.drawText (text, 0, 0, width, height, juce::Justification::centred, true);
+    g.restoreState();
+
+    g.setColour (juce::Colour (textOverFillColour));
+    g.excludeClipRegion ({ split, 0, width - split, height });
+    g.drawText (text, 0, 0, width, height, juce::Justification::centred, true);
+}

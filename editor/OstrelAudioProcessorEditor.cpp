@@ -1,1 +1,46 @@
-// placeholder: filled in by the editor work
+#include "editor/OstrelAudioProcessorEditor.h"
+
+OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ownerProcessor)
+    : AudioProcessorEditor (ownerProcessor),
+      processor (ownerProcessor),
+      spectrumGraph (ownerProcessor.engine, ownerProcessor.engine->getNumBands()),
+      uiLayer (ownerProcessor)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    // The native context is created when the editor is first shown, so the pixel format set
+    // here is in place by then. No renderer of our own: the context draws the component tree.
+    openGLContext.attachTo (*getTopLevelComponent());
+
+    juce::OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
+    pixelFormat.multisamplingLevel = 4;
+    openGLContext.setPixelFormat (pixelFormat);
+    openGLContext.setMultisamplingEnabled (true);
+    openGLContext.setContinuousRepainting (false);
+
+    addAndMakeVisible (spectrumGraph);
+    addAndMakeVisible (uiLayer);
+    spectrumGraph.toBack();
+
+    setResizable (true, true);
+    setSize (960, 360);
+
+    // The overlay covers the graph, so the graph listens to it and everything inside it.
+    uiLayer.addMouseListener (&spectrumGraph, true);
+}
+
+OstrelAudioProcessorEditor::~OstrelAudioProcessorEditor()
+{
+    openGLContext.detach();
+}
+
+void OstrelAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundColour));
+}
+
+void OstrelAudioProcessorEditor::resized()
+{
+    spectrumGraph.setBounds (margin, margin, getWidth() - 2 * margin, getHeight() - 2 * margin);
+    uiLayer.setBounds (getLocalBounds());
+}

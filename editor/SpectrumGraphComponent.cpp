@@ -1,1 +1,386 @@
-// placeholder: filled in by the editor work
+#include "editor/SpectrumGraphComponent.h"
+
+#include <cmath>
+#include <iomanip>
+#include <iterator>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+// Square roots of 1, 3, 6, 12, 24, 48, 96 and 192 bands per octave: a band of 1/b octave
+// catches 1/b of the energy of broadband noise, so this brings every resolution to one level.
+constexpr float bandWeights[] = { 1.0f, 1.7320508f, 2.4494898f, 3.4641016f,
+                                  4.8989797f, 6.9282032f, 9.7979590f, 13.856406f };
+
+constexpr float scaleRangeDb = 80.0f;      // top of scale (offset + 10) to bottom (offset - 70)
+constexpr float scaleHeadroomDb = 10.0f;   // top of scale above the level offset
+constexpr float floorDb = -100.0f;
+constexpr float minPixelsPerBand = 4.0f;
+constexpr float gapFraction = 0.2f;
+constexpr float pixelsPerLabel = 100.0f;
+constexpr int refreshIntervalMs = 5;
+
+juce::String formatOneDecimal (const char* prefix, double value, const char* suffix)
+{
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream << prefix << std::fixed << std::setprecision (1) << value << suffix;
+    return juce::String (stream.str());
+}
+} // namespace
+
+SpectrumGraphComponent::SpectrumGraphComponent (std::shared_ptr<EQOptimizedProcessor> sharedEngine, int numBands)
+    : engine (std::move (sharedEngine))
+{
+    refreshBandPlan (numBands);
+    setOpaque (true);
+    startTimer (refreshIntervalMs);
+}
+
+SpectrumGraphComponent::~SpectrumGraphComponent()
+{
+    stopTimer();
+}
+
+void SpectrumGraphComponent::refreshBandPlan (int numBands)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        const auto resolution = engine->getResolution();
+        snapshot = engine->getBandPlan();
+        weight = bandWeight (resolution);
+
+        const auto size = (size_t) std::max (0, numBands);
+        levels.resize (size, 0.0f);
+        changes.resize (size, 0.0f);
+    }
+
+    repaint();
+}
+
+void SpectrumGraphComponent::timerCallback()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        engine->getLevels (levels, changes);
+    }
+
+    repaint();
+}
+
+void SpectrumGraphComponent::setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+
+        if (newLevels.size() != levels.size() || newChanges.size() != changes.size())
+            return;
+
+        std::copy (newLevels.begin(), newLevels.end(), levels.begin());
+        std::copy (newChanges.begin(), newChanges.end(), changes.begin());
+    }
+
+    repaint();
+}
+
+void SpectrumGraphComponent::mouseMove (const juce::MouseEvent& e)
+{
+    // Events also arrive from the overlay above the graph, in that component's coordinates.
+    const auto local = e.getEventRelativeTo (this);
+    hovering = true;
+    hoverX = local.x;
+    hoverY = local.y;
+}
+
+void SpectrumGraphComponent::mouseExit (const juce::MouseEvent&)
+{
+    hovering = false;
+}
+
+void SpectrumGraphComponent::resized() {}
+
+//==============================================================================
+float SpectrumGraphComponent::bandWeight (int resolution) noexcept
+{
+    if (resolution < 0 || resolution >= (int) std::size (bandWeights))
+        return 1.0f;
+
+    return bandWeights[resolution];
+}
+
+SpectrumGraphComponent::Layout SpectrumGraphComponent::computeLayout (int numBands, int width) noexcept
+{
+    Layout layout;
+
+    if (numBands <= 0)
+        return layout;
+
+    const auto w = (float) width;
+    const auto n = (float) numBands;
+
+    layout.columnMode = ! (w / n >= minPixelsPerBand);
+    layout.gap = layout.columnMode ? 0.0f : w * gapFraction / n;
+    layout.barWidth = std::max (0.0f, (w - (n - 1.0f) * layout.gap) / n);
+    layout.pitch = layout.barWidth + layout.gap;
+    layout.labelEvery = w > 0.0f ? std::max (1, (int) (n * pixelsPerLabel / w)) : 1;
+    return layout;
+}
+
+SpectrumGraphComponent::LevelScale SpectrumGraphComponent::computeLevelScale (int levelOffset, int height) noexcept
+{
+    LevelScale scale;
+    scale.height = (float) std::max (height, 2);
+    scale.top = (float) levelOffset + scaleHeadroomDb;
+    scale.pixelsPerDb = (scale.height - 1.0f) / scaleRangeDb;
+    return scale;
+}
+
+float SpectrumGraphComponent::levelToDb (float level, float bandWeightFactor) noexcept
+{
+    const auto v = level * bandWeightFactor;
+
+    if (! (v > 0.0f))
+        return floorDb;
+
+    return std::max ((float) (20.0 * std::log10 ((double) v)), floorDb);
+}
+
+SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtent (float level, float bandWeightFactor,
+                                                                     const LevelScale& scale) noexcept
+{
+    // A bar starting more than a full height above the top looks the same once clipped; the
+    // limit keeps an infinite level from reaching the renderer.
+    const auto top = std::max ((scale.top - levelToDb (level, bandWeightFactor)) * scale.pixelsPerDb, -scale.height);
+    return { top, std::max (scale.height - top, 0.0f) };
+}
+
+float SpectrumGraphComponent::offsetGain (int levelOffset) noexcept
+{
+    return levelOffset > -100 ? std::pow (10.0f, (float) levelOffset * 0.05f) : 0.0f;
+}
+
+juce::Colour SpectrumGraphComponent::barColour (int band, int numBands, float change, float gain) noexcept
+{
+    auto r = std::abs ((double) change / (double) gain);
+
+    if (std::isnan (r))
+        r = 0.0;
+
+    const auto hue = (float) band * 0.75f / (float) std::max (numBands, 1);
+    return juce::Colour (hue, (float) (r * 75.0 + 0.25), (float) (r * 100.0 + 0.1), (juce::uint8) 255);
+}
+
+int SpectrumGraphComponent::columnBand (int x, int width, int numBands) noexcept
+{
+    const auto i = (int) ((float) x * (1.0f / (float) width) * (float) numBands);
+    return juce::jlimit (0, std::max (numBands - 1, 0), i);
+}
+
+void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
+                                                  std::vector<juce::Rectangle<float>>& ticks,
+                                                  std::vector<TextPlacement>& labels)
+{
+    ticks.clear();
+    labels.clear();
+
+    if (numBands <= 0)
+        return;
+
+    const auto labelY = (float) height - 20.0f;
+    const auto tickY = (float) height - 5.0f;
+
+    if (! layout.columnMode)
+    {
+        for (int i = 0; i < numBands; i += layout.labelEvery)
+        {
+            const auto centre = (float) i * layout.pitch + layout.barWidth * 0.5f;
+            ticks.emplace_back ((float) (int) centre, tickY, 1.0f, 5.0f);
+            labels.push_back ({ i, { (float) (int) (centre - 40.0f), labelY, 80.0f, 20.0f },
+                                juce::Justification::centred });
+        }
+
+        return;
+    }
+
+    // Ten ticks at tenths of the width; labels at both ends and at every second tick between.
+    const auto lastX = (float) (width - 1);
+
+    for (int k = 0; k < 10; ++k)
+        ticks.emplace_back ((float) (int) (lastX / 22050.0f * 2205.0f * (float) k), tickY, 1.0f, 5.0f);
+
+    labels.push_back ({ 0, { 10.0f, labelY, 40.0f, 20.0f }, juce::Justification::left });
+    labels.push_back ({ numBands - 1, { (float) width - 50.0f, labelY, 40.0f, 20.0f }, juce::Justification::right });
+
+    for (int k = 2; k <= 8; k += 2)
+    {
+        const auto p = (float) k * (lastX / 10.0f);
+        const auto band = juce::jlimit (0, numBands - 1, (int) (p * (1.0f / (float) width) * (float) numBands));
+        labels.push_back ({ band, { (float) (int) (p - 40.0f), labelY, 80.0f, 20.0f }, juce::Justification::centred });
+    }
+}
+
+float SpectrumGraphComponent::scaleMarkY (int j, float pixelsPerDb) noexcept
+{
+    return (float) (int) ((float) j * (pixelsPerDb * 10.0f));
+}
+
+std::array<SpectrumGraphComponent::TextPlacement, 4> SpectrumGraphComponent::levelScaleTexts (int levelOffset,
+                                                                                              float pixelsPerDb) noexcept
+{
+    const auto s = pixelsPerDb * 10.0f;
+    const auto left = juce::Justification::left;
+
+    return { { { levelOffset, { 25.0f, (float) (int) (s - 10.0f), 40.0f, 20.0f }, left },
+               { levelOffset - 20, { 15.0f, (float) (int) (30.0f * pixelsPerDb - 11.0f), 40.0f, 20.0f }, left },
+               { levelOffset - 40, { 15.0f, (float) (int) (50.0f * pixelsPerDb - 11.0f), 40.0f, 20.0f }, left },
+               { levelOffset - 60, { 15.0f, (float) (int) (70.0f * pixelsPerDb - 11.0f), 40.0f, 20.0f }, left } } };
+}
+
+int SpectrumGraphComponent::hoverBand (int x, int width, int numBands) noexcept
+{
+    if (numBands <= 0)
+        return -1;
+
+    // The pointer can lie left of the graph (over the editor's margin) when the event comes
+    // from the overlay, so the index is clamped at both ends.
+    const auto h = (int) ((float) x / (float) std::max (width, 1) * (float) numBands);
+    return juce::jlimit (0, numBands - 1, h);
+}
+
+juce::Point<int> SpectrumGraphComponent::hoverBoxPosition (int x, int y, int width, int height) noexcept
+{
+    return { std::max (64, std::min (std::max (0, x) + 20, width - 184)),
+             std::max (64, std::min (std::max (0, y) - 1, height - 83)) };
+}
+
+juce::String SpectrumGraphComponent::frequencyLabelText (double frequency)
+{
+    return juce::String ((int) frequency) + " Hz";
+}
+
+juce::String SpectrumGraphComponent::levelScaleText (int dB)
+{
+    return juce::String (dB) + " dB";
+}
+
+juce::String SpectrumGraphComponent::hoverFrequencyText (double frequency)
+{
+    return formatOneDecimal ("x: ", frequency, " Hz");
+}
+
+juce::String SpectrumGraphComponent::hoverLevelText (float dB)
+{
+    return formatOneDecimal ("y: ", (double) dB, " dB");
+}
+
+//==============================================================================
+void SpectrumGraphComponent::paint (juce::Graphics& g)
+{
+    // After a resolution change the engine has a new band count; take its plan before drawing.
+    const auto engineBands = engine->getNumBands();
+
+    if (engineBands != (int) levels.size())
+        refreshBandPlan (engineBands);
+
+    const auto levelOffset = engine->getLevelOffset();
+    const auto gain = offsetGain (levelOffset);
+
+    g.fillAll (juce::Colour (backgroundColour));
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    const auto numBands = (int) levels.size();
+    const auto width = getWidth();
+    const auto layout = computeLayout (numBands, width);
+    const auto scale = computeLevelScale (levelOffset, getHeight());
+
+    if (! layout.columnMode)
+    {
+        for (int i = 0; i < numBands; ++i)
+        {
+            const auto bar = barExtent (levels[(size_t) i], weight, scale);
+
+            if (bar.height <= 0.0f)
+                continue;
+
+            g.setColour (barColour (i, numBands, changes[(size_t) i], gain));
+            g.fillRect (juce::Rectangle<float> ((float) i * layout.pitch, bar.top, layout.barWidth, bar.height));
+        }
+    }
+    else
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto i = columnBand (x, width, numBands);
+            const auto bar = barExtent (levels[(size_t) i], weight, scale);
+
+            if (bar.height <= 0.0f)
+                continue;
+
+            g.setColour (barColour (i, numBands, changes[(size_t) i], gain));
+            g.fillRect (juce::Rectangle<float> ((float) x, bar.top, 1.0f, bar.height));
+        }
+    }
+
+    drawFrequencyAxis (g, layout, numBands);
+    drawLevelScale (g, levelOffset, scale);
+    drawReadout (g, scale, numBands);
+}
+
+void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands)
+{
+    layoutFrequencyAxis (layout, numBands, getWidth(), getHeight(), axisTicks, axisLabels);
+
+    g.setColour (juce::Colour (textColour));
+
+    for (const auto& tick : axisTicks)
+        g.fillRect (tick);
+
+    g.setFont (fontHeight);
+
+    for (const auto& label : axisLabels)
+        if (label.value < (int) snapshot.bands.size())
+            g.drawText (frequencyLabelText (snapshot.bands[(size_t) label.value].frequency),
+                        label.area, label.justification, true);
+}
+
+void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale)
+{
+    g.setColour (juce::Colour (textColour));
+
+    for (int j = 1; j <= 8; ++j)
+        g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (j, scale.pixelsPerDb), 5.0f, 1.0f));
+
+    // The longer mark is the line of the level offset itself.
+    g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (1, scale.pixelsPerDb), 15.0f, 1.0f));
+
+    g.setFont (fontHeight);
+
+    for (const auto& text : levelScaleTexts (levelOffset, scale.pixelsPerDb))
+        g.drawText (levelScaleText (text.value), text.area, text.justification, true);
+}
+
+void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands)
+{
+    if (! hovering)
+        return;
+
+    const auto band = hoverBand (hoverX, getWidth(), numBands);
+
+    if (band < 0 || band >= (int) snapshot.bands.size())
+        return;
+
+    const auto frequency = snapshot.bands[(size_t) band].frequency;
+    const auto level = scale.top - (float) hoverY / scale.pixelsPerDb;
+    const auto box = hoverBoxPosition (hoverX, hoverY, getWidth(), getHeight()).toFloat();
+
+    g.setColour (juce::Colour (readoutBoxColour));
+    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, 56.0f, 26.0f, 3.0f);
+
+    g.setColour (juce::Colour (textColour));
+    g.setFont (fontHeight);
+    g.drawText (hoverFrequencyText (frequency), juce::Rectangle<float> (box.x, box.y, 100.0f, 10.0f),
+                juce::Justification::left, true);
+    g.drawText (hoverLevelText (level), juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
+                juce::Justification::left, true);
+}

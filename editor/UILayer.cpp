@@ -1,1 +1,37 @@
-// placeholder: filled in by the editor work
+#include "editor/UILayer.h"
+
+namespace
+{
+    constexpr int margin = 12;
+    constexpr int titleWidth = 192;
+    constexpr int titleHeight = 76;
+    constexpr int panelWidth = 132;
+    constexpr int panelTop = 76;
+    constexpr int panelBottomGap = 76;
+}
+
+UILayer::UILayer (OstrelAudioProcessor& processor)
+    : title (processor),
+      settingsPanel (processor)
+{
+    addAndMakeVisible (title);
+    addAndMakeVisible (settingsPanel);
+}
+
+UILayer::~UILayer() = default;
+
+void UILayer::paint (juce::Graphics&) {}
+
+void UILayer::resized()
+{
+    const auto width = juce::jmax (0, getWidth());
+    const auto height = juce::jmax (0, getHeight());
+
+    const auto innerWidth = juce::jmax (0, width - 2 * margin);
+    const auto innerHeight = juce::jmax (0, height - 2 * margin);
+    const auto titleW = juce::jmin (titleWidth, innerWidth);
+    title.setBounds (margin + innerWidth - titleW, margin, titleW, juce::jmin (titleHeight, innerHeight));
+
+    const auto panelW = juce::jmin (width, panelWidth);
+    settingsPanel.setBounds (width - panelW, panelTop, panelW, juce::jmax (0, height - panelTop - panelBottomGap));
+}

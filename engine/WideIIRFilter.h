@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BandKernel.h"
 #include "engine/BandPlan.h"
 
 #include <memory>
@@ -46,6 +47,16 @@ public:
 
     /** Number of bands the bank holds (its compile-time size). */
     virtual int getCapacity() const noexcept = 0;
+
+    /** Runs the bands with the given kernel variant from now on instead of the widest one the
+        processor supports; ignored if the processor cannot run it. For tests and benchmarks
+        (takes the bank lock). */
+    virtual void setKernel (BandKernelIsa isa) = 0;
+
+    /** Runs process() as the straightforward sweep over all bands for every sample instead of a
+        kernel: the plain form of the algorithm, kept to check and measure the kernels against.
+        Results are bit-identical either way (takes the bank lock). */
+    virtual void setReferenceLoop (bool enabled) = 0;
 };
 
 /** Creates the bank for the plan's resolution (0..7 give 11 ... 2169 bands); null otherwise. */

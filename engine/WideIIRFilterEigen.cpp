@@ -6,6 +6,39 @@ WideIIRFilterEigen<N>::WideIIRFilterEigen (const BandPlan& planToUse)
 {
     // Stereo needs no allocation when the host switches between mono and stereo.
     channelStates.reserve (2);
+    z1Pointers.reserve (2);
+    z2Pointers.reserve (2);
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::setKernel (BandKernelIsa isa)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (isBandKernelSupported (isa))
+        if (auto* chosen = getBandKernel (isa))
+            kernel = chosen;
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::setReferenceLoop (bool enabled)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    referenceLoop = enabled;
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::resizeChannels (int channelCount)
+{
+    channelStates.resize ((size_t) channelCount);
+    z1Pointers.resize ((size_t) channelCount);
+    z2Pointers.resize ((size_t) channelCount);
+
+    for (size_t c = 0; c < channelStates.size(); ++c)
+    {
+        z1Pointers[c] = channelStates[c].z1.data();
+        z2Pointers[c] = channelStates[c].z2.data();
+    }
 }
 
 template <int N>
@@ -86,7 +119,7 @@ void WideIIRFilterEigen<N>::process (const float* const* channels, int blockSize
     blockSize = std::max (0, blockSize);
 
     if (channelCount != numChannels)
-        channelStates.resize ((size_t) channelCount);
+        resizeChannels (channelCount);
 
     if (channelCount != numChannels || blockSize != numSamples)
     {
@@ -98,6 +131,28 @@ void WideIIRFilterEigen<N>::process (const float* const* channels, int blockSize
     if (! ready)
         return;
 
+    if (referenceLoop)
+    {
+        runReferenceLoop (channels, blockSize, channelCount);
+    }
+    else
+    {
+        const BandKernelArgs args { channels, channelCount, blockSize, channelScale, N,
+                                    b0.data(), b1.data(), b2.data(), a1.data(), a2.data(),
+                                    z1Pointers.data(), z2Pointers.data(), sumSquares.data() };
+        kernel (args);
+        sampleCount += (juce::uint32) blockSize;
+    }
+
+    if (! sumSquares.allFinite())
+        recoverFromNonFiniteInput();
+
+    endIntervalIfDue();
+}
+
+template <int N>
+void WideIIRFilterEigen<N>::runReferenceLoop (const float* const* channels, int blockSize, int channelCount) noexcept
+{
     for (int p = 0; p < blockSize; ++p)
     {
         mix.setZero();
@@ -115,11 +170,6 @@ void WideIIRFilterEigen<N>::process (const float* const* channels, int blockSize
         sumSquares += mix * mix;
         ++sampleCount;
     }
-
-    if (! sumSquares.allFinite())
-        recoverFromNonFiniteInput();
-
-    endIntervalIfDue();
 }
 
 template <int N>

@@ -40,10 +40,14 @@ public:
     void process (const float* const* channels, int numSamples, int numChannels) noexcept override;
     const BandPlan& getBandPlan() const override { return plan; }
     int getCapacity() const noexcept override { return N; }
+    void setKernel (BandKernelIsa isa) override;
+    void setReferenceLoop (bool enabled) override;
 
 private:
     static constexpr int maxHistoryPositions = 1000;
 
+    void resizeChannels (int channelCount);
+    void runReferenceLoop (const float* const* channels, int blockSize, int channelCount) noexcept;
     void endIntervalIfDue() noexcept;
     void recoverFromNonFiniteInput() noexcept;
 
@@ -67,6 +71,9 @@ private:
     float intervalMs = 10.0f;
     juce::uint32 sampleCount = 0;
     bool ready = false;
+    BandKernelFunction kernel = getBandKernel (getBestBandKernelIsa());
+    bool referenceLoop = false;
+    std::vector<float*> z1Pointers, z2Pointers;  // each channel's state arrays, for the kernel
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WideIIRFilterEigen)
 };

@@ -1,5 +1,6 @@
 #include "plugin/OstrelAudioProcessor.h"
 
+#include "editor/OstrelAudioProcessorEditor.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
 
@@ -128,8 +129,7 @@ bool OstrelAudioProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* OstrelAudioProcessor::createEditor()
 {
-    // A plain parameter view until the analyser window is in place.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OstrelAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,5 +1,8 @@
 #include "plugin/StateBlob.h"
 
+#include <cstring>
+#include <initializer_list>
+
 void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
 {
     dest.reset();
@@ -40,66 +43,266 @@ std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInB
 
     if (length > maxXmlBytes
         || ! juce::CharPointer_UTF8::isValidString (text, length)
-        || ! hasSafeStructure (text, length))
+        || ! isPlainXml (text, length))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
-bool StateBlob::hasSafeStructure (const char* text, int numBytes) noexcept
+namespace
 {
-    enum class Tag { none, opening, closing, instruction };
+/** A strict reader for the plain XML that saved states hold: one element tree with quoted
+    attributes, character data and character references; no declarations, comments, CDATA or
+    processing instructions other than a leading XML declaration. */
+class PlainXmlChecker
+{
+public:
+    PlainXmlChecker (const char* textToCheck, int numBytes) : text (textToCheck), end (numBytes) {}
 
-    int depth = 0;
-    char quote = 0;
-    Tag tag = Tag::none;
-
-    for (int i = 0; i < numBytes && text[i] != 0; ++i)
+    bool check()
     {
-        const char c = text[i];
+        skipSpace();
 
-        if (tag != Tag::none)
-        {
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                const bool selfClosing = text[i - 1] == '/';
-
-                if (tag == Tag::closing || (tag == Tag::opening && selfClosing))
-                    --depth;
-
-                tag = Tag::none;
-            }
-
-            continue;
-        }
-
-        if (c != '<')
-            continue;
-
-        const char next = i + 1 < numBytes ? text[i + 1] : 0;
-
-        if (next == '!')
+        if (startsWith ("<?xml") && ! skipDeclaration())
             return false;
 
-        if (next == '/')
-            tag = Tag::closing;
-        else if (next == '?')
-            tag = Tag::instruction;
-        else
-            tag = Tag::opening;
+        skipSpace();
 
-        if (tag == Tag::opening && ++depth > maxNestingDepth)
+        if (! element (0))
             return false;
+
+        // The text ends at a zero byte, as it does for the parser.
+        skipSpace();
+        return pos == end || text[pos] == 0;
     }
 
-    return true;
+private:
+    const char* text;
+    int end;
+    int pos = 0;
+
+    char peek (int offset = 0) const { return pos + offset < end ? text[pos + offset] : 0; }
+
+    bool startsWith (const char* s) const
+    {
+        for (int i = 0; s[i] != 0; ++i)
+            if (peek (i) != s[i])
+                return false;
+
+        return true;
+    }
+
+    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool isNameStart (char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
+    static bool isNameChar (char c) { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+    void skipSpace()
+    {
+        while (pos < end && isSpace (text[pos]))
+            ++pos;
+    }
+
+    bool skipDeclaration()
+    {
+        for (pos += 5; pos + 1 < end; ++pos)
+        {
+            if (text[pos] == '<' || text[pos] == '>')
+                return false;
+
+            if (text[pos] == '?' && text[pos + 1] == '>')
+            {
+                pos += 2;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    bool name (int& start, int& length)
+    {
+        start = pos;
+
+        if (! isNameStart (peek()))
+            return false;
+
+        while (pos < end && isNameChar (text[pos]))
+            ++pos;
+
+        length = pos - start;
+        return true;
+    }
+
+    /** A character reference: one of the five predefined names or a numeric reference. */
+    bool reference()
+    {
+        ++pos; // '&'
+
+        for (const char* entity : { "lt;", "gt;", "amp;", "quot;", "apos;" })
+        {
+            if (startsWith (entity))
+            {
+                pos += (int) std::strlen (entity);
+                return true;
+            }
+        }
+
+        if (peek() != '#')
+            return false;
+
+        ++pos;
+        const bool hex = peek() == 'x';
+        pos += hex ? 1 : 0;
+        int digits = 0;
+
+        while (pos < end && digits <= 8)
+        {
+            const char c = text[pos];
+            const bool digit = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+
+            if (! digit)
+                break;
+
+            ++pos;
+            ++digits;
+        }
+
+        if (digits == 0 || digits > 8 || peek() != ';')
+            return false;
+
+        ++pos;
+        return true;
+    }
+
+    bool attributeValue()
+    {
+        const char quote = peek();
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        ++pos;
+
+        while (pos < end && text[pos] != quote)
+        {
+            if (text[pos] == '<' || text[pos] == 0)
+                return false;
+
+            if (text[pos] == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else
+            {
+                ++pos;
+            }
+        }
+
+        if (pos >= end)
+            return false;
+
+        ++pos; // closing quote
+        return true;
+    }
+
+    bool element (int depth)
+    {
+        if (depth >= StateBlob::maxNestingDepth || peek() != '<')
+            return false;
+
+        ++pos;
+        int nameStart = 0, nameLength = 0;
+
+        if (! name (nameStart, nameLength))
+            return false;
+
+        for (;;)
+        {
+            const bool hadSpace = pos < end && isSpace (text[pos]);
+            skipSpace();
+
+            if (startsWith ("/>"))
+            {
+                pos += 2;
+                return true;
+            }
+
+            if (peek() == '>')
+            {
+                ++pos;
+                break;
+            }
+
+            int attributeStart = 0, attributeLength = 0;
+
+            if (! hadSpace || ! name (attributeStart, attributeLength))
+                return false;
+
+            skipSpace();
+
+            if (peek() != '=')
+                return false;
+
+            ++pos;
+            skipSpace();
+
+            if (! attributeValue())
+                return false;
+        }
+
+        // Content: character data, references and child elements, up to the matching end tag.
+        while (pos < end)
+        {
+            const char c = text[pos];
+
+            if (c == 0)
+                return false;
+
+            if (c == '&')
+            {
+                if (! reference())
+                    return false;
+
+                continue;
+            }
+
+            if (c != '<')
+            {
+                ++pos;
+                continue;
+            }
+
+            if (peek (1) != '/')
+            {
+                if (! element (depth + 1))
+                    return false;
+
+                continue;
+            }
+
+            pos += 2;
+            int closeStart = 0, closeLength = 0;
+
+            if (! name (closeStart, closeLength) || closeLength != nameLength
+                || std::memcmp (text + closeStart, text + nameStart, (size_t) nameLength) != 0)
+                return false;
+
+            skipSpace();
+
+            if (peek() != '>')
+                return false;
+
+            ++pos;
+            return true;
+        }
+
+        return false;
+    }
+};
+} // namespace
+
+bool StateBlob::isPlainXml (const char* text, int numBytes) noexcept
+{
+    return text != nullptr && numBytes > 0 && PlainXmlChecker (text, numBytes).check();
 }

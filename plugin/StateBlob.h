@@ -10,9 +10,9 @@
         offset 8 + n  a zero byte
 
     Blobs come from host project files and may be damaged or hostile, so reading is bounded:
-    it never reads outside the given bytes, and it refuses text that is not valid UTF-8, that
-    holds a document type, comment or other markup declaration, that nests elements deeper
-    than maxNestingDepth, or that is longer than maxXmlBytes.
+    it never reads outside the given bytes, and before any XML parsing it refuses text longer
+    than maxXmlBytes, text that is not valid UTF-8, and text that is not one plain element tree
+    (see isPlainXml).
 */
 struct StateBlob
 {
@@ -26,7 +26,10 @@ struct StateBlob
     /** Parses a blob; null when it is not one or its text is refused. Any thread. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
-    /** True when the text's elements nest no deeper than maxNestingDepth and it holds no
-        markup declaration ("<!"). Linear in the text; reads exactly numBytes bytes. */
-    static bool hasSafeStructure (const char* text, int numBytes) noexcept;
+    /** True when the text is one well-formed element tree of plain XML: matching start and end
+        tags nested no deeper than maxNestingDepth, quoted attributes, character data and
+        character references, optionally after an XML declaration. Document types, comments,
+        CDATA sections, other processing instructions and custom entities are refused.
+        Linear in the text; reads at most numBytes bytes and stops at a zero byte. */
+    static bool isPlainXml (const char* text, int numBytes) noexcept;
 };

@@ -1,1 +1,248 @@
+#include "editor/OstrelAudioProcessorEditor.h"
+
 #include <gtest/gtest.h>
+
+namespace juce
+{
+// The framework's own message pump step (used by its modal loops, which this build leaves out).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** Delivers messages (timers, repaints, window events) for about the given time. */
+void runMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+template <typename ComponentType>
+ComponentType* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* found = dynamic_cast<ComponentType*> (child))
+            return found;
+
+    return nullptr;
+}
+
+bool defaultIsOstrel()
+{
+    return dynamic_cast<juce::OstrelLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
+}
+
+/** An X display to show real windows on. */
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+/** Makes X protocol errors non-fatal for the rest of the run, as the framework does for
+    stand-alone applications: on a bare X server without a window manager, window set-up refers
+    to atoms that do not exist, which Xlib's default handler turns into an exit. */
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    static juce::DynamicLibrary x11;
+
+    if (x11.getNativeHandle() == nullptr && x11.open ("libX11.so.6"))
+        if (const auto setHandler = (SetHandler) x11.getFunction ("XSetErrorHandler"))
+            setHandler ([] (void*, void*) { return 0; });
+}
+} // namespace
+
+/** A processor prepared at 48 kHz, the way a host leaves it before opening the window. */
+class EditorTest : public testing::Test
+{
+protected:
+    void SetUp() override { processor.prepareToPlay (48000.0, 512); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> open()
+    {
+        return std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor());
+    }
+
+    OstrelAudioProcessor processor;
+};
+
+TEST_F (EditorTest, LaysOutGraphInsideMarginAndOverlayOnTop)
+{
+    const auto editor = open();
+    ASSERT_NE (dynamic_cast<OstrelAudioProcessorEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 960, 360));
+
+    auto* graph = findChild<SpectrumGraphComponent> (*editor);
+    auto* overlay = findChild<UILayer> (*editor);
+    auto* corner = findChild<juce::ResizableCornerComponent> (*editor);
+    ASSERT_NE (graph, nullptr);
+    ASSERT_NE (overlay, nullptr);
+    ASSERT_NE (corner, nullptr);
+
+    EXPECT_EQ (editor->getIndexOfChildComponent (graph), 0);
+    EXPECT_GT (editor->getIndexOfChildComponent (overlay), 0);
+    EXPECT_TRUE (graph->isVisible() && overlay->isVisible());
+    EXPECT_TRUE (editor->isResizable());
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 0);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 0);
+    EXPECT_GE (constrainer->getMaximumWidth(), 1 << 24);
+
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> graph;
+    };
+
+    const Case cases[] = {
+        { 960, 360, { 4, 4, 952, 352 } },
+        { 100, 100, { 4, 4, 92, 92 } },
+        { 20, 20, { 4, 4, 12, 12 } },
+        { 6, 6, { 4, 4, 0, 0 } },
+        { 1600, 900, { 4, 4, 1592, 892 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->setSize (c.width, c.height);
+        EXPECT_EQ (graph->getBounds(), c.graph) << c.width << "x" << c.height;
+        EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (c.width, c.height)) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F (EditorTest, PaintsBackgroundRingAndGraph)
+{
+    const auto editor = open();
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+    EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), 0xff080808u);
+    EXPECT_EQ (image.getPixelAt (1, 200).getARGB(), 0xff080808u);
+
+    // The graph's level-offset mark (its (0..14, 43)) lands 4 pixels in.
+    EXPECT_EQ (image.getPixelAt (4, 47).getARGB(), 0xffffffffu);
+    EXPECT_EQ (image.getPixelAt (16, 47).getARGB(), 0xffffffffu);
+    EXPECT_EQ (image.getPixelAt (3, 47).getARGB(), 0xff080808u);
+    EXPECT_EQ (image.getPixelAt (4, 46).getARGB(), 0xff080808u);
+}
+
+TEST_F (EditorTest, OpenGLStaysIdleUntilShown)
+{
+    // The context attaches its renderer only once the editor is on screen; a host window that
+    // is never shown, resizing and tearing down are harmless without it.
+    auto editor = open();
+    EXPECT_EQ (juce::OpenGLContext::getContextAttachedTo (*editor), nullptr);
+
+    juce::Component hostWindow;
+    hostWindow.setBounds (0, 0, 1000, 400);
+    hostWindow.addAndMakeVisible (*editor);
+    editor->setSize (300, 200);
+    EXPECT_EQ (juce::OpenGLContext::getContextAttachedTo (*editor), nullptr);
+    EXPECT_EQ (findChild<SpectrumGraphComponent> (*editor)->getBounds(), juce::Rectangle<int> (4, 4, 292, 192));
+
+    hostWindow.removeChildComponent (editor.get());
+    editor.reset();
+    EXPECT_EQ (processor.engine.use_count(), 1);
+}
+
+TEST_F (EditorTest, ReopeningKeepsEngineAndShowsCurrentBandCount)
+{
+    ASSERT_EQ (processor.engine.use_count(), 1);
+
+    {
+        const auto editor = open();
+        EXPECT_EQ (processor.engine.use_count(), 2);
+        EXPECT_EQ (findChild<SpectrumGraphComponent> (*editor)->getNumValues(), processor.engine->getNumBands());
+    }
+
+    EXPECT_EQ (processor.engine.use_count(), 1);
+    processor.engine->setResolution (3);
+
+    const auto editor = open();
+    EXPECT_EQ (findChild<SpectrumGraphComponent> (*editor)->getNumValues(), 135);
+}
+
+TEST_F (EditorTest, LookAndFeelIsDefaultWhileAnEditorIsOpen)
+{
+    const auto* frameworkDefault = &juce::LookAndFeel::getDefaultLookAndFeel();
+    ASSERT_FALSE (defaultIsOstrel());
+
+    auto first = open();
+    EXPECT_TRUE (defaultIsOstrel());
+
+    juce::Component newWindow;
+    EXPECT_NE (dynamic_cast<juce::OstrelLookAndFeel*> (&newWindow.getLookAndFeel()), nullptr);
+
+    // The editor opened last provides the default; when it closes, the framework's applies
+    // again even though the first editor is still open.
+    auto second = open();
+    EXPECT_TRUE (defaultIsOstrel());
+    second.reset();
+    EXPECT_FALSE (defaultIsOstrel());
+    EXPECT_EQ (dynamic_cast<juce::OstrelLookAndFeel*> (&first->getLookAndFeel()), nullptr);
+
+    first.reset();
+    EXPECT_FALSE (defaultIsOstrel());
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), frameworkDefault);
+}
+
+/** On screen (needs an X display with GLX, e.g. under xvfb-run): the OpenGL context comes up,
+    and pointer moves over the overlay's controls reach the graph's read-out. */
+TEST_F (EditorTest, ShownWindowRendersAndRoutesPointerToGraph)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    ignoreXErrors();
+
+    const auto editor = open();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto* context = juce::OpenGLContext::getContextAttachedTo (*editor);
+    ASSERT_NE (context, nullptr);
+
+    for (int i = 0; i < 100 && context->getRawContext() == nullptr; ++i)
+        runMessages (20);
+
+    EXPECT_NE (context->getRawContext(), nullptr);
+
+    auto* graph = findChild<SpectrumGraphComponent> (*editor);
+    ASSERT_NE (graph, nullptr);
+    const auto before = graph->createComponentSnapshot (graph->getLocalBounds());
+
+    // Over the settings panel, which lies above the graph inside the overlay.
+    const juce::Point<float> pointer (900.0f, 150.0f);
+    auto* under = editor->getComponentAt (pointer.roundToInt());
+    ASSERT_NE (under, nullptr);
+    EXPECT_NE (under, graph);
+    EXPECT_NE (under, editor.get());
+
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    runMessages (50);
+
+    const auto after = graph->createComponentSnapshot (graph->getLocalBounds());
+    auto changed = 0;
+
+    // The read-out box for the graph's (896, 146) is clamped to x = 768 - 3 .. 868.
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (after.getPixelAt (x, y) != before.getPixelAt (x, y))
+            {
+                ++changed;
+                EXPECT_TRUE (juce::Rectangle<int> (765, 142, 103, 26).contains (x, y)) << x << "," << y;
+            }
+
+    EXPECT_GT (changed, 500);
+    editor->removeFromDesktop();
+}

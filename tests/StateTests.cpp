@@ -200,27 +200,47 @@ TEST_P (StateRestore, LeavesTheExpectedValues)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),
-                          [] (const auto& info) {
-                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
+                          [] (const auto& testInfo) {
+                              return juce::String (testInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
                           });
 
-TEST (StateBlob, SafeStructureScan)
+TEST (StateBlob, OnlyPlainXmlReachesTheParser)
 {
-    struct Case { const char* text; bool safe; };
+    struct Case { const char* text; bool accepted; };
     const Case cases[] = {
         { R"(<OstrelSettings><PARAM id="a" value="1"/></OstrelSettings>)", true },
-        { R"(<?xml version="1.0"?><a b="<c><c><c>"/>)", true },
+        { R"(<?xml version="1.0" encoding="UTF-8"?> <a b='x &amp; &#60; &#x3c;'>text &lt;</a>)", true },
+        { "<a/>\n", true },
         { "<!-- comment --><a/>", false },
         { "<a><![CDATA[x]]></a>", false },
-        { "<a>", true },
+        { R"(<!DOCTYPE a [<!ENTITY x "<a/>">]><a>&x;</a>)", false },
+        { "<a>&x;</a>", false },
+        { "<a><?pi x?></a>", false },
+        { "<a>", false },
+        { "<a></b>", false },
+        { "<a/><b/>", false },
+        { R"(<a b="<"/>)", false },
+        { R"(<a b=c/>)", false },
+        { R"(<a b="1"c="2"/>)", false },
+        { R"(<PAR!AM id="t"/>)", false },
+        { "", false },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (StateBlob::hasSafeStructure (c.text, (int) std::strlen (c.text)), c.safe) << c.text;
+        EXPECT_EQ (StateBlob::isPlainXml (c.text, (int) std::strlen (c.text)), c.accepted) << c.text;
 
-    juce::String nested;
-    for (int i = 0; i < StateBlob::maxNestingDepth; ++i) nested << "<a>";
-    EXPECT_TRUE (StateBlob::hasSafeStructure (nested.toRawUTF8(), nested.length()));
-    nested << "<a>";
-    EXPECT_FALSE (StateBlob::hasSafeStructure (nested.toRawUTF8(), nested.length()));
+    juce::String nested, closing;
+    for (int i = 0; i < StateBlob::maxNestingDepth; ++i)
+    {
+        nested << "<a>";
+        closing << "</a>";
+    }
+
+    EXPECT_TRUE (StateBlob::isPlainXml ((nested + closing).toRawUTF8(), (nested + closing).length()));
+    nested << "<a/>";
+    EXPECT_FALSE (StateBlob::isPlainXml ((nested + closing).toRawUTF8(), (nested + closing).length()));
+
+    // Text ends at a zero byte, whatever follows it.
+    const char withZero[] = "<a/>\0garbage<";
+    EXPECT_TRUE (StateBlob::isPlainXml (withZero, (int) sizeof (withZero)));
 }

@@ -34,10 +34,16 @@ bool withinRanges (OstrelAudioProcessor& p)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI framework;
-    static OstrelAudioProcessor processor;
-    static const bool prepared = [] { processor.prepareToPlay (44100.0, 512); return true; }();
-    (void) prepared;
+    // Created once and deliberately never destroyed: the fuzzer ends with exit(), and the
+    // framework's singletons must not be torn down by static destructors in arbitrary order.
+    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    static auto* processorInstance = [] {
+        auto* p = new OstrelAudioProcessor();
+        p->prepareToPlay (44100.0, 512);
+        return p;
+    }();
+    (void) framework;
+    auto& processor = *processorInstance;
 
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;

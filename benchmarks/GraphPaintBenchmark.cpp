@@ -1,0 +1,80 @@
+#include "editor/SpectrumGraphComponent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+/** An engine at 48 kHz that has analysed a second of a two-tone signal, so every band has a
+    level and a change to draw. */
+std::shared_ptr<EQOptimizedProcessor> makeAnalysedEngine (int resolution)
+{
+    BandPlan plan;
+    plan.resolution = resolution;
+    auto engine = std::make_shared<EQOptimizedProcessor> ([] { return 50.0f; }, plan, 1);
+    engine->prepare (48000.0, 480);
+
+    std::vector<float> block (480);
+    const float* channels[] = { block.data() };
+    double phase = 0.0;
+
+    for (int n = 0; n < 100; ++n)
+    {
+        for (size_t i = 0; i < block.size(); ++i, phase += 1.0)
+            block[i] = 0.4f * (float) std::sin (phase * juce::MathConstants<double>::twoPi * 440.0 / 48000.0)
+                       + 0.1f * (float) std::sin (phase * juce::MathConstants<double>::twoPi * 3150.0 / 48000.0);
+
+        engine->process (channels, (int) block.size(), 1);
+    }
+
+    return engine;
+}
+
+/** paint() of a 952 x 352 graph (the graph's size in a 960 x 360 window) into a software
+    image, one iteration per frame. The argument is the resolution index 0..7. */
+void graphPaint (benchmark::State& state)
+{
+    const auto engine = makeAnalysedEngine ((int) state.range (0));
+    SpectrumGraphComponent graph (engine, engine->getNumBands());
+    graph.setBounds (0, 0, 952, 352);
+    graph.timerCallback();
+
+    // A pointer over the graph adds the read-out to every frame, as while a user inspects it.
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> pointer (476.0f, 176.0f);
+    graph.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pointer, {},
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, &graph, &graph, now, pointer, now, 0,
+                                       false));
+
+    juce::Image image (juce::Image::RGB, 952, 352, true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        graph.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (476, 300));
+    }
+
+    state.counters["bands"] = (double) engine->getNumBands();
+    state.counters["fps"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (graphPaint)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

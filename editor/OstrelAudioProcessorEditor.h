@@ -1,0 +1,48 @@
+#pragma once
+
+#include "editor/SpectrumGraphComponent.h"
+#include "editor/UILayer.h"
+#include "plugin/OstrelAudioProcessor.h"
+#include "style/OstrelLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+/**
+    The plug-in window: the spectrum graph filling the window inside a 4-pixel margin, and above
+    it the transparent overlay with the title button and the settings panel, all rendered through
+    OpenGL. Pointer events on the overlay reach the graph as well, for its read-out.
+
+    The editor makes its own look-and-feel the process-wide default while it exists; once the
+    last editor is gone the framework's default applies again. Created by the processor's
+    createEditor() and destroyed by the framework, both on the message thread.
+*/
+class OstrelAudioProcessorEditor final : public juce::AudioProcessorEditor
+{
+public:
+    /** Builds the window at 960 x 360 pixels, resizable by the host and a corner resizer.
+        Message thread. */
+    explicit OstrelAudioProcessorEditor (OstrelAudioProcessor& ownerProcessor);
+
+    /** Stops OpenGL rendering before anything is destroyed. Message thread. */
+    ~OstrelAudioProcessorEditor() override;
+
+    /** Fills the window with the background colour that shows around the graph. */
+    void paint (juce::Graphics& g) override;
+
+    /** Lays the graph out inside the margin and the overlay over the whole window. */
+    void resized() override;
+
+    /** Window background behind the graph's margin. */
+    static constexpr juce::uint32 backgroundColour = 0xff080808;
+
+private:
+    juce::OstrelLookAndFeel lookAndFeel;
+    juce::OpenGLContext openGLContext;
+    OstrelAudioProcessor& processor;
+    SpectrumGraphComponent spectrumGraph;
+    UILayer uiLayer;
+    const int margin = 4;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelAudioProcessorEditor)
+};

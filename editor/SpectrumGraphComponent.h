@@ -1,0 +1,187 @@
+#pragma once
+
+#include "engine/EQOptimizedProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+/**
+    The live spectrum: one bar per band over a dB scale, with frequency labels along the bottom
+    and a read-out of the frequency and level under the pointer.
+
+    A 5 ms timer copies the engine's band levels and changes into the graph's own arrays and
+    repaints. The horizontal axis is the band index (every band gets the same width, so the axis
+    is logarithmic in frequency); the vertical axis spans 80 dB from the level offset + 10 dB at
+    the top to the level offset - 70 dB at the bottom.
+
+    The geometry lives in small static functions so that it can be checked without pixels;
+    paint() draws with exactly these functions.
+*/
+class SpectrumGraphComponent final : public juce::Component,
+                                     private juce::Timer
+{
+public:
+    /** Window background, also filled behind the bars. */
+    static constexpr juce::uint32 backgroundColour = 0xff080808;
+    /** Ticks, labels and the level scale. */
+    static constexpr juce::uint32 textColour = 0xffffffff;
+    /** Box behind the pointer read-out. */
+    static constexpr juce::uint32 readoutBoxColour = 0xaa000000;
+    /** Height of every text the graph draws, in pixels. */
+    static constexpr float fontHeight = 9.0f;
+
+    /** Horizontal layout of the bands for one width.
+
+        Bar mode (at least 4 pixels per band) leaves a gap of a fifth of the band pitch between
+        bars; column mode (fewer pixels per band) draws one band per pixel column instead. */
+    struct Layout
+    {
+        bool columnMode = false;
+        float gap = 0.0f;       ///< pixels between two bars; 0 in column mode
+        float barWidth = 0.0f;  ///< pixels
+        float pitch = 0.0f;     ///< barWidth + gap
+        int labelEvery = 1;     ///< bar mode labels every labelEvery-th band
+    };
+
+    /** The vertical dB scale for one level offset and height. */
+    struct LevelScale
+    {
+        float top = 10.0f;          ///< dB at y = 0 (level offset + 10)
+        float pixelsPerDb = 1.0f;   ///< (H - 1) / 80
+        float height = 2.0f;        ///< H: the component height, at least 2; bars end here
+    };
+
+    /** Vertical extent of one bar: from top down to top + height (pixels, not rounded). */
+    struct BarExtent
+    {
+        float top = 0.0f;
+        float height = 0.0f;
+    };
+
+    /** A text to draw: what band or level it shows, where, and how it is justified. */
+    struct TextPlacement
+    {
+        int value = 0;   ///< band index for frequency labels; dB for level-scale texts
+        juce::Rectangle<float> area;
+        juce::Justification justification { juce::Justification::centred };
+    };
+
+    /** Stores the engine, reads its band plan into the graph and starts the 5 ms timer.
+        @param numBands  the engine's current band count (message thread). */
+    SpectrumGraphComponent (std::shared_ptr<EQOptimizedProcessor> engine, int numBands);
+    ~SpectrumGraphComponent() override;
+
+    /** Re-reads the engine's band plan and resolution and resizes the value arrays to numBands,
+        keeping the values that remain and zeroing new ones. Takes the graph lock, then (inside
+        the engine calls) the engine lock. Message thread, or the rendering thread while it holds
+        the message-thread lock. */
+    void refreshBandPlan (int numBands);
+
+    /** Copies the latest levels and changes from the engine into the graph's arrays (under the
+        graph lock) and repaints. Message thread. */
+    void timerCallback() override;
+
+    /** Remembers the pointer position in this component's coordinates; the event may come from
+        a component above the graph. Message thread. */
+    void mouseMove (const juce::MouseEvent& e) override;
+
+    /** Hides the read-out. Message thread. */
+    void mouseExit (const juce::MouseEvent& e) override;
+
+    /** Nothing to do: paint() derives every position from the current size. */
+    void resized() override;
+
+    /** Draws bars, frequency labels, level scale and, while hovering, the read-out. Message
+        thread or rendering thread (with the message-thread lock held). */
+    void paint (juce::Graphics& g) override;
+
+    /** Overwrites the displayed values until the next timer tick copies fresh ones from the
+        engine. Both vectors must hold the current band count; otherwise nothing changes.
+        Message thread; takes the graph lock. */
+    void setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges);
+
+    /** Number of values the graph currently draws. */
+    int getNumValues() const noexcept { return (int) levels.size(); }
+
+    /** Factor applied to every level before conversion to dB: the square root of the bands per
+        octave of a resolution index 0..7 (1 outside that range). */
+    static float bandWeight (int resolution) noexcept;
+
+    /** Bar or column layout of numBands bands over width pixels. No bands: bar mode with zero
+        sizes. */
+    static Layout computeLayout (int numBands, int width) noexcept;
+
+    /** The dB scale for a level offset (whole dB) and component height in pixels. */
+    static LevelScale computeLevelScale (int levelOffset, int height) noexcept;
+
+    /** A linear level times the band weight in dB, floored at -100 dB (non-positive: -100). */
+    static float levelToDb (float level, float weight) noexcept;
+
+    /** Where band's bar starts and how tall it is; bars always reach down to the scale's
+        height and may start above y = 0 (clipped when drawn). */
+    static BarExtent barExtent (float level, float weight, const LevelScale& scale) noexcept;
+
+    /** Gain of the level offset: 10^(levelOffset / 20), or 0 at -100 dB and below. */
+    static float offsetGain (int levelOffset) noexcept;
+
+    /** Colour of band `band` of numBands: hue from red (first band) towards violet (0.75),
+        saturation and brightness rising with |change / gain| from a dark grey when steady to
+        full at 1% of the gain. */
+    static juce::Colour barColour (int band, int numBands, float change, float gain) noexcept;
+
+    /** The band under pixel column x in column mode. */
+    static int columnBand (int x, int width, int numBands) noexcept;
+
+    /** Fills the tick rectangles and the frequency-label placements of the bottom axis. The
+        vectors are cleared first and keep their capacity. */
+    static void layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
+                                     std::vector<juce::Rectangle<float>>& ticks,
+                                     std::vector<TextPlacement>& labels);
+
+    /** Top edge of level-scale mark j (1..8, one every 10 dB). */
+    static float scaleMarkY (int j, float pixelsPerDb) noexcept;
+
+    /** The four level-scale texts: level offset L, L - 20, L - 40 and L - 60 dB. */
+    static std::array<TextPlacement, 4> levelScaleTexts (int levelOffset, float pixelsPerDb) noexcept;
+
+    /** The band under the pointer, clamped to 0..numBands - 1; -1 when there are no bands. */
+    static int hoverBand (int hoverX, int width, int numBands) noexcept;
+
+    /** Top-left corner of the read-out text, kept inside the component away from its edges. */
+    static juce::Point<int> hoverBoxPosition (int hoverX, int hoverY, int width, int height) noexcept;
+
+    /** "440 Hz": the frequency truncated to whole Hz. */
+    static juce::String frequencyLabelText (double frequency);
+
+    /** "-20 dB". */
+    static juce::String levelScaleText (int dB);
+
+    /** "x: 440.0 Hz": one decimal, independent of the process locale. */
+    static juce::String hoverFrequencyText (double frequency);
+
+    /** "y: -12.3 dB": one decimal, independent of the process locale. */
+    static juce::String hoverLevelText (float dB);
+
+private:
+    void drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands);
+    void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale);
+    void drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands);
+
+    juce::SpinLock graphLock;
+    std::shared_ptr<EQOptimizedProcessor> engine;
+    BandPlan snapshot;
+    std::vector<float> levels;
+    std::vector<float> changes;
+    float weight = 1.0f;
+    bool hovering = false;
+    int hoverX = 0;
+    int hoverY = 0;
+
+    std::vector<juce::Rectangle<float>> axisTicks;
+    std::vector<TextPlacement> axisLabels;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumGraphComponent)
+};

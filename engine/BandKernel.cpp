@@ -1,0 +1,72 @@
+#include "engine/BandKernel.h"
+
+#include "engine/BandKernelImpl.h"
+
+#include <initializer_list>
+
+namespace
+{
+void processScalar (const BandKernelArgs& a)
+{
+    bandkernels::detail::runScalar (a, 0, a.numBands);
+}
+} // namespace
+
+BandKernelFunction getBandKernel (BandKernelIsa isa) noexcept
+{
+    switch (isa)
+    {
+        case BandKernelIsa::scalar: return processScalar;
+       #if defined(__x86_64__) || defined(_M_X64)
+        case BandKernelIsa::sse2: return bandkernels::processSse2;
+        case BandKernelIsa::avx2: return bandkernels::processAvx2;
+        case BandKernelIsa::avx512: return bandkernels::processAvx512;
+       #endif
+        default: return nullptr;
+    }
+}
+
+bool isBandKernelSupported (BandKernelIsa isa) noexcept
+{
+   #if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+
+    switch (isa)
+    {
+        case BandKernelIsa::scalar: return true;
+        case BandKernelIsa::sse2: return true;
+        case BandKernelIsa::avx2: return __builtin_cpu_supports ("avx2");
+        case BandKernelIsa::avx512: return __builtin_cpu_supports ("avx512f");
+    }
+
+    return false;
+   #else
+    return isa == BandKernelIsa::scalar;
+   #endif
+}
+
+BandKernelIsa getBestBandKernelIsa() noexcept
+{
+    static const BandKernelIsa best = [] {
+        for (auto isa : { BandKernelIsa::avx512, BandKernelIsa::avx2, BandKernelIsa::sse2 })
+            if (getBandKernel (isa) != nullptr && isBandKernelSupported (isa))
+                return isa;
+
+        return BandKernelIsa::scalar;
+    }();
+
+    return best;
+}
+
+const char* getBandKernelName (BandKernelIsa isa) noexcept
+{
+    switch (isa)
+    {
+        case BandKernelIsa::scalar: return "scalar";
+        case BandKernelIsa::sse2: return "SSE2";
+        case BandKernelIsa::avx2: return "AVX2";
+        case BandKernelIsa::avx512: return "AVX-512";
+    }
+
+    return "unknown";
+}

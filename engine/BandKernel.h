@@ -1,0 +1,65 @@
+#pragma once
+
+/**
+    The inner loop of the filter bank: runs a range of band-pass biquads over one block of
+    audio, averages the channels and accumulates the squared average per band.
+
+    For every sample p, and every band k (transposed direct form II):
+        mix = 0
+        for each channel c, with x = channels[c][p]:
+            y     = b0[k] x + z1[c][k]
+            z1[c][k] = (b1[k] x - a1[k] y) + z2[c][k]
+            z2[c][k] = b2[k] x - a2[k] y
+            mix  += y * channelScale
+        sumSquares[k] += mix * mix
+
+    Every variant performs exactly these single-precision operations in this order, with no
+    fused multiply-add, so all of them give bit-identical results. The vector variants sweep
+    the bands in groups held in registers and run the whole block per group, instead of
+    sweeping all bands once per sample.
+*/
+struct BandKernelArgs
+{
+    const float* const* channels;
+    int numChannels;
+    int numSamples;
+    float channelScale;
+    int numBands;
+    const float* b0;
+    const float* b1;
+    const float* b2;
+    const float* a1;
+    const float* a2;
+    float* const* z1;  ///< one state array per channel
+    float* const* z2;
+    float* sumSquares;
+};
+
+/** Instruction sets a kernel variant is built for. */
+enum class BandKernelIsa
+{
+    scalar,     ///< one band at a time (any processor)
+    sse2,       ///< 4 bands per register (every x86-64 processor)
+    avx2,       ///< 8 bands per register
+    avx512      ///< 16 bands per register
+};
+
+using BandKernelFunction = void (*) (const BandKernelArgs&);
+
+/** The variant for an instruction set; null if this build has none for it. */
+BandKernelFunction getBandKernel (BandKernelIsa isa) noexcept;
+
+/** True if the processor running this code can execute that variant. */
+bool isBandKernelSupported (BandKernelIsa isa) noexcept;
+
+/** The widest variant the running processor supports (chosen once, at first use). */
+BandKernelIsa getBestBandKernelIsa() noexcept;
+
+const char* getBandKernelName (BandKernelIsa isa) noexcept;
+
+namespace bandkernels
+{
+void processSse2 (const BandKernelArgs&);
+void processAvx2 (const BandKernelArgs&);
+void processAvx512 (const BandKernelArgs&);
+}

@@ -1,0 +1,8 @@
+#include "engine/BandKernelImpl.h"
+
+typedef float Avx512Vector __attribute__ ((vector_size (64)));
+
+void bandkernels::processAvx512 (const BandKernelArgs& a)
+{
+    detail::process<Avx512Vector, 16, 4> (a);
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// Shared body of the band-kernel variants. Each variant's source file includes it with its own
+// vector width and compiler target flags; it deliberately uses no library headers, so that no
+// inline function compiled for a wide instruction set can be shared with other code.
+
+#include "engine/BandKernel.h"
+
+// The anonymous namespace gives every including file its own copies: code compiled for a
+// wide instruction set must never be picked by the linker for another file.
+namespace bandkernels
+{
+namespace
+{
+namespace detail
+{
+template <typename V>
+inline V load (const float* p) noexcept
+{
+    V v;
+    __builtin_memcpy (&v, p, sizeof (V));
+    return v;
+}
+
+template <typename V>
+inline void store (float* p, V v) noexcept
+{
+    __builtin_memcpy (p, &v, sizeof (V));
+}
+
+/** Runs U groups of W bands starting at band `first` over the whole block, with C channels. */
+template <typename V, int W, int U, int C>
+inline void runGroups (const BandKernelArgs& a, int first) noexcept
+{
+    V b0[U], b1[U], b2[U], a1[U], a2[U], acc[U], s1[C][U], s2[C][U];
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        b0[u] = load<V> (a.b0 + k);
+        b1[u] = load<V> (a.b1 + k);
+        b2[u] = load<V> (a.b2 + k);
+        a1[u] = load<V> (a.a1 + k);
+        a2[u] = load<V> (a.a2 + k);
+        acc[u] = load<V> (a.sumSquares + k);
+
+        for (int c = 0; c < C; ++c)
+        {
+            s1[c][u] = load<V> (a.z1[c] + k);
+            s2[c][u] = load<V> (a.z2[c] + k);
+        }
+    }
+
+    const float scale = a.channelScale;
+
+    for (int p = 0; p < a.numSamples; ++p)
+    {
+        V mix[U];
+
+        for (int u = 0; u < U; ++u)
+            mix[u] = V {} + 0.0f;
+
+        for (int c = 0; c < C; ++c)
+        {
+            const float x = a.channels[c][p];
+
+            for (int u = 0; u < U; ++u)
+            {
+                const V y = b0[u] * x + s1[c][u];
+                s1[c][u] = (b1[u] * x - a1[u] * y) + s2[c][u];
+                s2[c][u] = b2[u] * x - a2[u] * y;
+                mix[u] += y * scale;
+            }
+        }
+
+        for (int u = 0; u < U; ++u)
+            acc[u] += mix[u] * mix[u];
+    }
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        store (a.sumSquares + k, acc[u]);
+
+        for (int c = 0; c < C; ++c)
+        {
+            store (a.z1[c] + k, s1[c][u]);
+            store (a.z2[c] + k, s2[c][u]);
+        }
+    }
+}
+
+/** Bands [first, last) one at a time, for any channel count, states kept in memory. */
+inline void runScalar (const BandKernelArgs& a, int first, int last) noexcept
+{
+    for (int k = first; k < last; ++k)
+    {
+        float acc = a.sumSquares[k];
+
+        for (int p = 0; p < a.numSamples; ++p)
+        {
+            float mix = 0.0f;
+
+            for (int c = 0; c < a.numChannels; ++c)
+            {
+                const float x = a.channels[c][p];
+                const float y = a.b0[k] * x + a.z1[c][k];
+                a.z1[c][k] = (a.b1[k] * x - a.a1[k] * y) + a.z2[c][k];
+                a.z2[c][k] = a.b2[k] * x - a.a2[k] * y;
+                mix += y * a.channelScale;
+            }
+
+            acc += mix * mix;
+        }
+
+        a.sumSquares[k] = acc;
+    }
+}
+
+template <typename V, int W, int U, int C>
+inline void runChannels (const BandKernelArgs& a) noexcept
+{
+    int k = 0;
+
+    for (; k + W * U <= a.numBands; k += W * U)
+        runGroups<V, W, U, C> (a, k);
+
+    for (; k + W <= a.numBands; k += W)
+        runGroups<V, W, 1, C> (a, k);
+
+    runScalar (a, k, a.numBands);
+}
+
+/** Vector paths for the usual mono and stereo blocks; the scalar path for anything else. */
+template <typename V, int W, int U>
+inline void process (const BandKernelArgs& a) noexcept
+{
+    switch (a.numChannels)
+    {
+        case 1: runChannels<V, W, U, 1> (a); break;
+        case 2: runChannels<V, W, U, 2> (a); break;
+        default: runScalar (a, 0, a.numBands); break;
+    }
+}
+} // namespace detail
+} // namespace
+} // namespace bandkernels

@@ -1,0 +1,8 @@
+#include "engine/BandKernelImpl.h"
+
+typedef float Sse2Vector __attribute__ ((vector_size (16)));
+
+void bandkernels::processSse2 (const BandKernelArgs& a)
+{
+    detail::process<Sse2Vector, 4, 4> (a);
+}

@@ -1,0 +1,166 @@
+#include "engine/EQOptimizedProcessor.h"
+#include "engine/WideIIRFilterEigen.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+// Counts heap allocations made by the current thread while counting is switched on.
+namespace
+{
+thread_local bool countingAllocations = false;
+thread_local int allocationCount = 0;
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    const auto align = std::max ((std::size_t) alignment, sizeof (void*));
+
+    if (void* p = std::aligned_alloc (align, (size + align - 1) / align * align))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+struct BankRun
+{
+    std::vector<float> levels, changes;
+};
+
+/** Runs a bank over the same seeded signal with a given block pattern and channel pattern. */
+BankRun runBank (int resolution, bool referenceLoop, BandKernelIsa isa, const std::vector<int>& blockSizes,
+                 const std::vector<int>& channelCounts)
+{
+    BandPlan plan;
+    plan.resolution = resolution;
+    plan.build (48000.0);
+    auto bank = makeFilterBank (plan);
+    bank->setAveragingTime (50.0f);
+
+    for (int i = 0; i < (int) plan.bands.size(); ++i)
+        bank->setCoefficients (i, plan.bands[(size_t) i].coefficients);
+
+    bank->setKernel (isa);
+    bank->setReferenceLoop (referenceLoop);
+
+    std::mt19937 rng (1234);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<std::vector<float>> channels (2);
+
+    for (size_t i = 0; i < blockSizes.size(); ++i)
+    {
+        const int n = blockSizes[i];
+        const int c = channelCounts[i % channelCounts.size()];
+
+        for (auto& ch : channels)
+        {
+            ch.resize ((size_t) std::max (n, 1));
+            for (auto& s : ch) s = dist (rng);
+        }
+
+        const float* pointers[] = { channels[0].data(), channels[1].data() };
+        bank->process (pointers, n, c);
+    }
+
+    BankRun run { std::vector<float> ((size_t) bank->getCapacity()), std::vector<float> ((size_t) bank->getCapacity()) };
+    bank->getLevels (run.levels, run.changes);
+    return run;
+}
+} // namespace
+
+TEST (Kernels, EveryVariantMatchesThePlainLoopBitForBit)
+{
+    const std::vector<std::vector<int>> blockPatterns = {
+        std::vector<int> (600, 1), std::vector<int> (100, 7), std::vector<int> (30, 64),
+        { 512, 512, 0, 512, 512, 512 }, { 4096, 4096 },
+    };
+    const std::vector<std::vector<int>> channelPatterns = { { 1 }, { 2 }, { 2, 2, 1, 1, 2 } };
+
+    for (int res = 0; res < 8; ++res)
+    {
+        for (const auto& blocks : blockPatterns)
+        {
+            for (const auto& channels : channelPatterns)
+            {
+                const auto expected = runBank (res, true, BandKernelIsa::scalar, blocks, channels);
+                ASSERT_GT (*std::max_element (expected.levels.begin(), expected.levels.end()), 0.0f);
+
+                for (auto isa : { BandKernelIsa::scalar, BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 })
+                {
+                    if (! isBandKernelSupported (isa))
+                        continue;
+
+                    const auto actual = runBank (res, false, isa, blocks, channels);
+                    ASSERT_EQ (actual.levels, expected.levels) << getBandKernelName (isa) << ", resolution " << res << ", " << blocks.size() << " blocks of " << blocks[0];
+                    ASSERT_EQ (actual.changes, expected.changes) << getBandKernelName (isa) << ", resolution " << res;
+                }
+            }
+        }
+    }
+}
+
+TEST (Kernels, TheWidestSupportedVariantIsChosen)
+{
+    const auto best = getBestBandKernelIsa();
+    EXPECT_TRUE (isBandKernelSupported (best));
+    EXPECT_NE (best, BandKernelIsa::scalar) << "every x86-64 processor has SSE2";
+
+    if (__builtin_cpu_supports ("avx512f"))
+        EXPECT_EQ (best, BandKernelIsa::avx512);
+    else if (__builtin_cpu_supports ("avx2"))
+        EXPECT_EQ (best, BandKernelIsa::avx2);
+
+    std::cout << "kernel in use: " << getBandKernelName (best) << std::endl;
+}
+
+TEST (Kernels, ProcessAllocatesNothingInTheSteadyState)
+{
+    for (int res : { 0, 7 })
+    {
+        std::atomic<float> time { 50.0f };
+        BandPlan plan;
+        plan.resolution = res;
+        EQOptimizedProcessor engine ([&time] { return time.load(); }, plan, 2);
+        engine.prepare (48000.0, 512);
+
+        std::vector<float> left (512, 0.25f), right (512, -0.25f);
+        const float* pointers[] = { left.data(), right.data() };
+
+        // The first stereo and mono blocks may size the channel states.
+        engine.process (pointers, 512, 2);
+        engine.process (pointers, 512, 1);
+
+        countingAllocations = true;
+        allocationCount = 0;
+
+        for (int i = 0; i < 200; ++i)
+            engine.process (pointers, i % 3 == 0 ? 64 : 512, 1 + i % 2);
+
+        countingAllocations = false;
+        EXPECT_EQ (allocationCount, 0) << "resolution " << res;
+    }
+}
