@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <random>
@@ -128,21 +130,58 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : true)
-                secondsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-9;
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1)
+                secondsPerIteration[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
 
         ConsoleReporter::ReportRuns (runs);
     }
 };
 
-double cpuMHz()
+/** The core's effective clock while busy: a chain of dependent one-cycle additions. */
+double measureClockHz()
+{
+   #if defined(__x86_64__)
+    constexpr std::uint64_t iterations = 200000000;
+    std::uint64_t counter = iterations, sink = 0;
+    const auto start = std::chrono::steady_clock::now();
+    asm volatile ("1:\n\t"
+                  "add $1, %1\n\t"
+                  "add $1, %1\n\t"
+                  "add $1, %1\n\t"
+                  "add $1, %1\n\t"
+                  "dec %0\n\t"
+                  "jnz 1b"
+                  : "+r"(counter), "+r"(sink));
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return 4.0 * (double) iterations / elapsed.count();
+   #else
+    return 0.0;
+   #endif
+}
+
+int cpuFamily()
 {
     std::ifstream in ("/proc/cpuinfo");
     std::string line;
     while (std::getline (in, line))
-        if (line.rfind ("cpu MHz", 0) == 0)
-            return std::stod (line.substr (line.find (':') + 1));
-    return 0.0;
+        if (line.rfind ("cpu family", 0) == 0)
+            return std::stoi (line.substr (line.find (':') + 1));
+    return 0;
+}
+
+/** Non-fused single-precision operations one core can start per cycle with the kernel's
+    instruction set: AMD cores have four arithmetic pipes (two multiply, two add), 512 bits wide
+    from family 0x1A on and 256 bits before; Intel cores two, as wide as the instruction set. */
+double peakOperationsPerCycle (BandKernelIsa isa)
+{
+    const double lanes = isa == BandKernelIsa::avx512 ? 16.0 : isa == BandKernelIsa::avx2 ? 8.0 : 4.0;
+
+   #if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_is ("amd"))
+        return 4.0 * std::min (lanes, cpuFamily() >= 0x1A ? 16.0 : 8.0);
+   #endif
+
+    return 2.0 * lanes;
 }
 } // namespace
 
@@ -179,11 +218,8 @@ int main (int argc, char** argv)
         const double realtime = (block / sampleRate) / bank;
         const double flops = operationsPerBandSample * 2169.0 * block / bank;
         const auto isa = getBestBandKernelIsa();
-        // Non-fused single-precision operations per cycle for one core: four 256-bit arithmetic
-        // pipes (two multiply, two add) as on current AMD cores, which run 512-bit operations
-        // as two halves; SSE2 fills them 128 bits at a time.
-        const double opsPerCycle = isa == BandKernelIsa::sse2 ? 16.0 : 32.0;
-        const double mhz = cpuMHz();
+        const double opsPerCycle = peakOperationsPerCycle (isa);
+        const double mhz = measureClockHz() * 1e-6;
 
         std::printf ("\nSummary (N = 2169, stereo, 48 kHz, 512-sample blocks, kernel %s)\n", getBandKernelName (isa));
         std::printf ("  real-time factor:          %.1f x\n", realtime);
@@ -192,11 +228,14 @@ int main (int argc, char** argv)
         std::printf ("  achieved:                  %.2f Gflop/s\n", flops * 1e-9);
 
         if (mhz > 0.0)
-            std::printf ("  peak of one core:          %.1f Gflop/s (%.0f operations per cycle at %.0f MHz), %.1f %% used\n",
+            std::printf ("  peak of one core:          %.1f Gflop/s (%.0f operations per cycle at a measured %.0f MHz), %.1f %% used\n",
                          opsPerCycle * mhz * 1e-3, opsPerCycle, mhz, 100.0 * flops / (opsPerCycle * mhz * 1e6));
 
         if (const double engine = get ("engine_k50/2169/512"), alone = get ("bank_k50/2169/512"); engine > 0.0 && alone > 0.0)
-            std::printf ("  engine process / bank alone (K = 50): %.3f\n", engine / alone);
+        {
+            std::printf ("  engine process (K = 50) / bank alone (K = 50): %.3f\n", engine / alone);
+            std::printf ("  engine process (K = 50) / bank alone (K = 5):  %.3f\n", engine / bank);
+        }
     }
 
     benchmark::Shutdown();

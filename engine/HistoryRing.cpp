@@ -1,6 +1,11 @@
 #include "engine/HistoryRing.h"
 
-HistoryRing::HistoryRing (int numRows) : history (numRows, 0) {}
+HistoryRing::HistoryRing (int numRows) : history (numRows, 0), sum (Eigen::ArrayXd::Zero (numRows)) {}
+
+void HistoryRing::recomputeSum()
+{
+    sum = history.cast<double>().rowwise().sum().array();
+}
 
 void HistoryRing::resize (int newSize)
 {
@@ -13,6 +18,8 @@ void HistoryRing::resize (int newSize)
 
     if (newSize != 0)
         writeIndex %= newSize;
+
+    recomputeSum();
 }
 
 void HistoryRing::pushAndAverage (Eigen::Ref<Eigen::ArrayXf> v) noexcept
@@ -22,7 +29,12 @@ void HistoryRing::pushAndAverage (Eigen::Ref<Eigen::ArrayXf> v) noexcept
     if (k == 0)
         return;
 
+    sum += v.cast<double>() - history.col (writeIndex).array().cast<double>();
     history.col (writeIndex) = v.matrix();
     writeIndex = (writeIndex + 1) % k;
-    v = history.rowwise().sum().array() / (float) k;
+
+    if (writeIndex == 0)
+        recomputeSum();
+
+    v = (sum / (double) k).cast<float>();
 }

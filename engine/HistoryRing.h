@@ -19,13 +19,18 @@ public:
     void resize (int newSize);
 
     /** Stores v at the write position and replaces v by the mean over all positions.
-        With no positions, v is left as it is. Allocates nothing. */
+        With no positions, v is left as it is. Allocates nothing; costs O(N), since the sum over
+        the positions is kept in double precision as it changes and recomputed in full once per
+        turn of the ring, so it never drifts from the plain sum. */
     void pushAndAverage (Eigen::Ref<Eigen::ArrayXf> v) noexcept;
 
     int size() const noexcept { return (int) history.cols(); }
     int getWriteIndex() const noexcept { return writeIndex; }
 
 private:
+    void recomputeSum();
+
     Eigen::MatrixXf history;   // one column per position, each column a contiguous vector of N
+    Eigen::ArrayXd sum;        // sum over the positions, per element
     int writeIndex = 0;
 };

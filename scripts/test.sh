@@ -12,7 +12,9 @@ scripts/install-deps.sh
 echo "== Release build and tests"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build/test" --parallel "$jobs"
-(cd "$root/build/test" && ctest --output-on-failure --timeout 900)
+# The window tests need a display with OpenGL: a virtual one from Xvfb with Mesa.
+(cd "$root/build/test" && xvfb-run -a -s "-screen 0 1280x800x24 +extension GLX" \
+    ctest --output-on-failure --timeout 900)
 
 echo "== Concurrency tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZER=thread \
