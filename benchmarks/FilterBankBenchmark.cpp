@@ -121,6 +121,18 @@ void bankAloneK50 (benchmark::State& state)
     setCounters (state, 2169, blockSize);
 }
 
+/** The per-block check that lets the bank recover from non-finite input. */
+void finiteCheck (benchmark::State& state)
+{
+    Eigen::Array<float, 2169, 1> sums = Eigen::Array<float, 2169, 1>::Constant (0.5f);
+
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (sums.data());
+        benchmark::DoNotOptimize (sums.allFinite());
+    }
+}
+
 /** Collects real time per iteration by benchmark name, for the summary. */
 class CollectingReporter : public benchmark::ConsoleReporter
 {
@@ -201,6 +213,7 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark ((std::string ("kernel_") + getBandKernelName (isa) + "/2169").c_str(), bankProcess, 2169, 2 + (int) isa)
             ->Arg (512)->Unit (benchmark::kMicrosecond);
 
+    benchmark::RegisterBenchmark ("finite_check/2169", finiteCheck)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("engine_k50/2169", engineProcess)->Arg (512)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("bank_k50/2169", bankAloneK50)->Arg (512)->Unit (benchmark::kMicrosecond);
 
@@ -230,6 +243,9 @@ int main (int argc, char** argv)
         if (mhz > 0.0)
             std::printf ("  peak of one core:          %.1f Gflop/s (%.0f operations per cycle at a measured %.0f MHz), %.1f %% used\n",
                          opsPerCycle * mhz * 1e-3, opsPerCycle, mhz, 100.0 * flops / (opsPerCycle * mhz * 1e6));
+
+        if (const double check = get ("finite_check/2169"); check > 0.0)
+            std::printf ("  non-finite input check per block: %.0f ns (%.2f %% of the bank's block)\n", check * 1e9, 100.0 * check / bank);
 
         if (const double engine = get ("engine_k50/2169/512"), alone = get ("bank_k50/2169/512"); engine > 0.0 && alone > 0.0)
         {
