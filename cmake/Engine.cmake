@@ -29,3 +29,11 @@ set_source_files_properties(engine/BandKernelAvx2.cpp
     PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off")
 set_source_files_properties(engine/BandKernelAvx512.cpp
     PROPERTIES COMPILE_OPTIONS "-mavx512f;-ffp-contract=off")
+
+# mingw-w64 cannot realign the stack for 32- and 64-byte vectors (Windows x64 unwinding), so
+# the assembler turns any aligned vector move in the wide variants into an unaligned one: a
+# spilled register can then never fault on a stack slot that is only 16-byte aligned.
+if(MINGW)
+    set_property(SOURCE engine/BandKernelAvx2.cpp engine/BandKernelAvx512.cpp
+        APPEND PROPERTY COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
+endif()

@@ -4,6 +4,13 @@
 set(OSTREL_COMPANY_WEBSITE "https://varnhold.audio/ostrel")
 set(OSTREL_LV2_URI "https://varnhold.audio/plugins/ostrel")
 
+# Windows builds (cross-compiled with mingw-w64) make the VST3 plug-in only.
+if(WIN32)
+    set(OSTREL_FORMATS VST3)
+else()
+    set(OSTREL_FORMATS VST3 LV2 Standalone)
+endif()
+
 juce_add_plugin(Ostrel
     PRODUCT_NAME "Ostrel"
     COMPANY_NAME "Varnhold"
@@ -12,7 +19,7 @@ juce_add_plugin(Ostrel
     PLUGIN_MANUFACTURER_CODE Vrnd
     PLUGIN_CODE Ostl
     VERSION ${OSTREL_VERSION}
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${OSTREL_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -34,6 +41,7 @@ target_sources(Ostrel PRIVATE
     plugin/OstrelAudioProcessor.cpp
     plugin/ParameterLayout.cpp
     plugin/StateBlob.cpp
+    editor/OpenGLSupport.cpp
     editor/OstrelAudioProcessorEditor.cpp
     editor/SpectrumGraphComponent.cpp
     editor/UILayer.cpp
@@ -60,6 +68,17 @@ target_compile_definitions(Ostrel
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JucePlugin_LV2URI="${OSTREL_LV2_URI}")
 
+# The framework is packaged without its bundled codecs and image libraries; they come from the
+# system on Linux. The Windows build leaves FLAC and Ogg Vorbis out (the plug-in reads no audio
+# files) and links PNG, JPEG and zlib statically.
+if(WIN32)
+    include(cmake/WindowsImageLibs.cmake)
+    set(OSTREL_SYSTEM_LIBRARIES ostrel_windows_png ostrel_windows_jpeg ostrel_windows_zlib)
+    target_compile_definitions(Ostrel PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0 JUCE_USE_DIRECTWRITE=0)
+else()
+    set(OSTREL_SYSTEM_LIBRARIES FLAC vorbisenc vorbisfile vorbis ogg png jpeg z)
+endif()
+
 target_link_libraries(Ostrel
     PRIVATE
         juce::juce_audio_utils
@@ -68,7 +87,11 @@ target_link_libraries(Ostrel
         ostrel_engine
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
-        FLAC vorbisenc vorbisfile vorbis ogg png jpeg z)
+        ${OSTREL_SYSTEM_LIBRARIES})
+
+if(WIN32)
+    include(cmake/WindowsPlugin.cmake)
+endif()
 
 # Tests, benchmarks and tools build against the shared code target and need the same module
 # headers and definitions that its sources are compiled with.

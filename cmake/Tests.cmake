@@ -17,6 +17,21 @@ add_executable(ostrel_tests
     tests/KernelTests.cpp)
 ostrel_use_shared_code(ostrel_tests)
 target_link_libraries(ostrel_tests PRIVATE GTest::gtest)
+
+# The command-line analyser: its classes are tested in process, the built program as a child
+# process.
+if(TARGET ostrel-render)
+    target_sources(ostrel_tests PRIVATE tests/RenderToolTests.cpp)
+    target_link_libraries(ostrel_tests PRIVATE ostrel_render_core)
+    target_compile_definitions(ostrel_tests PRIVATE OSTREL_RENDER_EXECUTABLE="$<TARGET_FILE:ostrel-render>")
+    add_dependencies(ostrel_tests ostrel-render)
+
+    # cmake --install, system-wide and per user, into a scratch folder (needs the formats built).
+    add_test(NAME Install.PutsPluginsAndProgramsWhereLinuxLooks
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/check_layout.sh" "${CMAKE_BINARY_DIR}")
+    set_tests_properties(Install.PutsPluginsAndProgramsWhereLinuxLooks PROPERTIES LABELS host)
+endif()
+
 gtest_discover_tests(ostrel_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
 # The host-level tests: a small VST3 host built on the framework's own hosting code, which
@@ -41,6 +56,43 @@ gtest_discover_tests(ostrel_host_tests
     EXTRA_ARGS "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 LABELS host)
+
+# The window tests: the same host opens the plug-in's editor in a real window on an X display
+# with GLX, feeds it tones and checks screenshots; the settings are driven with real pointer
+# input (xdotool). The wrapper provides a virtual X server when no display is set.
+juce_add_console_app(ostrel_window_tests PRODUCT_NAME "ostrel_window_tests")
+target_sources(ostrel_window_tests PRIVATE tests/host/WindowTests.cpp)
+target_compile_definitions(ostrel_window_tests PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_STANDALONE_APPLICATION=1)
+target_include_directories(ostrel_window_tests PRIVATE
+    ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+target_link_libraries(ostrel_window_tests PRIVATE
+    juce::juce_audio_processors
+    juce::juce_recommended_config_flags
+    GTest::gtest
+    png jpeg z)
+add_dependencies(ostrel_window_tests Ostrel_VST3)
+
+foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed SettingsPanelFollowsThePointer)
+    add_test(NAME Window.${window_test}
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/window/run_with_display.sh"
+            "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.${window_test}"
+            "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
+            "${CMAKE_BINARY_DIR}/window-screenshots")
+    set_tests_properties(Window.${window_test} PROPERTIES TIMEOUT 300 LABELS window SKIP_RETURN_CODE 77)
+endforeach()
+
+# On a display without OpenGL the editor must still come up, painted in software.
+add_test(NAME Window.AnalyserShowsTheTonesWithoutOpenGL
+    COMMAND xvfb-run -a -s "-screen 0 1280x800x24 -extension GLX"
+        "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.AnalyserShowsTheTonesItIsFed"
+        "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
+        "${CMAKE_BINARY_DIR}/window-screenshots-software")
+set_tests_properties(Window.AnalyserShowsTheTonesWithoutOpenGL PROPERTIES TIMEOUT 300 LABELS window)
 
 # The LV2 bundle as an LV2 host library sees it under its URI.
 add_test(NAME Lv2.BundleIsListedByLilv

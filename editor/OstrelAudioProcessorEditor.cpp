@@ -1,5 +1,7 @@
 #include "editor/OstrelAudioProcessorEditor.h"
 
+#include "editor/OpenGLSupport.h"
+
 OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ownerProcessor)
     : AudioProcessorEditor (ownerProcessor),
       processor (ownerProcessor),
@@ -10,13 +12,17 @@ OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ow
 
     // The native context is created when the editor is first shown, so the pixel format set
     // here is in place by then. No renderer of our own: the context draws the component tree.
-    openGLContext.attachTo (*getTopLevelComponent());
+    // Where the display offers no OpenGL, the editor paints in software.
+    if (OpenGLSupport::isAvailable())
+    {
+        openGLContext.attachTo (*getTopLevelComponent());
 
-    juce::OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
-    pixelFormat.multisamplingLevel = 4;
-    openGLContext.setPixelFormat (pixelFormat);
-    openGLContext.setMultisamplingEnabled (true);
-    openGLContext.setContinuousRepainting (false);
+        juce::OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
+        pixelFormat.multisamplingLevel = 4;
+        openGLContext.setPixelFormat (pixelFormat);
+        openGLContext.setMultisamplingEnabled (true);
+        openGLContext.setContinuousRepainting (false);
+    }
 
     addAndMakeVisible (spectrumGraph);
     addAndMakeVisible (uiLayer);

@@ -1,0 +1,755 @@
+#include "editor/SpectrumGraphComponent.h"
+#include "engine/EQOptimizedProcessor.h"
+#include "tools/GraphImageRenderer.h"
+#include "tools/LevelTableWriter.h"
+#include "tools/RenderOptions.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <map>
+
+namespace
+{
+const juce::File renderTool { OSTREL_RENDER_EXECUTABLE };
+
+/** A folder of its own under the system's temporary folder, removed with everything in it. */
+struct TempFolder
+{
+    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("ostrel-render-test", "", false);
+
+    TempFolder() { root.createDirectory(); }
+    ~TempFolder() { root.deleteRecursively(); }
+
+    juce::File operator/ (const char* name) const { return root.getChildFile (name); }
+};
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String out;
+    juce::StringArray errorLines;
+};
+
+/** Runs the built program as a child process with DISPLAY unset (no display may be needed).
+    Standard error goes to a file beside, not inside, the folders a test inspects. */
+ToolRun runTool (const juce::StringArray& arguments, const juce::String& prefix = {})
+{
+    TempFolder errFolder;
+    const auto errFile = errFolder / "stderr.txt";
+
+    juce::StringArray command { "/bin/sh", "-c",
+                                prefix + "exec env -u DISPLAY \"$0\" \"$@\" 2>" + errFile.getFullPathName().quoted ('\''),
+                                renderTool.getFullPathName() };
+    command.addArray (arguments);
+
+    ToolRun run;
+    juce::ChildProcess child;
+
+    if (! child.start (command, juce::ChildProcess::wantStdOut))
+        return run;
+
+    run.out = child.readAllProcessOutput();
+    child.waitForProcessToFinish (120000);
+    run.exitCode = (int) child.getExitCode();
+    run.errorLines = juce::StringArray::fromLines (errFile.loadFileAsString().trimEnd());
+    run.errorLines.removeEmptyStrings();
+    return run;
+}
+
+/** Writes a buffer with one of the framework's writers. */
+bool writeAudio (const juce::File& file, juce::AudioFormat& format, const juce::AudioBuffer<float>& buffer, double sampleRate,
+                 int bitsPerSample, int quality = 0)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate,
+                                                                             (unsigned int) buffer.getNumChannels(),
+                                                                             bitsPerSample, {}, quality));
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioBuffer<float> sine (int channels, double sampleRate, double seconds, double frequency, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (channels, (int) (sampleRate * seconds));
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+
+    return buffer;
+}
+
+/** Tones and seeded noise, different in every channel. */
+juce::AudioBuffer<float> mixture (int channels, double sampleRate, double seconds)
+{
+    juce::AudioBuffer<float> buffer (channels, (int) (sampleRate * seconds));
+    juce::Random random (1234);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto t = i / sampleRate;
+            const auto tone = 0.3 * std::sin (juce::MathConstants<double>::twoPi * (220.0 * (c + 1)) * t);
+            buffer.setSample (c, i, (float) tone + 0.05f * (random.nextFloat() * 2.0f - 1.0f));
+        }
+
+    return buffer;
+}
+
+struct Csv
+{
+    juce::StringArray header;
+    std::vector<juce::StringArray> rows;
+};
+
+Csv readCsv (const juce::File& file)
+{
+    Csv csv;
+    auto lines = juce::StringArray::fromLines (file.loadFileAsString().trimEnd());
+
+    if (lines.isEmpty())
+        return csv;
+
+    csv.header = juce::StringArray::fromTokens (lines[0], ",", "");
+
+    for (int i = 1; i < lines.size(); ++i)
+        csv.rows.push_back (juce::StringArray::fromTokens (lines[i], ",", ""));
+
+    return csv;
+}
+
+float toFloat (const juce::String& text)
+{
+    return std::strtof (text.toRawUTF8(), nullptr);
+}
+
+/** Feeds channels 0 .. channels - 1 of the buffer to a fresh engine (built for two channels,
+    as the processor builds it) in blocks, the last one shortened to end at endSample; afterBlock
+    sees the end of every block and the levels then. */
+std::shared_ptr<EQOptimizedProcessor> runEngine (const juce::AudioBuffer<float>& buffer, int channels, double sampleRate,
+                                                 int resolution, float averagingMs, int blockSize, int endSample,
+                                                 const std::function<void (int, const std::vector<float>&)>& afterBlock = {})
+{
+    BandPlan plan;
+    plan.resolution = resolution;
+    auto engine = std::make_shared<EQOptimizedProcessor> ([averagingMs] { return averagingMs; }, plan, 2);
+    engine->prepare (sampleRate, blockSize);
+
+    std::vector<float> levels ((size_t) engine->getNumBands()), changes (levels.size());
+    std::vector<const float*> pointers;
+
+    for (int position = 0; position < endSample; position += blockSize)
+    {
+        const auto length = std::min (blockSize, endSample - position);
+        pointers.clear();
+
+        for (int c = 0; c < channels; ++c)
+            pointers.push_back (buffer.getReadPointer (c, position));
+
+        engine->process (pointers.data(), length, channels);
+
+        if (afterBlock)
+        {
+            engine->getLevels (levels, changes);
+            afterBlock (position + length, levels);
+        }
+    }
+
+    return engine;
+}
+
+std::vector<float> levelsOf (EQOptimizedProcessor& engine)
+{
+    std::vector<float> levels ((size_t) engine.getNumBands()), changes (levels.size());
+    engine.getLevels (levels, changes);
+    return levels;
+}
+
+/** Every file and folder under root (hidden ones too) with its size, for before/after checks. */
+juce::StringArray listTree (const juce::File& root)
+{
+    juce::StringArray entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+        entries.add (entry.getFile().getRelativePathFrom (root) + " " + juce::String (entry.getFileSize()));
+
+    entries.sort (false);
+    return entries;
+}
+
+/** Magnitude of a band's biquad at a frequency. */
+double bandGain (const Band& band, double frequency, double sampleRate)
+{
+    const auto* c = band.coefficients.coefficients;
+    const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency / sampleRate);
+    const auto z2 = z1 * z1;
+    return std::abs (((double) c[0] + (double) c[1] * z1 + (double) c[2] * z2) / (1.0 + (double) c[3] * z1 + (double) c[4] * z2));
+}
+
+BandPlan planAt (int resolution, double sampleRate)
+{
+    BandPlan plan;
+    plan.resolution = resolution;
+    plan.build (sampleRate);
+    return plan;
+}
+
+int nearestBand (const BandPlan& plan, double frequency)
+{
+    int best = 0;
+
+    for (int i = 1; i < (int) plan.bands.size(); ++i)
+        if (std::abs (std::log (plan.bands[(size_t) i].frequency / frequency))
+            < std::abs (std::log (plan.bands[(size_t) best].frequency / frequency)))
+            best = i;
+
+    return best;
+}
+} // namespace
+
+//==============================================================================
+TEST (RenderOptions, ReadsResolutionsTimesAndValues)
+{
+    struct Case
+    {
+        const char* text;
+        int resolution;
+    };
+
+    for (const auto& c : { Case { "1/1", 0 }, Case { "1/3", 1 }, Case { "1/6 octave", 2 }, Case { "1/12oct", 3 },
+                           Case { "1/192", 7 }, Case { "0", 0 }, Case { "7", 7 }, Case { "3", 3 }, Case { "1/5", -1 },
+                           Case { "8", -1 }, Case { "-1", -1 }, Case { "1.5", -1 }, Case { "1/", -1 }, Case { "", -1 },
+                           Case { "third", -1 } })
+        EXPECT_EQ (RenderOptions::parseResolution (c.text), c.resolution) << c.text;
+
+    struct TimeCase
+    {
+        const char* text;
+        double seconds;
+    };
+
+    for (const auto& c : { TimeCase { "12.5", 12.5 }, TimeCase { "0", 0.0 }, TimeCase { "1:30", 90.0 },
+                           TimeCase { "1:02:03.5", 3723.5 }, TimeCase { "-1", -1.0 }, TimeCase { "1:60", -1.0 },
+                           TimeCase { "1.5:00", -1.0 }, TimeCase { "abc", -1.0 }, TimeCase { "", -1.0 },
+                           TimeCase { "1::2", -1.0 }, TimeCase { "inf", -1.0 } })
+        EXPECT_DOUBLE_EQ (RenderOptions::parseTime (c.text), c.seconds) << c.text;
+
+    const auto parsed = RenderOptions::parse ({ "--res=1/24", "-t", "120", "--level", "-12.5", "song.flac", "--block",
+                                                "64", "--at", "1:15", "--series", "--step", "20", "--series-values",
+                                                "rms", "--width", "1280", "--height=480", "--no-png" });
+    ASSERT_TRUE (parsed.ok()) << parsed.error;
+    const auto& o = parsed.options;
+    EXPECT_EQ (o.inputPath, "song.flac");
+    EXPECT_EQ (o.resolution, 4);
+    EXPECT_FLOAT_EQ (o.averagingMs, 120.0f);
+    EXPECT_FLOAT_EQ (o.levelOffsetDb, -12.5f);
+    EXPECT_EQ (o.blockSize, 64);
+    EXPECT_DOUBLE_EQ (o.atSeconds, 75.0);
+    EXPECT_TRUE (o.series);
+    EXPECT_DOUBLE_EQ (o.stepMs, 20.0);
+    EXPECT_EQ (o.seriesValues, RenderOptions::SeriesValues::rms);
+    EXPECT_EQ (o.width, 1280);
+    EXPECT_EQ (o.height, 480);
+    EXPECT_FALSE (o.writePng);
+    EXPECT_TRUE (o.writeCsv);
+
+    const auto defaults = RenderOptions::parse ({});
+    ASSERT_TRUE (defaults.ok());
+    EXPECT_TRUE (defaults.options.inputPath.isEmpty());
+    EXPECT_EQ (defaults.options.resolution, 1);
+    EXPECT_FLOAT_EQ (defaults.options.averagingMs, 50.0f);
+    EXPECT_EQ (defaults.options.blockSize, 512);
+    EXPECT_EQ (defaults.options.width, 960);
+    EXPECT_EQ (defaults.options.height, 360);
+    EXPECT_LT (defaults.options.atSeconds, 0.0);
+}
+
+TEST (RenderOptions, CsvNumbersReadBackExactlyInAnyLocale)
+{
+    for (const auto value : { 5.07003e-05f, 0.70710677f, 1.0f, 0.0f, 123456.78f })
+        EXPECT_EQ (toFloat (LevelTableWriter::exact (value)), value);
+
+    EXPECT_EQ (LevelTableWriter::fixed (-12.34567, 3), "-12.346");
+    EXPECT_EQ (LevelTableWriter::fixed (1108.7316, 3), "1108.732");
+    EXPECT_EQ (LevelTableWriter::displayedDb (0.0f, 1), -100.0f);
+}
+
+//==============================================================================
+// A 1 kHz sine written in every format the tool reads peaks in the band nearest 1 kHz at the
+// level its band-pass passes, as the display weights it.
+TEST (RenderTool, SinePeaksInItsBandInEveryFormat)
+{
+    constexpr double rate = 48000.0;
+    constexpr float amplitude = 0.5f;
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioFormat* format;
+        int bits;
+        int quality;
+        double toleranceDb;
+    };
+
+    const Case cases[] = { { "tone.wav", &wav, 32, 0, 0.2 },
+                           { "tone.aiff", &aiff, 24, 0, 0.2 },
+                           { "tone.flac", &flac, 24, 0, 0.2 },
+                           { "tone.ogg", &ogg, 16, ogg.getQualityOptions().size() - 1, 0.5 } };
+
+    const auto plan = planAt (1, rate);
+    const auto band = nearestBand (plan, 1000.0);
+    const auto expectedDb = 20.0 * std::log10 (amplitude / std::sqrt (2.0) * bandGain (plan.bands[(size_t) band], 1000.0, rate)
+                                               * std::sqrt (3.0));
+    ASSERT_NEAR (plan.bands[(size_t) band].frequency, 1108.73, 0.01);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto input = folder / c.name;
+        ASSERT_TRUE (writeAudio (input, *c.format, sine (1, rate, 2.0, 1000.0, amplitude), rate, c.bits, c.quality));
+
+        const auto run = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--no-png" });
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
+
+        const auto csv = readCsv (folder.root.getChildFile (input.getFileNameWithoutExtension() + ".csv"));
+        ASSERT_EQ (csv.header.joinIntoString (","), "band,frequency_hz,level_db,rms");
+        ASSERT_EQ (csv.rows.size(), plan.bands.size());
+
+        int loudest = 0;
+
+        for (int i = 0; i < (int) csv.rows.size(); ++i)
+            if (toFloat (csv.rows[(size_t) i][2]) > toFloat (csv.rows[(size_t) loudest][2]))
+                loudest = i;
+
+        EXPECT_EQ (loudest, band);
+        EXPECT_NEAR (toFloat (csv.rows[(size_t) band][1]), plan.bands[(size_t) band].frequency, 0.001);
+        EXPECT_NEAR (toFloat (csv.rows[(size_t) band][2]), expectedDb, c.toleranceDb);
+    }
+}
+
+// The CSV holds exactly the levels the engine produces for the same samples and blocks: an odd
+// block size, a rate below 48 kHz, a stopping time inside a block, non-default settings.
+TEST (RenderTool, CsvEqualsTheEngineRunDirectly)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 300;
+    constexpr int resolution = 2;
+    constexpr float averagingMs = 120.0f;
+    constexpr double atSeconds = 1.7;
+
+    TempFolder folder;
+    const auto input = folder / "mix.wav";
+    const auto signal = mixture (2, rate, 2.0);
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, signal, rate, 32));
+
+    const auto endSample = (int) std::llround (atSeconds * rate);
+    const auto engine = runEngine (signal, 2, rate, resolution, averagingMs, blockSize, endSample);
+    const auto expected = levelsOf (*engine);
+    const auto plan = engine->getBandPlan();
+
+    const auto run = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--no-png", "--res",
+                                "1/6", "--time", "120", "--block", "300", "--at", "1.7" });
+    ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+
+    const auto csv = readCsv (folder / "mix.csv");
+    ASSERT_EQ (csv.rows.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_EQ (csv.rows[i].size(), 4);
+        EXPECT_EQ (csv.rows[i][0].getIntValue(), (int) i);
+        EXPECT_NEAR (csv.rows[i][1].getDoubleValue(), plan.bands[i].frequency, 0.0005);
+        EXPECT_EQ (toFloat (csv.rows[i][3]), expected[i]);
+        EXPECT_NEAR (toFloat (csv.rows[i][2]),
+                     SpectrumGraphComponent::levelToDb (expected[i], SpectrumGraphComponent::bandWeight (resolution)), 0.0005);
+    }
+
+    EXPECT_GT (toFloat (csv.rows[(size_t) nearestBand (plan, 220.0)][3]), 0.05f);
+}
+
+// The time series: one row per step, taken after the first block that ends at or past each
+// multiple of the step, each row equal to the engine's levels after that block.
+TEST (RenderTool, SeriesRowsEqualTheEngineAfterEachStep)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 300;
+    constexpr double stepMs = 25.0;
+    constexpr double atSeconds = 1.0;
+
+    TempFolder folder;
+    const auto input = folder / "mix.wav";
+    const auto signal = mixture (1, rate, 1.5);
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, signal, rate, 32));
+
+    const auto endSample = (int) std::llround (atSeconds * rate);
+    std::map<int, std::vector<float>> levelsAfterBlock;
+    const auto engine = runEngine (signal, 1, rate, 1, 50.0f, blockSize, endSample,
+                                   [&] (int end, const std::vector<float>& levels) { levelsAfterBlock[end] = levels; });
+    const auto plan = engine->getBandPlan();
+
+    // For every multiple of the step, the end of the block it falls in.
+    std::vector<int> expectedEnds;
+    const auto stepSamples = stepMs * rate / 1000.0;
+
+    for (int m = 1; m * stepSamples <= endSample; ++m)
+    {
+        const auto end = std::min (endSample, (int) std::ceil (m * stepSamples / blockSize) * blockSize);
+
+        if (expectedEnds.empty() || expectedEnds.back() != end)
+            expectedEnds.push_back (end);
+    }
+
+    for (const auto* values : { "db", "rms" })
+    {
+        SCOPED_TRACE (values);
+        const auto output = folder.root.getChildFile (juce::String ("series-") + values + ".csv");
+        const auto run = runTool ({ input.getFullPathName(), "--csv", output.getFullPathName(), "--no-png", "--series",
+                                    "--step", "25", "--block", "300", "--at", "1", "--series-values", values });
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+
+        const auto csv = readCsv (output);
+        ASSERT_EQ (csv.header.size(), (int) plan.bands.size() + 1);
+        EXPECT_EQ (csv.header[0], "time_s");
+
+        for (size_t b = 0; b < plan.bands.size(); ++b)
+            EXPECT_NEAR (csv.header[(int) b + 1].getDoubleValue(), plan.bands[b].frequency, 0.0005);
+
+        ASSERT_EQ (csv.rows.size(), expectedEnds.size());
+
+        for (size_t r = 0; r < csv.rows.size(); ++r)
+        {
+            SCOPED_TRACE (r);
+            const auto end = (int) std::llround (csv.rows[r][0].getDoubleValue() * rate);
+            ASSERT_EQ (end, expectedEnds[r]);
+            const auto& expected = levelsAfterBlock.at (end);
+
+            for (size_t b = 0; b < plan.bands.size(); ++b)
+            {
+                const auto cell = toFloat (csv.rows[r][(int) b + 1]);
+
+                if (juce::String (values) == "rms")
+                    ASSERT_EQ (cell, expected[b]);
+                else
+                    ASSERT_NEAR (cell, LevelTableWriter::displayedDb (expected[b], 1), 0.0005);
+            }
+        }
+    }
+}
+
+// The PNG is the window at the requested size: the dark ring, and the tallest bar over the
+// sine's band, as high as the level and the level offset put it.
+TEST (RenderTool, PngShowsTheTallestBarOverTheToneAtItsLevel)
+{
+    constexpr double rate = 48000.0;
+    constexpr int width = 800;
+    constexpr int height = 300;
+    constexpr int levelOffset = -10;
+
+    TempFolder folder;
+    const auto input = folder / "tone.flac";
+    juce::FlacAudioFormat flac;
+    ASSERT_TRUE (writeAudio (input, flac, sine (2, rate, 2.0, 1000.0, 0.5f), rate, 24));
+
+    const auto run = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--width", "800",
+                                "--height", "300", "--level", "-10" });
+    ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+
+    const auto image = juce::ImageFileFormat::loadFrom (folder / "tone.png");
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), width);
+    ASSERT_EQ (image.getHeight(), height);
+
+    for (const auto& corner : { juce::Point<int> (0, 0), juce::Point<int> (width - 1, height - 1), juce::Point<int> (2, height / 2),
+                                juce::Point<int> (width / 2, height - 2) })
+        EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getARGB(), 0xff080808u) << corner.toString();
+
+    const auto csv = readCsv (folder / "tone.csv");
+    const auto plan = planAt (1, rate);
+    const auto band = nearestBand (plan, 1000.0);
+    ASSERT_EQ (csv.rows.size(), plan.bands.size());
+
+    // Bars are coloured; the background, ticks and texts are grey. Labels sit in the bottom
+    // 20 pixels of the graph.
+    const auto graph = GraphImageRenderer::graphBounds (width, height);
+    const auto scanBottom = graph.getBottom() - 22;
+    int tallestX = -1, tallestTop = scanBottom;
+
+    for (int x = graph.getX(); x < graph.getRight(); ++x)
+        for (int y = graph.getY(); y < tallestTop; ++y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const auto spread = std::max ({ p.getRed(), p.getGreen(), p.getBlue() }) - std::min ({ p.getRed(), p.getGreen(), p.getBlue() });
+
+            if (spread >= 3)
+            {
+                tallestX = x;
+                tallestTop = y;
+                break;
+            }
+        }
+
+    ASSERT_GE (tallestX, 0);
+    const auto layout = SpectrumGraphComponent::computeLayout ((int) plan.bands.size(), graph.getWidth());
+    const auto barLeft = (float) graph.getX() + (float) band * layout.pitch;
+    EXPECT_GE ((float) tallestX, barLeft - 1.0f);
+    EXPECT_LE ((float) tallestX, barLeft + layout.barWidth + 1.0f);
+
+    const auto scale = SpectrumGraphComponent::computeLevelScale (levelOffset, graph.getHeight());
+    const auto bar = SpectrumGraphComponent::barExtent (toFloat (csv.rows[(size_t) band][3]),
+                                                        SpectrumGraphComponent::bandWeight (1), scale);
+    EXPECT_NEAR ((float) tallestTop, (float) graph.getY() + bar.top, 1.5f);
+}
+
+// Without an input the tool writes the demo signal and its analysis into a folder it names,
+// the same every time.
+TEST (RenderTool, DemoWritesTheSameFilesEveryTime)
+{
+    TempFolder folder;
+    juce::MemoryBlock firstPng, firstCsv;
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto out = folder.root.getChildFile ("demo-" + juce::String (attempt));
+        const auto run = runTool ({ "--out-dir", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.out.contains (out.getFullPathName())) << run.out;
+
+        for (const auto* name : { "demo.wav", "demo.png", "demo.csv" })
+            EXPECT_TRUE (out.getChildFile (name).existsAsFile()) << name;
+
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+
+        const auto image = juce::ImageFileFormat::loadFrom (out.getChildFile ("demo.png"));
+        EXPECT_EQ (image.getWidth(), 960);
+        EXPECT_EQ (image.getHeight(), 360);
+
+        const auto csv = readCsv (out.getChildFile ("demo.csv"));
+        ASSERT_EQ (csv.rows.size(), 33u);
+        EXPECT_GT (toFloat (csv.rows[(size_t) nearestBand (planAt (1, 48000.0), 1000.0)][2]), -25.0f);
+
+        juce::MemoryBlock png, csvData;
+        out.getChildFile ("demo.png").loadFileAsData (png);
+        out.getChildFile ("demo.csv").loadFileAsData (csvData);
+
+        if (attempt == 0)
+        {
+            firstPng = png;
+            firstCsv = csvData;
+        }
+        else
+        {
+            EXPECT_TRUE (png == firstPng);
+            EXPECT_TRUE (csvData == firstCsv);
+        }
+    }
+}
+
+// A file with more channels is analysed as its first two; a note says so.
+TEST (RenderTool, ExtraChannelsAreIgnoredWithANote)
+{
+    constexpr double rate = 48000.0;
+    TempFolder folder;
+    const auto input = folder / "quad.wav";
+
+    auto signal = mixture (4, rate, 1.0);
+    signal.applyGain (2, 0, signal.getNumSamples(), 3.0f);
+    signal.applyGain (3, 0, signal.getNumSamples(), 3.0f);
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, signal, rate, 32));
+
+    const auto run = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--no-png" });
+    ASSERT_EQ (run.exitCode, 0);
+    ASSERT_EQ (run.errorLines.size(), 1);
+    EXPECT_TRUE (run.errorLines[0].contains ("has 4 channels")) << run.errorLines[0];
+    EXPECT_TRUE (run.errorLines[0].contains ("channels 1 and 2")) << run.errorLines[0];
+
+    const auto engine = runEngine (signal, 2, rate, 1, 50.0f, 512, signal.getNumSamples());
+    const auto expected = levelsOf (*engine);
+    const auto csv = readCsv (folder / "quad.csv");
+    ASSERT_EQ (csv.rows.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (toFloat (csv.rows[i][3]), expected[i]) << i;
+}
+
+// Progress is a rewritten line on a terminal and absent when standard error is not one.
+TEST (RenderTool, ShowsProgressOnlyOnATerminal)
+{
+    TempFolder folder;
+    const auto input = folder / "long.wav";
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, sine (1, 8000.0, 30.0, 440.0, 0.5f), 8000.0, 16));
+
+    const auto plain = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0);
+    EXPECT_TRUE (plain.errorLines.isEmpty()) << plain.errorLines.joinIntoString ("\n");
+
+    // script gives the program a pseudo-terminal and copies what it prints.
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "script", "-qec",
+                                                  "env -u DISPLAY " + renderTool.getFullPathName().quoted ('\'') + " "
+                                                      + input.getFullPathName().quoted ('\'') + " --out-dir "
+                                                      + folder.root.getFullPathName().quoted ('\''),
+                                                  "/dev/null" }));
+    const auto terminal = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    EXPECT_EQ (child.getExitCode(), 0u);
+    EXPECT_TRUE (terminal.contains ("\rostrel-render: analysing long.wav  100%  (0:30 of 0:30)")) << terminal;
+}
+
+//==============================================================================
+// Every kind of bad input: one error line, the documented exit status, and the folders exactly
+// as they were (an output that existed before keeps its content).
+TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
+{
+    juce::WavAudioFormat wav;
+
+    // A WAV header that declares no channels, otherwise well formed.
+    auto writeZeroChannelWav = [] (const juce::File& in) {
+        juce::MemoryOutputStream data;
+        data.write ("RIFF", 4);
+        data.writeInt (36 + 8);
+        data.write ("WAVEfmt ", 8);
+        data.writeInt (16);
+        data.writeShort (1);     // PCM
+        data.writeShort (0);     // channels
+        data.writeInt (48000);   // sample rate
+        data.writeInt (0);       // bytes per second
+        data.writeShort (0);     // block align
+        data.writeShort (16);    // bits
+        data.write ("data", 4);
+        data.writeInt (8);
+        data.writeInt64 (0);
+        in.getChildFile ("nochannels.wav").replaceWithData (data.getData(), data.getDataSize());
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& in)> makeInput;   ///< extra files in the input folder
+        juce::StringArray arguments;                              ///< "{in}" and "{out}" stand for the folders
+        int exitCode;
+        const char* message;
+        const char* shellPrefix = "";
+    };
+
+    const Case cases[] = {
+        { "missing file", {}, { "{in}/nope.wav", "-o", "{out}" }, 1, "nope.wav': no such file" },
+        { "folder as input", {}, { "{in}", "-o", "{out}" }, 1, "is a folder, not an audio file" },
+        { "empty file", [] (auto& in) { in.getChildFile ("empty.wav").create(); },
+          { "{in}/empty.wav", "-o", "{out}" }, 1, "is empty (0 bytes)" },
+        { "text file", [] (auto& in) { in.getChildFile ("notes.wav").replaceWithText ("these are not samples\n"); },
+          { "{in}/notes.wav", "-o", "{out}" }, 1, "is not a readable WAV, AIFF, FLAC or Ogg Vorbis file" },
+        { "cut-off FLAC", [] (auto& in) { in.getChildFile ("cut.flac").replaceWithText ("fLaC\x01"); },
+          { "{in}/cut.flac", "-o", "{out}" }, 1, "is not a readable WAV, AIFF, FLAC or Ogg Vorbis file" },
+        { "no samples",
+          [&wav] (auto& in) { writeAudio (in.getChildFile ("silent.wav"), wav, juce::AudioBuffer<float> (2, 0), 48000.0, 16); },
+          { "{in}/silent.wav", "-o", "{out}" }, 1, "contains no audio (0 samples)" },
+        { "zero channels", writeZeroChannelWav, { "{in}/nochannels.wav", "-o", "{out}" }, 1, "has no audio channels" },
+        { "rate too low",
+          [&wav] (auto& in) { writeAudio (in.getChildFile ("low.wav"), wav, sine (1, 800.0, 1.0, 100.0, 0.5f), 800.0, 16); },
+          { "{in}/low.wav", "-o", "{out}" }, 1, "has a sample rate of 800 Hz; the analyser needs at least 880 Hz" },
+
+        { "PNG in a missing folder", {}, { "{in}/tone.wav", "-o", "{out}", "--png", "{out}/missing/x.png" }, 1,
+          "missing' does not exist" },
+        { "CSV under a file", {}, { "{in}/tone.wav", "-o", "{out}", "--csv", "{out}/tone.png/x.csv" }, 1, "is not a folder" },
+        { "PNG is a folder", {}, { "{in}/tone.wav", "--png", "{in}", "--no-csv" }, 1, "it is a folder" },
+        { "output folder is a file", {}, { "{in}/tone.wav", "-o", "{in}/tone.wav" }, 1, "it is a file" },
+        { "output over the input", {}, { "{in}/tone.wav", "--csv", "{in}/tone.wav", "--no-png" }, 2, "would overwrite the input" },
+        // A file-size limit of 4 KiB makes the CSV fail halfway through, and the PNG (about 8 KiB,
+        // held in the stream's buffer until the end) fail when it is flushed. The signal that
+        // would stop the program is ignored, so the writes themselves report the error.
+        { "CSV cut short", {}, { "{in}/tone.wav", "-o", "{out}", "--series", "--step", "1" }, 1, "tone.csv' failed: ",
+          "trap '' XFSZ; ulimit -f 8; " },
+        { "PNG cut short", {}, { "{in}/tone.wav", "-o", "{out}", "--no-csv" }, 1, "tone.png' failed: ",
+          "trap '' XFSZ; ulimit -f 8; " },
+
+        { "unknown resolution", {}, { "{in}/tone.wav", "-o", "{out}", "--res", "1/5" }, 2, "the resolution must be 1/1, 1/3" },
+        { "resolution index too high", {}, { "{in}/tone.wav", "-o", "{out}", "--res=8" }, 2, "the resolution must be" },
+        { "averaging time too short", {}, { "{in}/tone.wav", "-o", "{out}", "--time", "5" }, 2,
+          "the averaging time must be a number from 10 to 500 ms" },
+        { "averaging time not a number", {}, { "{in}/tone.wav", "-o", "{out}", "-t", "fast" }, 2, "the averaging time must be" },
+        { "level offset too high", {}, { "{in}/tone.wav", "-o", "{out}", "--level", "11" }, 2,
+          "the level offset must be a number from -30 to 10 dB" },
+        { "block size zero", {}, { "{in}/tone.wav", "-o", "{out}", "--block", "0" }, 2,
+          "the block size must be a whole number from 1 to 65536" },
+        { "block size fraction", {}, { "{in}/tone.wav", "-o", "{out}", "--block", "12.5" }, 2, "the block size must be a whole number" },
+        { "width too small", {}, { "{in}/tone.wav", "-o", "{out}", "--width", "10" }, 2,
+          "the width must be a whole number from 64 to 8192" },
+        { "negative time", {}, { "{in}/tone.wav", "-o", "{out}", "--at", "-1" }, 2, "invalid value '-1' for --at" },
+        { "time past the end", {}, { "{in}/tone.wav", "-o", "{out}", "--at", "5" }, 2, "is past the end of" },
+        { "step zero", {}, { "{in}/tone.wav", "-o", "{out}", "--series", "--step", "0" }, 2, "the step must be" },
+        { "series values", {}, { "{in}/tone.wav", "-o", "{out}", "--series-values", "volts" }, 2, "use 'db' or 'rms'" },
+        { "unknown option", {}, { "{in}/tone.wav", "-o", "{out}", "--colour" }, 2, "unknown option '--colour'" },
+        { "missing value", {}, { "{in}/tone.wav", "-o", "{out}", "--time" }, 2, "option --time needs a value" },
+        { "two inputs", {}, { "{in}/tone.wav", "-o", "{out}", "other.wav" }, 2, "more than one input file" },
+        { "no outputs", {}, { "{in}/tone.wav", "-o", "{out}", "--no-png", "--no-csv" }, 2, "nothing to write" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto in = folder / "in";
+        const auto out = folder / "out";
+        in.createDirectory();
+        out.createDirectory();
+        ASSERT_TRUE (writeAudio (in.getChildFile ("tone.wav"), wav, sine (1, 48000.0, 1.0, 1000.0, 0.5f), 48000.0, 16));
+        out.getChildFile ("tone.png").replaceWithText ("an older picture");
+
+        if (c.makeInput)
+            c.makeInput (in);
+
+        juce::StringArray arguments;
+
+        for (const auto& a : c.arguments)
+            arguments.add (a.replace ("{in}", in.getFullPathName()).replace ("{out}", out.getFullPathName()));
+
+        const auto before = listTree (folder.root);
+        const auto run = runTool (arguments, c.shellPrefix);
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        ASSERT_EQ (run.errorLines.size(), 1) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.errorLines[0].startsWith ("ostrel-render: error: ")) << run.errorLines[0];
+        EXPECT_TRUE (run.errorLines[0].contains (c.message)) << run.errorLines[0];
+        EXPECT_TRUE (run.out.isEmpty()) << run.out;
+        EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
+        EXPECT_EQ (out.getChildFile ("tone.png").loadFileAsString(), "an older picture");
+    }
+}
+
+// --help documents every option the parser accepts.
+TEST (RenderTool, HelpDocumentsEveryOption)
+{
+    const auto run = runTool ({ "--help" });
+    ASSERT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.errorLines.isEmpty());
+
+    for (const auto* option : { "--res", "--time", "--level", "--block", "--at", "--out-dir", "--png", "--csv", "--no-png",
+                                "--no-csv", "--width", "--height", "--series", "--step", "--series-values", "--quiet",
+                                "--help", "--version", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
+        EXPECT_TRUE (run.out.contains (option)) << option;
+}

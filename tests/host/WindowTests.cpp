@@ -1,0 +1,781 @@
+// Opens the built VST3 bundle's editor in a real window, the way a DAW embeds it, feeds the
+// plug-in tones and reads screenshots of the screen to check what a user would see; drives the
+// settings panel with real pointer input. Needs an X display with GLX (under Xvfb, Mesa renders).
+//
+// Usage: ostrel_window_tests [gtest options] BUNDLE SCREENSHOT_DIR
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+namespace
+{
+juce::String bundlePath;
+juce::File screenshotDir;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+// Geometry of the plug-in window at its initial size: the graph sits inside a 4-pixel margin.
+constexpr int editorWidth = 960;
+constexpr int editorHeight = 360;
+const juce::Rectangle<int> graphArea { 4, 4, 952, 352 };
+const juce::Rectangle<int> settingsPanel { 828, 76, 132, 208 };
+
+/** Where the host window is put on the screen; without a window manager it stays there. */
+const juce::Point<int> windowPosition { 60, 60 };
+
+/** Rows above the graph's bottom edge where bars are measured: below them lie the labels. */
+constexpr int labelRows = 20;
+constexpr int measureRow = 352 - labelRows - 4;
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+/** Makes X protocol errors non-fatal for the whole process (both the host's and the plug-in's
+    copy of the framework use the same Xlib): on a bare X server without a window manager,
+    window set-up refers to atoms that do not exist, which Xlib's default handler turns into an
+    exit. */
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    static juce::DynamicLibrary x11;
+
+    if (x11.getNativeHandle() == nullptr && x11.open ("libX11.so.6"))
+        if (const auto setHandler = (SetHandler) x11.getFunction ("XSetErrorHandler"))
+            setHandler ([] (void*, void*) { return 0; });
+}
+
+/** Delivers messages for about the given time: the host's and, through the run loop the host
+    lends it, the plug-in's (timers, repaints, X events of the embedded window). */
+void runMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs a command-line tool while still delivering messages, so that the plug-in keeps
+    rendering and answering X events meanwhile. Returns false, with the reason in output, when
+    it cannot start, exits non-zero or outlives the time limit. */
+bool runTool (const juce::StringArray& command, juce::String& output, int timeLimitMs = 10000)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        output = "could not start " + command.joinIntoString (" ");
+        return false;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
+
+    while (process.isRunning())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            process.kill();
+            output = command.joinIntoString (" ") + " did not finish within " + juce::String (timeLimitMs) + " ms";
+            return false;
+        }
+
+        runMessages (5);
+    }
+
+    output = process.readAllProcessOutput();
+
+    if (process.getExitCode() != 0)
+    {
+        output = command.joinIntoString (" ") + " failed (" + juce::String (process.getExitCode()) + "): " + output;
+        return false;
+    }
+
+    return true;
+}
+
+/** Runs an xdotool command; fails the current test with the tool's message when it fails. */
+juce::String xdotool (const juce::String& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addTokens (arguments, " ", {});
+    juce::String output;
+    EXPECT_TRUE (runTool (command, output)) << output;
+    return output;
+}
+
+juce::HostedAudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+
+    return nullptr;
+}
+
+/** Delivers messages until the predicate holds or the time limit passes; returns whether it held. */
+bool waitUntil (const std::function<bool()>& predicate, int timeLimitMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        runMessages (20);
+    }
+
+    return true;
+}
+
+//==============================================================================
+/** Plays sines of equal amplitude into both input channels of the plug-in from a thread of its
+    own, one block at a time at the pace of real time, as a host's audio thread would. */
+class ToneFeeder : private juce::Thread
+{
+public:
+    ToneFeeder (juce::AudioPluginInstance& pluginToFeed, std::vector<double> toneFrequencies, float toneAmplitude)
+        : juce::Thread ("tone feeder"),
+          plugin (pluginToFeed),
+          frequencies (std::move (toneFrequencies)),
+          amplitude (toneAmplitude)
+    {
+        startThread();
+    }
+
+    ~ToneFeeder() override { stopThread (5000); }
+
+    /** Number of blocks handed to the plug-in so far; any thread. */
+    int blocksFed() const noexcept { return blocks.load(); }
+
+private:
+    void run() override
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<double> phases (frequencies.size(), 0.0);
+        const auto blockMs = 1000.0 * blockSize / sampleRate;
+        auto due = juce::Time::getMillisecondCounterHiRes();
+
+        while (! threadShouldExit())
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                double sample = 0.0;
+
+                for (size_t t = 0; t < frequencies.size(); ++t)
+                {
+                    sample += std::sin (phases[t]);
+                    phases[t] = std::fmod (phases[t] + juce::MathConstants<double>::twoPi * frequencies[t] / sampleRate,
+                                           juce::MathConstants<double>::twoPi);
+                }
+
+                buffer.setSample (0, i, (float) (sample * amplitude));
+                buffer.setSample (1, i, (float) (sample * amplitude));
+            }
+
+            plugin.processBlock (buffer, midi);
+            ++blocks;
+
+            due += blockMs;
+            const auto wait = due - juce::Time::getMillisecondCounterHiRes();
+
+            if (wait > 0.0)
+                Thread::wait ((int) wait);
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const std::vector<double> frequencies;
+    const float amplitude;
+    std::atomic<int> blocks { 0 };
+};
+
+//==============================================================================
+/** One screenshot of the whole screen, read in the plug-in window's coordinates. */
+struct Screenshot
+{
+    juce::Image image;
+    juce::File file;
+    juce::Point<int> origin;
+
+    juce::Colour at (int x, int y) const { return image.getPixelAt (origin.x + x, origin.y + y); }
+
+    juce::Colour atGraph (int x, int y) const { return at (graphArea.getX() + x, graphArea.getY() + y); }
+
+    /** A pixel some drawing lit: brighter than the window background (0xff080808) and than the
+        black that stands where nothing was rendered. The dimmest bar (a steady level) is about
+        (25, 19, 19). */
+    static bool lit (juce::Colour c) { return std::max ({ c.getRed(), c.getGreen(), c.getBlue() }) >= 17; }
+
+    /** The window background exactly as the graph fills it, give or take rounding. */
+    static bool background (juce::Colour c)
+    {
+        return std::abs (c.getRed() - 8) <= 2 && std::abs (c.getGreen() - 8) <= 2 && std::abs (c.getBlue() - 8) <= 2;
+    }
+
+    /** White drawing (outlines, text, the slider fill): bars never come out this light, as their
+        saturation is at least 0.25. */
+    static bool white (juce::Colour c) { return std::min ({ c.getRed(), c.getGreen(), c.getBlue() }) >= 200; }
+
+    /** Height in pixels of the bar drawn in graph column x: the run of lit pixels that goes up
+        from the row just above the labels; 0 when that row is not lit. */
+    int barHeight (int x) const
+    {
+        if (! lit (atGraph (x, measureRow)))
+            return 0;
+
+        int top = measureRow;
+
+        while (top > 0 && lit (atGraph (x, top - 1)))
+            --top;
+
+        return graphArea.getHeight() - top;
+    }
+
+    int count (juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test) const
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += test (at (x, y)) ? 1 : 0;
+
+        return n;
+    }
+
+    /** Narrow gaps between tall bars in graph columns [from, to): runs of at most 10 columns
+        with no bar, each with a bar of 30 pixels or more on both sides. Bar mode leaves such a
+        gap between every two bars; the adjacent columns of column mode leave none, as a
+        band's level changes smoothly from column to column. */
+    int gapsBetweenBars (int from, int to) const
+    {
+        int gaps = 0, lastTall = -1000, lastLit = -1000;
+
+        for (int x = from; x < to; ++x)
+        {
+            const auto h = barHeight (x);
+
+            if (h >= 30)
+            {
+                const auto gapWidth = x - lastLit - 1;
+                gaps += (lastTall == lastLit && gapWidth > 0 && gapWidth <= 10) ? 1 : 0;
+                lastTall = x;
+            }
+
+            if (h > 0)
+                lastLit = x;
+        }
+
+        return gaps;
+    }
+};
+
+/** Level, in dB on the graph's scale, of a sine of the given peak amplitude seen by a band
+    centred on it: its RMS times the band weight √(bands per octave). */
+double toneLevelDb (double amplitude, int bandsPerOctave)
+{
+    return 20.0 * std::log10 (amplitude / std::sqrt (2.0) * std::sqrt ((double) bandsPerOctave));
+}
+
+/** Height of a bar at the given level when the display level offset is L dB. */
+double expectedBarHeight (double levelDb, int offsetDb)
+{
+    const auto pixelsPerDb = (graphArea.getHeight() - 1) / 80.0;
+    return graphArea.getHeight() - (offsetDb + 10 - levelDb) * pixelsPerDb;
+}
+
+/** Centre frequency of band k of a plan with b bands per octave and h bands above 440 Hz, the
+    way the plan builds it: ratio 2^x with x = 1/b taken in single precision. */
+double bandFrequency (int bandsPerOctave, int index, int bandsAbove440)
+{
+    const auto ratio = std::pow (2.0, (double) (1.0f / (float) bandsPerOctave));
+    return 440.0 * std::pow (ratio, index - bandsAbove440);
+}
+
+} // namespace
+
+//==============================================================================
+/** Loads the bundle as a host does and shows the plug-in's editor in a window at a known place. */
+class Window : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "no X display (DISPLAY is not set)";
+
+        ASSERT_TRUE (juce::File (bundlePath).isDirectory()) << "no plug-in bundle at '" << bundlePath << "'";
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundlePath);
+        ASSERT_EQ (types.size(), 1) << bundlePath;
+
+        juce::String error;
+        plugin = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        screenshotDir.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        feeder.reset();
+
+        if (editor != nullptr)
+        {
+            editor.reset();
+            runMessages (200);
+        }
+
+        if (plugin != nullptr)
+            plugin->releaseResources();
+
+        plugin.reset();
+        runMessages (100);
+    }
+
+    /** Sets a parameter through the host, by its display name, and lets it arrive. */
+    void setParameter (const juce::String& name, float normalised)
+    {
+        auto* p = findParameter (*plugin, name);
+        ASSERT_NE (p, nullptr) << "no parameter named " << name;
+        p->setValueNotifyingHost (normalised);
+        runMessages (200);
+    }
+
+    float parameter (const juce::String& name)
+    {
+        auto* p = findParameter (*plugin, name);
+        return p != nullptr ? p->getValue() : -1.0f;
+    }
+
+    void startTones (std::vector<double> frequencies, float amplitude)
+    {
+        feeder = std::make_unique<ToneFeeder> (*plugin, std::move (frequencies), amplitude);
+    }
+
+    /** Opens the editor as a top-level window with no decoration at windowPosition. */
+    void openEditor()
+    {
+        editor.reset (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "the plug-in gave no editor";
+        editor->setTopLeftPosition (windowPosition);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (false);
+        shownAt = juce::Time::getMillisecondCounter();
+
+        ASSERT_TRUE (waitUntil ([this] { return editor->getWidth() == editorWidth && editor->getHeight() == editorHeight; }, 5000))
+            << "the host window took the size " << editor->getWidth() << "x" << editor->getHeight()
+            << " instead of the plug-in's " << editorWidth << "x" << editorHeight;
+    }
+
+    /** Captures the whole screen into the named file in the screenshot folder. */
+    Screenshot capture (const juce::String& name)
+    {
+        Screenshot shot;
+        shot.file = screenshotDir.getChildFile (name + ".png");
+        shot.file.deleteFile();
+        shot.origin = editor->getScreenPosition();
+
+        juce::String output;
+        EXPECT_TRUE (runTool ({ "import", "-window", "root", shot.file.getFullPathName() }, output)) << output;
+        shot.image = juce::ImageFileFormat::loadFrom (shot.file);
+        EXPECT_TRUE (shot.image.isValid()) << "no readable screenshot at " << shot.file.getFullPathName();
+        return shot;
+    }
+
+    /** Takes screenshots until the profile (bar heights at chosen places) stops changing, that
+        is until the window has been mapped, rendered and the levels have settled; at least
+        minimumMs after the window was shown and at most timeLimitMs. The last screenshot stays
+        in the screenshot folder under the given name. */
+    Screenshot captureWhenSteady (const juce::String& name, const std::function<std::vector<int> (const Screenshot&)>& profile,
+                                  int minimumMs = 1500, int timeLimitMs = 45000)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        std::vector<int> previous;
+        int steadyPairs = 0;
+
+        for (;;)
+        {
+            auto shot = capture (name);
+
+            if (! shot.image.isValid())
+                return shot;
+
+            const auto current = profile (shot);
+            const bool anything = std::any_of (current.begin(), current.end(), [] (int h) { return h > 0; });
+            bool same = previous.size() == current.size();
+
+            // A bar that ends near the measuring row shows as 0 or as its full height from one
+            // frame to the next; both count as "no taller than the row".
+            const auto floorHeight = graphArea.getHeight() - measureRow;
+
+            for (size_t i = 0; same && i < current.size(); ++i)
+                same = std::abs (std::max (current[i], floorHeight) - std::max (previous[i], floorHeight)) <= 2;
+
+            steadyPairs = (same && anything) ? steadyPairs + 1 : 0;
+            previous = current;
+
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (steadyPairs >= 2 && now - shownAt >= (juce::uint32) minimumMs)
+            {
+                std::cout << "screenshot: " << shot.file.getFullPathName() << " (steady after " << (now - start) << " ms)" << std::endl;
+                return shot;
+            }
+
+            if (now - start > (juce::uint32) timeLimitMs)
+            {
+                ADD_FAILURE() << "the window's picture did not settle within " << timeLimitMs << " ms"
+                              << (anything ? "" : " and shows no bars at all (nothing rendered?)")
+                              << "; last screenshot: " << shot.file.getFullPathName();
+                return shot;
+            }
+
+            runMessages (400);
+        }
+    }
+
+    /** Moves the pointer to a point of the plug-in window. */
+    void pointTo (int x, int y)
+    {
+        const auto p = editor->getScreenPosition() + juce::Point<int> (x, y);
+        xdotool ("mousemove " + juce::String (p.x) + " " + juce::String (p.y));
+        runMessages (150);
+    }
+
+    /** Moves the pointer off the plug-in window, so no hover read-out is drawn. */
+    void pointAway()
+    {
+        xdotool ("mousemove 1270 790");
+        runMessages (150);
+    }
+
+    void clickAt (int x, int y)
+    {
+        pointTo (x, y);
+        xdotool ("click 1");
+        runMessages (150);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<ToneFeeder> feeder;
+    juce::uint32 shownAt = 0;
+};
+
+//==============================================================================
+// Three tones at band centres of the 1/3-octave plan (48 kHz: 33 bands, 16 above 440 Hz):
+// bands 10, 20 and 30 at 110, 1108.73 and 11175.3 Hz. The bars of those bands must stand out,
+// at the height the tone's level gives on the dB scale.
+TEST_F (Window, AnalyserShowsTheTonesItIsFed)
+{
+    constexpr int bands = 33, bandsAbove440 = 16, bandsPerOctave = 3;
+    const int toneBands[] = { 10, 20, 30 };
+    constexpr float amplitude = 0.1f;
+
+    std::vector<double> frequencies;
+
+    for (auto band : toneBands)
+        frequencies.push_back (bandFrequency (bandsPerOctave, band, bandsAbove440));
+
+    EXPECT_NEAR (frequencies[0], 110.0, 0.01);
+    EXPECT_NEAR (frequencies[1], 1108.73, 0.01);
+    EXPECT_NEAR (frequencies[2], 11175.3, 0.1);
+
+    // The title and the settings panel would cover the top right of the graph.
+    setParameter ("Show Settings", 0.0f);
+    setParameter ("Show Logo", 0.0f);
+    startTones (frequencies, amplitude);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The X server starts with the pointer in the middle of the screen, over the graph, where
+    // it would show the hover read-out.
+    pointAway();
+
+    // Bar mode: gap = W·0.2/n, bar width = (W − (n − 1)·gap)/n, bars one pitch apart.
+    const auto width = (double) graphArea.getWidth();
+    const auto gap = width * 0.2 / bands;
+    const auto barWidth = (width - (bands - 1) * gap) / bands;
+    const auto pitch = barWidth + gap;
+    const auto barCentre = [&] (int band) { return (int) (band * pitch + barWidth * 0.5); };
+
+    // The tallest of three columns around a bar's centre (its top edge may be antialiased).
+    const auto heights = [&] (const Screenshot& shot) {
+        std::vector<int> h;
+
+        for (int band = 0; band < bands; ++band)
+            h.push_back (std::max ({ shot.barHeight (barCentre (band) - 1), shot.barHeight (barCentre (band)),
+                                     shot.barHeight (barCentre (band) + 1) }));
+
+        return h;
+    };
+
+    const auto shot = captureWhenSteady ("analyser-tones", heights);
+    ASSERT_TRUE (shot.image.isValid());
+    EXPECT_GT (feeder->blocksFed(), 100) << "the audio thread did not keep feeding the plug-in";
+
+    // The window really rendered: most of the graph is the background colour, the frequency
+    // labels are there in white, and there are bars.
+    const auto graphPixels = graphArea.getWidth() * graphArea.getHeight();
+    const auto backgroundPixels = shot.count (graphArea, Screenshot::background);
+    EXPECT_GT (backgroundPixels, graphPixels / 5) << "the graph is not drawn over its background colour; see " << shot.file.getFullPathName();
+
+    const auto labelArea = graphArea.withTop (graphArea.getBottom() - labelRows);
+    EXPECT_GT (shot.count (labelArea, Screenshot::white), 100) << "no frequency labels; see " << shot.file.getFullPathName();
+
+    // Bar mode with 33 bands: the gap between every two neighbours shows the background.
+    for (int band = 0; band + 1 < bands; ++band)
+    {
+        const auto gapCentre = (int) (band * pitch + barWidth + gap * 0.5);
+        EXPECT_TRUE (Screenshot::background (shot.atGraph (gapCentre, measureRow)))
+            << "no gap after bar " << band << " at graph x " << gapCentre << "; see " << shot.file.getFullPathName();
+    }
+
+    const auto h = heights (shot);
+    int tallestOther = 0;
+
+    for (int band = 0; band < bands; ++band)
+        if (std::find (std::begin (toneBands), std::end (toneBands), band) == std::end (toneBands))
+            tallestOther = std::max (tallestOther, h[(size_t) band]);
+
+    juce::String profile;
+
+    for (int band = 0; band < bands; ++band)
+        profile << h[(size_t) band] << " ";
+
+    std::cout << "bar heights: " << profile << std::endl;
+
+    // A neighbouring band lets a centred tone through about 7 dB down (about 30 pixels).
+    constexpr int margin = 15;
+    const auto expected = expectedBarHeight (toneLevelDb (amplitude, bandsPerOctave), 0);
+
+    for (auto band : toneBands)
+    {
+        EXPECT_GE (h[(size_t) band], tallestOther + margin)
+            << "the bar of band " << band << " does not stand out over the tallest other bar (" << tallestOther
+            << " px); heights: " << profile << "; see " << shot.file.getFullPathName();
+        EXPECT_NEAR (h[(size_t) band], expected, 9.0)
+            << "band " << band << " is not at the tone's level; heights: " << profile << "; see " << shot.file.getFullPathName();
+    }
+}
+
+//==============================================================================
+// Real pointer input on the settings panel: pick 1/192 octave in the resolution menu, drag the
+// level slider, fold the panel; each change reaches the host's parameters and the picture.
+TEST_F (Window, SettingsPanelFollowsThePointer)
+{
+    constexpr int bandsPerOctave = 192, bands = 2169, bandsAbove440 = 1084;
+    const std::vector<double> frequencies { 110.0, bandFrequency (3, 20, 16), bandFrequency (3, 30, 16) };
+    constexpr float amplitude = 0.02f;
+
+    startTones (frequencies, amplitude);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+
+    // Controls in plug-in window coordinates: the panel's rows at y 58, 90 and 122, 12 pixels in.
+    const auto panelRow = [] (int y) { return juce::Rectangle<int> (settingsPanel.getX() + 12, settingsPanel.getY() + y, 108, 28); };
+    const auto levelRow = panelRow (58), resolutionRow = panelRow (122);
+    const auto controlsArea = levelRow.getUnion (resolutionRow);
+    const auto iconArea = juce::Rectangle<int> (settingsPanel.getRight() - 12, settingsPanel.getY() + 95, 12, 18);
+
+    // Bar heights over the part of the graph that neither the panel nor the title covers, from
+    // about 45 Hz up: the narrow low bands of the finest plan ring for many seconds after the
+    // filter bank is rebuilt, so lower columns would keep the picture from settling.
+    constexpr int from = 190, to = 740;
+    const auto columns = [] (const Screenshot& shot) {
+        std::vector<int> h;
+
+        for (int x = from; x < to; ++x)
+            h.push_back (shot.barHeight (x));
+
+        return h;
+    };
+
+    const auto height = [] (const std::vector<int>& h, int x) { return h[(size_t) (x - from)]; };
+
+    // The column of the tallest bar in graph columns [a, b).
+    const auto tallest = [&] (const std::vector<int>& h, int a, int b) {
+        int best = a;
+
+        for (int x = a; x < b; ++x)
+            if (height (h, x) > height (h, best))
+                best = x;
+
+        return best;
+    };
+
+    // Which way the panel's triangle points, from its white pixels: the upright edge is the
+    // tallest column, at the left of a triangle pointing right (panel open) and at the right of
+    // one pointing left (folded). +1 right, -1 left, 0 when there is no clear triangle.
+    const auto iconDirection = [&] (const Screenshot& shot) {
+        std::vector<int> counts;
+
+        for (int x = iconArea.getX(); x < iconArea.getRight(); ++x)
+            counts.push_back (shot.count ({ x, iconArea.getY(), 1, iconArea.getHeight() }, Screenshot::white));
+
+        const auto first = std::find_if (counts.begin(), counts.end(), [] (int n) { return n > 0; });
+        const auto last = std::find_if (counts.rbegin(), counts.rend(), [] (int n) { return n > 0; });
+
+        if (first == counts.end() || std::accumulate (counts.begin(), counts.end(), 0) < 20)
+            return 0;
+
+        return *first >= *last + 3 ? 1 : (*last >= *first + 3 ? -1 : 0);
+    };
+
+    pointAway();
+    const auto initial = captureWhenSteady ("settings-1-initial", columns);
+    ASSERT_TRUE (initial.image.isValid());
+    std::cout << "1/3 octave: " << initial.gapsBetweenBars (from, to) << " gaps between bars, "
+              << initial.count (controlsArea, Screenshot::white) << " white pixels in the controls, icon points (1 right, -1 left) "
+              << iconDirection (initial) << std::endl;
+    EXPECT_GE (initial.gapsBetweenBars (from, to), 15) << "1/3 octave should draw separate bars; see " << initial.file.getFullPathName();
+    EXPECT_GT (initial.count (controlsArea, Screenshot::white), 200) << "the panel's controls are not drawn; see " << initial.file.getFullPathName();
+    EXPECT_EQ (iconDirection (initial), 1) << "the open panel's icon should point right; see " << initial.file.getFullPathName();
+    EXPECT_NEAR (parameter ("Res"), 1.0f / 7.0f, 1e-4f);
+
+    // 1. Open the resolution menu and pick its last item, "1/192 octave".
+    clickAt (resolutionRow.getCentreX(), resolutionRow.getCentreY());
+
+    juce::String menu;
+    ASSERT_TRUE (waitUntil ([&] {
+        juce::String output;
+        if (! runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
+            return false;
+        menu = juce::StringArray::fromLines (output.trim()).strings.getLast();
+        return menu.isNotEmpty();
+    }, 5000)) << "clicking the resolution selector opened no menu window";
+
+    juce::StringPairArray geometry;
+
+    for (const auto& line : juce::StringArray::fromLines (xdotool ("getwindowgeometry --shell " + menu)))
+        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    const auto menuX = geometry["X"].getIntValue(), menuY = geometry["Y"].getIntValue();
+    const auto menuWidth = geometry["WIDTH"].getIntValue(), menuHeight = geometry["HEIGHT"].getIntValue();
+    std::cout << "menu window " << menu << " at " << menuX << "," << menuY << " size " << menuWidth << "x" << menuHeight << std::endl;
+    ASSERT_GT (menuHeight, 8 * 10) << "the menu is too small for eight items";
+
+    runMessages (500);
+    const auto menuShot = capture ("settings-2-menu");
+    std::cout << "screenshot: " << menuShot.file.getFullPathName() << std::endl;
+
+    // Eight items of equal height: the last one's centre lies 1/16 of the height from the bottom.
+    const auto itemX = menuX + menuWidth / 2, itemY = menuY + menuHeight - menuHeight / 16;
+    xdotool ("mousemove " + juce::String (itemX) + " " + juce::String (itemY));
+    runMessages (400);
+    xdotool ("click 1");
+
+    EXPECT_TRUE (waitUntil ([&] { return parameter ("Res") > 1.0f - 1e-5f; }, 5000))
+        << "picking 1/192 octave left \"res\" at " << parameter ("Res");
+
+    pointAway();
+    const auto fine = captureWhenSteady ("settings-3-resolution-192", columns, 0);
+    ASSERT_TRUE (fine.image.isValid());
+    const auto fineHeights = columns (fine);
+
+    // Column mode: no gaps between bars any more, and each tone is a narrow peak at the place
+    // of its band in the 2169-band plan (graph x = band · W / n).
+    std::cout << "1/192 octave: " << fine.gapsBetweenBars (from, to) << " gaps between bars" << std::endl;
+    EXPECT_EQ (fine.gapsBetweenBars (from, to), 0) << "1/192 octave should draw adjacent columns; see " << fine.file.getFullPathName();
+
+    for (size_t t = 0; t < 2; ++t)
+    {
+        const auto band = bandsAbove440 + (int) std::lround (std::log2 (frequencies[t] / 440.0) * bandsPerOctave);
+        const auto x = (double) band * graphArea.getWidth() / bands;
+        const auto peak = tallest (fineHeights, (int) x - 40, (int) x + 40);
+        std::cout << frequencies[t] << " Hz: band " << band << " expected at graph x " << x << ", tallest column at " << peak
+                  << " (" << height (fineHeights, peak) << " px; " << height (fineHeights, peak - 6) << " and "
+                  << height (fineHeights, peak + 6) << " px six columns either side)" << std::endl;
+        EXPECT_NEAR (peak, x, 3.0) << frequencies[t] << " Hz (band " << band << ") peaks at graph x " << peak << "; see " << fine.file.getFullPathName();
+        EXPECT_GE (height (fineHeights, peak), height (fineHeights, peak - 6) + 40) << frequencies[t] << " Hz is not a thin column";
+        EXPECT_GE (height (fineHeights, peak), height (fineHeights, peak + 6) + 40) << frequencies[t] << " Hz is not a thin column";
+    }
+
+    // 2. Drag the level slider from its middle to 30 % of its length.
+    const auto levelBefore = parameter ("Level");
+    const auto slider = levelRow.reduced (3);
+    pointTo (slider.getCentreX(), slider.getCentreY());
+    xdotool ("mousedown 1");
+    runMessages (100);
+
+    const auto target = slider.getX() + (int) std::lround (slider.getWidth() * 0.3);
+
+    for (int step = 1; step <= 5; ++step)
+        pointTo (slider.getCentreX() + (target - slider.getCentreX()) * step / 5, slider.getCentreY());
+
+    xdotool ("mouseup 1");
+    runMessages (200);
+
+    EXPECT_TRUE (waitUntil ([&] { return std::abs (parameter ("Level") - levelBefore) > 0.1f; }, 5000))
+        << "dragging the level slider left \"level\" at " << parameter ("Level");
+    const auto level = parameter ("Level");
+    EXPECT_NEAR (level, 0.3f, 0.06f) << "the slider did not follow the pointer";
+
+    pointAway();
+    const auto shifted = captureWhenSteady ("settings-4-level", columns, 0);
+    ASSERT_TRUE (shifted.image.isValid());
+    const auto shiftedHeights = columns (shifted);
+
+    // The graph's scale follows the new offset (whole dB, truncated toward zero): every bar
+    // that is not cut off at either end grows by the offset's change in pixels.
+    const auto offset = (int) (-30.0f + 40.0f * level);
+    const auto expectedGrowth = -offset * (graphArea.getHeight() - 1) / 80.0;
+    std::vector<int> growth;
+
+    for (int x = from; x < to; ++x)
+        if (height (fineHeights, x) >= 30 && height (shiftedHeights, x) <= graphArea.getHeight() - 30)
+            growth.push_back (height (shiftedHeights, x) - height (fineHeights, x));
+
+    ASSERT_GE (growth.size(), 50u) << "too few bars to compare; see " << shifted.file.getFullPathName();
+    std::nth_element (growth.begin(), growth.begin() + (long) growth.size() / 2, growth.end());
+    std::cout << "level " << level << " (offset " << offset << " dB): bars grew by " << growth[growth.size() / 2]
+              << " px (median of " << growth.size() << " columns), expected " << expectedGrowth << std::endl;
+    EXPECT_NEAR (growth[growth.size() / 2], expectedGrowth, 3.0)
+        << "at " << offset << " dB the bars should grow by " << expectedGrowth << " pixels; see " << shifted.file.getFullPathName();
+
+    // 3. Fold the panel with a click in its left margin, beside the controls.
+    EXPECT_NEAR (parameter ("Show Settings"), 1.0f, 1e-6f);
+    clickAt (settingsPanel.getX() + 6, settingsPanel.getY() + 104);
+    EXPECT_TRUE (waitUntil ([&] { return parameter ("Show Settings") == 0.0f; }, 5000))
+        << "clicking the panel's margin left \"showsettings\" at " << parameter ("Show Settings");
+    EXPECT_NEAR (parameter ("Res"), 1.0f, 1e-5f) << "folding the panel changed the resolution";
+    EXPECT_EQ (parameter ("Level"), level) << "folding the panel changed the level";
+
+    pointAway();
+    const auto folded = captureWhenSteady ("settings-5-folded", columns, 0);
+    ASSERT_TRUE (folded.image.isValid());
+    std::cout << "folded: " << folded.count (controlsArea, Screenshot::white) << " white pixels in the controls, icon points (1 right, -1 left) "
+              << iconDirection (folded) << std::endl;
+    EXPECT_LE (folded.count (controlsArea, Screenshot::white), 5) << "the panel's controls are still drawn; see " << folded.file.getFullPathName();
+    EXPECT_EQ (iconDirection (folded), -1) << "the folded panel's icon should point left; see " << folded.file.getFullPathName();
+}
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    // The bundle to load and the folder for screenshots (test discovery runs without them).
+    if (argc >= 2)
+        bundlePath = juce::File (argv[1]).getFullPathName();
+
+    screenshotDir = argc >= 3 ? juce::File (argv[2]) : juce::File::getCurrentWorkingDirectory().getChildFile ("window-screenshots");
+
+    if (hasDisplay())
+        ignoreXErrors();
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs a built tree twice into a scratch folder, system-wide (staged with DESTDIR) and per
+# user (a scratch HOME with the prefix ~/.local), and checks that the plug-ins and programs land
+# where Linux hosts and shells look for them. Usage: check_layout.sh <build folder>
+set -euo pipefail
+build="$1"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+expect() {
+    for path in "$@"; do
+        # A glob names the bundle's architecture folder, whatever the machine.
+        matches=( $path )
+        if [ ! -e "${matches[0]}" ]; then
+            echo "missing after install: $path"
+            exit 1
+        fi
+    done
+}
+
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local > "$scratch/system.log"
+system="$scratch/stage/usr/local"
+expect "$system/lib/vst3/Ostrel.vst3/Contents/*-linux/Ostrel.so" \
+       "$system/lib/lv2/Ostrel.lv2/manifest.ttl" \
+       "$system/bin/ostrel" \
+       "$system/bin/ostrel-render"
+
+home="$scratch/home"
+mkdir -p "$home"
+HOME="$home" cmake --install "$build" --prefix "$home/.local" > "$scratch/user.log"
+expect "$home/.vst3/Ostrel.vst3/Contents/*-linux/Ostrel.so" \
+       "$home/.lv2/Ostrel.lv2/manifest.ttl" \
+       "$home/.local/bin/ostrel" \
+       "$home/.local/bin/ostrel-render"
+
+if [ -e "$home/.local/lib/vst3" ] || [ -e "$home/.local/lib/lv2" ]; then
+    echo "a per-user install put plug-ins under ~/.local/lib, where hosts do not look"
+    exit 1
+fi
+
+info=$(LV2_PATH="$home/.lv2" lv2info "https://varnhold.audio/plugins/ostrel")
+grep -q "Name: *Ostrel" <<< "$info"
+version=$("$home/.local/bin/ostrel-render" --version)
+grep -q "^ostrel-render " <<< "$version"
+echo "install layout ok"

@@ -1,0 +1,47 @@
+#include "tools/GraphImageRenderer.h"
+
+#include "editor/OstrelAudioProcessorEditor.h"
+#include "editor/SpectrumGraphComponent.h"
+#include "style/OstrelLookAndFeel.h"
+
+juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height) noexcept
+{
+    return { margin, margin, std::max (0, width - 2 * margin), std::max (0, height - 2 * margin) };
+}
+
+juce::Image GraphImageRenderer::render (std::shared_ptr<EQOptimizedProcessor> engine, int width, int height)
+{
+    width = std::max (width, 2 * margin + 2);
+    height = std::max (height, 2 * margin + 2);
+
+    // The graph draws its texts with the default look-and-feel's typeface; the editor makes
+    // the plug-in's look-and-feel the default while it exists, and so does this picture.
+    auto& previousLookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+    juce::OstrelLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+
+    {
+        SpectrumGraphComponent graph (engine, engine->getNumBands());
+        graph.setBounds (graphBounds (width, height));
+
+        // What the display's timer does every 5 ms: copy the engine's levels and changes.
+        graph.timerCallback();
+
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (OstrelAudioProcessorEditor::backgroundColour));
+        g.setOrigin (graph.getPosition());
+        g.reduceClipRegion (graph.getLocalBounds());
+        graph.paintEntireComponent (g, true);
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&previousLookAndFeel);
+    return image;
+}
+
+bool GraphImageRenderer::writePng (const juce::Image& image, juce::OutputStream& stream)
+{
+    juce::PNGImageFormat png;
+    return png.writeImageToStream (image, stream);
+}

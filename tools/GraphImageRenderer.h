@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/EQOptimizedProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/**
+    Draws the plug-in window's picture of an engine's current levels without a window: the
+    editor's background with the spectrum graph inset by the editor's margin, painted by the
+    plug-in's own SpectrumGraphComponent under the plug-in's look-and-feel into a software
+    image. The overlay controls are not drawn.
+
+    Needs the framework's GUI services (a juce::ScopedJuceInitialiser_GUI) but no display.
+    Message thread.
+*/
+class GraphImageRenderer
+{
+public:
+    /** The editor's gap between the window edge and the graph, in pixels. */
+    static constexpr int margin = 4;
+
+    /** The window picture at width x height pixels (each at least 2 * margin + 2) with the
+        levels the display would copy from the engine now. */
+    static juce::Image render (std::shared_ptr<EQOptimizedProcessor> engine, int width, int height);
+
+    /** Where render() puts the graph inside an image of that size. */
+    static juce::Rectangle<int> graphBounds (int width, int height) noexcept;
+
+    /** Writes the image as PNG; false if the stream failed. */
+    static bool writePng (const juce::Image& image, juce::OutputStream& stream);
+};

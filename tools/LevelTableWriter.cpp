@@ -1,0 +1,86 @@
+#include "tools/LevelTableWriter.h"
+
+#include "editor/SpectrumGraphComponent.h"
+
+#include <array>
+#include <charconv>
+
+namespace
+{
+constexpr int frequencyDecimals = 3;
+constexpr int dbDecimals = 3;
+constexpr int timeDecimals = 6;
+
+float levelAt (const std::vector<float>& levels, size_t band) noexcept
+{
+    return band < levels.size() ? levels[band] : 0.0f;
+}
+
+template <typename... Format>
+juce::String toText (Format... format)
+{
+    std::array<char, 64> text {};
+    const auto result = std::to_chars (text.data(), text.data() + text.size(), format...);
+
+    if (result.ec != std::errc())
+        return "nan";
+
+    return juce::String (text.data(), (size_t) (result.ptr - text.data()));
+}
+} // namespace
+
+juce::String LevelTableWriter::fixed (double value, int decimals)
+{
+    return toText (value, std::chars_format::fixed, decimals);
+}
+
+juce::String LevelTableWriter::exact (float value)
+{
+    return toText (value);
+}
+
+float LevelTableWriter::displayedDb (float level, int resolution) noexcept
+{
+    return SpectrumGraphComponent::levelToDb (level, SpectrumGraphComponent::bandWeight (resolution));
+}
+
+bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels)
+{
+    juce::String text ("band,frequency_hz,level_db,rms\n");
+
+    for (size_t i = 0; i < plan.bands.size(); ++i)
+    {
+        const auto level = levelAt (levels, i);
+        text << (int) i << ',' << fixed (plan.bands[i].frequency, frequencyDecimals) << ','
+             << fixed (displayedDb (level, plan.resolution), dbDecimals) << ',' << exact (level) << '\n';
+    }
+
+    return stream.writeText (text, false, false, nullptr);
+}
+
+bool LevelTableWriter::writeSeriesHeader (juce::OutputStream& stream, const BandPlan& plan)
+{
+    juce::String text ("time_s");
+
+    for (const auto& band : plan.bands)
+        text << ',' << fixed (band.frequency, frequencyDecimals);
+
+    text << '\n';
+    return stream.writeText (text, false, false, nullptr);
+}
+
+bool LevelTableWriter::writeSeriesRow (juce::OutputStream& stream, const BandPlan& plan, double seconds,
+                                       const std::vector<float>& levels, bool decibels)
+{
+    juce::String text (fixed (seconds, timeDecimals));
+    text.preallocateBytes (plan.bands.size() * 12 + 16);
+
+    for (size_t i = 0; i < plan.bands.size(); ++i)
+    {
+        const auto level = levelAt (levels, i);
+        text << ',' << (decibels ? fixed (displayedDb (level, plan.resolution), dbDecimals) : exact (level));
+    }
+
+    text << '\n';
+    return stream.writeText (text, false, false, nullptr);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/BandPlan.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/**
+    Formats band levels as CSV: comma-separated, '.' as the decimal point whatever the process
+    locale, one header line, '\n' line ends.
+
+    One moment: one row per band, "band,frequency_hz,level_db,rms".
+    A time series: one row per moment, "time_s" and then one column per band headed by the
+    band's centre frequency in Hz, each cell the level in dB or the linear RMS.
+
+    level_db is the level as the display weights it (SpectrumGraphComponent::levelToDb with the
+    resolution's band weight, floored at -100 dB). Any thread.
+*/
+class LevelTableWriter
+{
+public:
+    /** Writes the one-moment table for the plan's bands; levels holds one linear RMS level per
+        band (missing ones count as 0). Returns false if the stream failed. */
+    static bool writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels);
+
+    /** Writes the time series' header line. Returns false if the stream failed. */
+    static bool writeSeriesHeader (juce::OutputStream& stream, const BandPlan& plan);
+
+    /** Writes one time-series row: the time and one cell per band of the plan, in dB (as
+        displayed) or as linear RMS. Returns false if the stream failed. */
+    static bool writeSeriesRow (juce::OutputStream& stream, const BandPlan& plan, double seconds,
+                                const std::vector<float>& levels, bool decibels);
+
+    /** The dB value written for a linear level at a resolution. */
+    static float displayedDb (float level, int resolution) noexcept;
+
+    /** A number with a fixed count of decimals ("-12.345"). */
+    static juce::String fixed (double value, int decimals);
+
+    /** The shortest text that reads back as exactly the same float ("5.07003e-05"). */
+    static juce::String exact (float value);
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    The command line of ostrel-render, parsed and checked: which file to analyse, with which of
+    the plug-in's settings, up to which time, and what to write where.
+
+    Parsing only reads the arguments; it touches no file. Values are checked against the ranges
+    the plug-in's parameters allow, so a value the plug-in would clamp is refused instead.
+*/
+struct RenderOptions
+{
+    /** What the CSV holds: the levels at one moment, or a time series. */
+    enum class SeriesValues
+    {
+        decibels,
+        rms
+    };
+
+    juce::String inputPath;          ///< empty: analyse the built-in demo signal
+    juce::String outputFolder;       ///< empty: the current folder (a file) or "ostrel-demo" (the demo)
+    juce::String pngPath;            ///< empty: <input name>.png in the output folder
+    juce::String csvPath;            ///< empty: <input name>.csv in the output folder
+    bool writePng = true;
+    bool writeCsv = true;
+
+    int resolution = 1;              ///< index 0 (1/1 octave) .. 7 (1/192 octave)
+    float averagingMs = 50.0f;       ///< 10 .. 500
+    float levelOffsetDb = 0.0f;      ///< -30 .. 10; the plug-in uses it in whole dB
+    int blockSize = 512;             ///< samples per host block, 1 .. 65536
+
+    double atSeconds = -1.0;         ///< where the analysis stops; negative: the end of the file
+
+    int width = 960;                 ///< PNG size in pixels, like the plug-in window
+    int height = 360;
+
+    bool series = false;             ///< CSV as a time series instead of one moment
+    double stepMs = 10.0;            ///< spacing of the series rows
+    SeriesValues seriesValues = SeriesValues::decibels;
+
+    bool quiet = false;              ///< no progress and no summary, only errors
+    bool showHelp = false;
+    bool showVersion = false;
+
+    struct ParseResult;
+
+    /** Parses the arguments after the program name. Options may come before or after the input
+        path; "--name value" and "--name=value" are both accepted. Any thread. */
+    static ParseResult parse (const juce::StringArray& arguments);
+
+    /** Reads a resolution as "1/3" (also "1/3 octave" or "1/3oct") or as the index "0".."7";
+        returns -1 for anything else. */
+    static int parseResolution (const juce::String& text);
+
+    /** Reads a time in seconds: "12.5", "1:30", "1:02:03.5"; returns a negative value for
+        anything that is not a finite, non-negative time. "end" is handled by the caller. */
+    static double parseTime (const juce::String& text);
+
+    /** "1/3 octave" for index 1, and so on. */
+    static juce::String resolutionName (int resolution);
+
+    /** The --help text. */
+    static juce::String helpText();
+};
+
+/** The result of RenderOptions::parse(): the options, or the reason they were refused. */
+struct RenderOptions::ParseResult
+{
+    RenderOptions options;
+    juce::String error;              ///< empty when the arguments were accepted
+
+    bool ok() const noexcept { return error.isEmpty(); }
+};
