@@ -34,24 +34,30 @@ endif()
 
 gtest_discover_tests(ostrel_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
-# The host-level tests: a small VST3 host built on the framework's own hosting code, which
-# loads the built bundle from the build tree the way a DAW does.
-juce_add_console_app(ostrel_host_tests PRODUCT_NAME "ostrel_host_tests")
-target_sources(ostrel_host_tests PRIVATE tests/host/HostTests.cpp)
-target_compile_definitions(ostrel_host_tests PRIVATE
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_STANDALONE_APPLICATION=1)
-target_include_directories(ostrel_host_tests PRIVATE
-    ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
-target_link_libraries(ostrel_host_tests PRIVATE
-    juce::juce_audio_processors
-    juce::juce_recommended_config_flags
-    GTest::gtest
-    png jpeg z)
-add_dependencies(ostrel_host_tests Ostrel_VST3)
+# A small VST3 host of our own, built on the framework's hosting code, for tests that load the
+# built bundle the way a DAW does.
+function(ostrel_add_test_host target source)
+    juce_add_console_app(${target} PRODUCT_NAME "${target}")
+    target_sources(${target} PRIVATE ${source})
+    target_compile_definitions(${target} PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_STANDALONE_APPLICATION=1)
+    target_include_directories(${target} PRIVATE
+        ${CMAKE_CURRENT_SOURCE_DIR}
+        ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+    target_link_libraries(${target} PRIVATE
+        juce::juce_audio_processors
+        juce::juce_recommended_config_flags
+        GTest::gtest
+        png jpeg z)
+    add_dependencies(${target} Ostrel_VST3)
+endfunction()
+
+# The host-level tests load the built bundle from the build tree.
+ostrel_add_test_host(ostrel_host_tests tests/host/HostTests.cpp)
 gtest_discover_tests(ostrel_host_tests
     EXTRA_ARGS "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
     DISCOVERY_TIMEOUT 120
@@ -60,22 +66,7 @@ gtest_discover_tests(ostrel_host_tests
 # The window tests: the same host opens the plug-in's editor in a real window on an X display
 # with GLX, feeds it tones and checks screenshots; the settings are driven with real pointer
 # input (xdotool). The wrapper provides a virtual X server when no display is set.
-juce_add_console_app(ostrel_window_tests PRODUCT_NAME "ostrel_window_tests")
-target_sources(ostrel_window_tests PRIVATE tests/host/WindowTests.cpp)
-target_compile_definitions(ostrel_window_tests PRIVATE
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_STANDALONE_APPLICATION=1)
-target_include_directories(ostrel_window_tests PRIVATE
-    ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
-target_link_libraries(ostrel_window_tests PRIVATE
-    juce::juce_audio_processors
-    juce::juce_recommended_config_flags
-    GTest::gtest
-    png jpeg z)
-add_dependencies(ostrel_window_tests Ostrel_VST3)
+ostrel_add_test_host(ostrel_window_tests tests/host/WindowTests.cpp)
 
 foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed SettingsPanelFollowsThePointer)
     add_test(NAME Window.${window_test}

@@ -1,6 +1,7 @@
 #include "editor/OstrelAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/XErrorHandling.h"
 
 namespace juce
 {
@@ -41,20 +42,6 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-/** Makes X protocol errors non-fatal for the rest of the run, as the framework does for
-    stand-alone applications: on a bare X server without a window manager, window set-up refers
-    to atoms that do not exist, which Xlib's default handler turns into an exit. */
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    static juce::DynamicLibrary x11;
-
-    if (x11.getNativeHandle() == nullptr && x11.open ("libX11.so.6"))
-        if (const auto setHandler = (SetHandler) x11.getFunction ("XSetErrorHandler"))
-            setHandler ([] (void*, void*) { return 0; });
-}
 } // namespace
 
 /** A processor prepared at 48 kHz, the way a host leaves it before opening the window. */

@@ -130,9 +130,13 @@ TEST (Kernels, TheWidestSupportedVariantIsChosen)
     EXPECT_NE (best, BandKernelIsa::scalar) << "every x86-64 processor has SSE2";
 
     if (__builtin_cpu_supports ("avx512f"))
+    {
         EXPECT_EQ (best, BandKernelIsa::avx512);
+    }
     else if (__builtin_cpu_supports ("avx2"))
+    {
         EXPECT_EQ (best, BandKernelIsa::avx2);
+    }
 
     std::cout << "kernel in use: " << getBandKernelName (best) << std::endl;
 }

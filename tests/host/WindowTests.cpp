@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include "tests/support/XErrorHandling.h"
 
 namespace
 {
@@ -39,21 +40,6 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-/** Makes X protocol errors non-fatal for the whole process (both the host's and the plug-in's
-    copy of the framework use the same Xlib): on a bare X server without a window manager,
-    window set-up refers to atoms that do not exist, which Xlib's default handler turns into an
-    exit. */
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    static juce::DynamicLibrary x11;
-
-    if (x11.getNativeHandle() == nullptr && x11.open ("libX11.so.6"))
-        if (const auto setHandler = (SetHandler) x11.getFunction ("XSetErrorHandler"))
-            setHandler ([] (void*, void*) { return 0; });
-}
 
 /** Delivers messages for about the given time: the host's and, through the run loop the host
     lends it, the plug-in's (timers, repaints, X events of the embedded window). */
