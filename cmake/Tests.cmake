@@ -34,25 +34,28 @@ endif()
 
 gtest_discover_tests(ostrel_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
-# A small VST3 host of our own, built on the framework's hosting code, for tests that load the
-# built bundle the way a DAW does.
+# The framework's VST3 hosting code, compiled once for the test programs that act as a host and
+# load the built bundle the way a DAW does.
+add_library(ostrel_test_hosting STATIC)
+target_compile_definitions(ostrel_test_hosting PUBLIC
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_STANDALONE_APPLICATION=1)
+target_link_libraries(ostrel_test_hosting
+    PRIVATE juce::juce_audio_processors
+    PUBLIC juce::juce_recommended_config_flags png jpeg z)
+target_include_directories(ostrel_test_hosting INTERFACE
+    $<TARGET_PROPERTY:ostrel_test_hosting,INCLUDE_DIRECTORIES>
+    ${CMAKE_CURRENT_SOURCE_DIR}
+    ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+target_compile_definitions(ostrel_test_hosting INTERFACE
+    $<TARGET_PROPERTY:ostrel_test_hosting,COMPILE_DEFINITIONS>)
+
 function(ostrel_add_test_host target source)
-    juce_add_console_app(${target} PRODUCT_NAME "${target}")
-    target_sources(${target} PRIVATE ${source})
-    target_compile_definitions(${target} PRIVATE
-        JUCE_PLUGINHOST_VST3=1
-        JUCE_MODAL_LOOPS_PERMITTED=1
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_STANDALONE_APPLICATION=1)
-    target_include_directories(${target} PRIVATE
-        ${CMAKE_CURRENT_SOURCE_DIR}
-        ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
-    target_link_libraries(${target} PRIVATE
-        juce::juce_audio_processors
-        juce::juce_recommended_config_flags
-        GTest::gtest
-        png jpeg z)
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ostrel_test_hosting GTest::gtest)
     add_dependencies(${target} Ostrel_VST3)
 endfunction()
 

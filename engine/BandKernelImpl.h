@@ -32,7 +32,9 @@ inline void store (float* p, V v) noexcept
 template <typename V, int W, int U, int C>
 inline void runGroups (const BandKernelArgs& a, int first) noexcept
 {
-    V b0[U], b1[U], b2[U], a1[U], a2[U], acc[U], s1[C][U], s2[C][U];
+    using Size = decltype (sizeof 0);
+    constexpr auto groups = (Size) U, channels = (Size) C;
+    V b0[groups], b1[groups], b2[groups], a1[groups], a2[groups], acc[groups], s1[channels][groups], s2[channels][groups];
 
     for (int u = 0; u < U; ++u)
     {
@@ -55,7 +57,7 @@ inline void runGroups (const BandKernelArgs& a, int first) noexcept
 
     for (int p = 0; p < a.numSamples; ++p)
     {
-        V mix[U];
+        V mix[groups];
 
         for (int u = 0; u < U; ++u)
             mix[u] = V {} + 0.0f;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Ostrel with its tests and runs the whole suite: unit, host-level and window tests,
-# the concurrency tests under ThreadSanitizer and a bounded fuzzing run of the state restore.
+# Builds Ostrel with its tests and runs the whole suite: unit, host-level and window tests, the
+# Windows build under Wine, the concurrency tests under ThreadSanitizer and a bounded fuzzing run
+# of the state restore.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,6 +16,11 @@ cmake --build "$root/build/test" --parallel "$jobs"
 # The window tests need a display with OpenGL: a virtual one from Xvfb with Mesa.
 (cd "$root/build/test" && xvfb-run -a -s "-screen 0 1280x800x24 +extension GLX" \
     ctest --output-on-failure --timeout 900)
+
+# Windows: the same plug-in cross-built with mingw-w64 (build/windows), its DLL inspected with the
+# mingw binutils and driven under Wine by a VST3 host of our own (scripts/test-windows.sh).
+echo "== Windows plug-in: cross build and tests under Wine"
+OSTREL_JOBS="$jobs" scripts/test-windows.sh
 
 echo "== Concurrency tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZER=thread \

@@ -586,6 +586,7 @@ bool startProcessing (Instance& in, Vst::SpeakerArrangement arrangement, const c
            && check (in.processor->setProcessing (true) == kResultOk, "%s: processing starts", name);
 }
 
+/** Stops processing and deactivates the component. */
 void stopProcessing (Instance& in)
 {
     in.processor->setProcessing (false);
@@ -860,6 +861,7 @@ Capture readBuffer (GLenum buffer, int width, int height)
     return c;
 }
 
+/** Number of pixels that are not black. */
 size_t countLit (const Capture& c)
 {
     size_t n = 0;
@@ -964,8 +966,9 @@ void runEditor (IPluginFactory* factory, const TUID componentId, FUnknown* host,
         EnumChildWindows (window, ChildWindows::visit, (LPARAM) &children);
         check (children.count > 0, "the editor created its window inside the host window (%d child windows)", children.count);
 
-        // What a user would see. Wine shows OpenGL rendered into a child window only where it can
-        // composite it onto the parent, so under Xvfb this may stay dark: reported, not judged.
+        // What a user would see. The editor's OpenGL window is a child window, and Wine (8.0 here)
+        // does not bring OpenGL drawn into child windows onto an Xvfb screen, so this capture may
+        // stay dark: reported, not judged.
         double background = 0.0, other = 0.0;
         const auto screen = captureScreen (window);
         screen.saveBmp (imagePrefix + "-screen.bmp");
