@@ -102,11 +102,13 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         {
             xml->setTagName (parameterTreeType);
 
-            // A value that is not a finite number falls back to the parameter's default, as a
-            // missing one does; the parameters limit everything else to their ranges.
+            // A value that is not a plain, finite number falls back to the parameter's default, as
+            // a missing one does; the parameters limit everything else to their ranges.
             for (auto* child : xml->getChildIterator())
-                if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
-                    child->removeAttribute ("value");
+                if (child->hasAttribute ("value"))
+                    if (const auto text = child->getStringAttribute ("value");
+                        ! StateBlob::isPlainNumber (text) || ! std::isfinite (text.getDoubleValue()))
+                        child->removeAttribute ("value");
 
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
         }

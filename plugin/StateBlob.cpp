@@ -302,6 +302,61 @@ private:
 };
 } // namespace
 
+bool StateBlob::isPlainNumber (const juce::String& text) noexcept
+{
+    if (text.isEmpty() || text.length() > 64)
+        return false;
+
+    auto p = text.getCharPointer();
+    auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    int digits = 0;
+
+    while (isDigit (*p))
+    {
+        ++p;
+        ++digits;
+    }
+
+    if (*p == '.')
+    {
+        ++p;
+
+        while (isDigit (*p))
+        {
+            ++p;
+            ++digits;
+        }
+    }
+
+    if (digits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        int exponentDigits = 0;
+
+        while (isDigit (*p))
+        {
+            ++p;
+            ++exponentDigits;
+        }
+
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return false;
+    }
+
+    return p.isEmpty();
+}
+
 bool StateBlob::isPlainXml (const char* text, int numBytes) noexcept
 {
     return text != nullptr && numBytes > 0 && PlainXmlChecker (text, numBytes).check();

@@ -26,6 +26,11 @@ struct StateBlob
     /** Parses a blob; null when it is not one or its text is refused. Any thread. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
+    /** True when the text is a plain decimal number as saved states hold it: an optional sign,
+        digits with an optional decimal point, and an optional exponent of at most three digits;
+        64 characters at most. Anything else is not handed to a number parser. */
+    static bool isPlainNumber (const juce::String& text) noexcept;
+
     /** True when the text is one well-formed element tree of plain XML: matching start and end
         tags nested no deeper than maxNestingDepth, quoted attributes, character data and
         character references, optionally after an XML declaration. Document types, comments,

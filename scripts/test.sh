@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=2
-fuzz_seconds="${OSTREL_FUZZ_SECONDS:-60}"
+fuzz_runs="${OSTREL_FUZZ_RUNS:-250000}"
 
 scripts/install-deps.sh
 
@@ -29,13 +29,14 @@ cmake --build "$root/build/tsan" --parallel "$jobs" --target ostrel_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     "$root/build/tsan/ostrel_tests" --gtest_filter='Engine*:Processor*:FilterBank*'
 
-echo "== Fuzzing the state restore for ${fuzz_seconds} s"
+echo "== Fuzzing the state restore: ${fuzz_runs} inputs from a fixed seed"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DOSTREL_SANITIZER=fuzzer -DOSTREL_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF
 cmake --build "$root/build/fuzz" --parallel "$jobs" --target ostrel_state_fuzzer
 corpus=$(mktemp -d)
 cp "$root"/tests/fuzz/corpus/* "$corpus/"
-"$root/build/fuzz/ostrel_state_fuzzer" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
+# A fixed seed and count make the run repeatable; the time limit only bounds a slow machine.
+"$root/build/fuzz/ostrel_state_fuzzer" -seed=1 -runs="$fuzz_runs" -max_total_time=600 -max_len=65536 -timeout=10 \
     -rss_limit_mb=4096 "$corpus"
 rm -rf "$corpus"
 

@@ -134,6 +134,9 @@ static const std::vector<RestoreCase> restoreCases = {
     { "non-numeric or non-finite values fall back to the default",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="nan"/><PARAM id="res" value="inf"/><PARAM id="level" value="abc"/></OstrelSettings>)"); },
       { 50.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
+    { "values that are not plain numbers fall back to the default",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="53.e6666666666666666666666666666666660"/><PARAM id="res" value="0x5"/><PARAM id="level" value="-4.5"/><PARAM id="showsettings" value=" 0"/></OstrelSettings>)"); },
+      { 50.0f, 1.0f, -4.5f, 1.0f, 1.0f } },
     { "n larger than the data is cut to the data",
       [] {
           auto blob = blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)");
@@ -203,6 +206,21 @@ INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),
                           [] (const auto& testInfo) {
                               return juce::String (testInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
                           });
+
+TEST (StateBlob, OnlyPlainNumbersReachTheNumberParser)
+{
+    struct Case { const char* text; bool plain; };
+    const Case cases[] = {
+        { "50", true }, { "50.0", true }, { "-2.7", true }, { "+1", true }, { ".5", true }, { "5.", true },
+        { "1e3", true }, { "1.5E-300", true }, { "1e1000", false }, { "", false }, { "-", false },
+        { ".", false }, { "e5", false }, { "1e", false }, { "nan", false }, { "inf", false },
+        { "0x10", false }, { " 1", false }, { "1 ", false }, { "1,5", false },
+        { "53.e6666666666666666666666666666666660", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateBlob::isPlainNumber (c.text), c.plain) << c.text;
+}
 
 TEST (StateBlob, OnlyPlainXmlReachesTheParser)
 {
