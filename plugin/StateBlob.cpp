@@ -308,28 +308,28 @@ bool StateBlob::isPlainNumber (const juce::String& text) noexcept
         return false;
 
     auto p = text.getCharPointer();
-    auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
 
-    if (*p == '+' || *p == '-')
-        ++p;
+    auto skipSign = [&p] {
+        if (*p == '+' || *p == '-')
+            ++p;
+    };
 
-    int digits = 0;
+    auto skipDigits = [&p] {
+        int count = 0;
 
-    while (isDigit (*p))
-    {
-        ++p;
-        ++digits;
-    }
+        for (; *p >= '0' && *p <= '9'; ++p)
+            ++count;
+
+        return count;
+    };
+
+    skipSign();
+    int digits = skipDigits();
 
     if (*p == '.')
     {
         ++p;
-
-        while (isDigit (*p))
-        {
-            ++p;
-            ++digits;
-        }
+        digits += skipDigits();
     }
 
     if (digits == 0)
@@ -338,17 +338,8 @@ bool StateBlob::isPlainNumber (const juce::String& text) noexcept
     if (*p == 'e' || *p == 'E')
     {
         ++p;
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        int exponentDigits = 0;
-
-        while (isDigit (*p))
-        {
-            ++p;
-            ++exponentDigits;
-        }
+        skipSign();
+        const int exponentDigits = skipDigits();
 
         if (exponentDigits == 0 || exponentDigits > 3)
             return false;
