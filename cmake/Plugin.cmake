@@ -29,6 +29,17 @@ juce_add_plugin(Ostrel
     LV2URI "${OSTREL_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The framework's LV2 description gives the scale points of "res" normalised values with number
+# labels; once its helper has written the description they become the steps 0 to 7 with the
+# resolution names.
+if(TARGET Ostrel_LV2)
+    add_custom_command(TARGET Ostrel_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Ostrel_LV2>/dsp.ttl" -DPARAMETER=plug:res
+                "-DNAMES=${CMAKE_CURRENT_SOURCE_DIR}/controls/ResolutionNames.inc"
+                -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/RewriteLv2ScalePoints.cmake"
+        VERBATIM)
+endif()
+
 # The framework's CMake always puts "Fx" or "Instrument" in front of the VST3 sub-categories;
 # hosts must see exactly "Analyzer".
 foreach(property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)

@@ -92,3 +92,15 @@ set_tests_properties(Window.AnalyserShowsTheTonesWithoutOpenGL PROPERTIES TIMEOU
 add_test(NAME Lv2.BundleIsListedByLilv
     COMMAND bash -c "out=$(LV2_PATH='${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/LV2' lv2info '${OSTREL_LV2_URI}') && echo \"$out\" && echo \"$out\" | grep -q 'Name: *Ostrel'")
 set_tests_properties(Lv2.BundleIsListedByLilv PROPERTIES LABELS host)
+
+# The LV2 description as a host reads it with lilv: ranges, scale points and the resolution names.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+add_executable(ostrel_lv2_tests tests/lv2/Lv2DescriptionTests.cpp)
+target_include_directories(ostrel_lv2_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(ostrel_lv2_tests PRIVATE PkgConfig::LILV GTest::gtest)
+add_dependencies(ostrel_lv2_tests Ostrel_LV2)
+gtest_discover_tests(ostrel_lv2_tests
+    EXTRA_ARGS "$<TARGET_FILE_DIR:Ostrel_LV2>" "${OSTREL_LV2_URI}"
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS host)

@@ -8,8 +8,9 @@ namespace
     constexpr juce::uint32 outlineColour = 0xffffffff;
 
     // In item-ID order: ID n selects resolution index n - 1.
-    constexpr const char* resolutionNames[] = { "1/1 octave",  "1/3 octave",  "1/6 octave",  "1/12 octave",
-                                                "1/24 octave", "1/48 octave", "1/96 octave", "1/192 octave" };
+    constexpr const char* resolutionNames[] = {
+#include "controls/ResolutionNames.inc"
+    };
 }
 
 OctaveSelect::OctaveSelect (OstrelAudioProcessor& audioProcessor)

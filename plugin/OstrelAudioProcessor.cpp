@@ -4,6 +4,22 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
 
+namespace
+{
+/** The parameter tree in the form states are saved in: one PARAM per parameter, in creation
+    order, with its id and value. */
+template <typename ValueOf>
+juce::ValueTree makeParameterTree (ValueOf&& valueOf)
+{
+    juce::ValueTree tree (parameterTreeType);
+
+    for (const auto& spec : parameterSpecs)
+        tree.appendChild ({ "PARAM", { { "id", spec.id }, { "value", valueOf (spec) } } }, nullptr);
+
+    return tree;
+}
+} // namespace
+
 OstrelAudioProcessor::OstrelAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -15,15 +31,10 @@ OstrelAudioProcessor::OstrelAudioProcessor()
 
     // Saved states list the parameters in creation order; the framework would otherwise create
     // the tree's children in its own order.
-    juce::ValueTree initialState (parameterTreeType);
-
-    for (const auto& spec : parameterSpecs)
-        initialState.appendChild ({ "PARAM", { { "id", spec.id }, { "value", spec.defaultValue } } }, nullptr);
-
-    parameters.replaceState (initialState);
+    parameters.replaceState (makeParameterTree ([] (const ParameterSpec& spec) { return spec.defaultValue; }));
 
     BandPlan initialPlan;
-    initialPlan.resolution = (int) parameters.getRawParameterValue (ParameterIDs::res)->load();
+    initialPlan.resolution = wholeParameterValue (ParameterIDs::res, parameters.getRawParameterValue (ParameterIDs::res)->load());
 
     auto* averagingTime = parameters.getRawParameterValue (ParameterIDs::time);
     engine = std::make_shared<EQOptimizedProcessor> ([averagingTime] { return averagingTime->load(); },
@@ -83,7 +94,7 @@ bool OstrelAudioProcessor::producesMidi() const { return false; }
 int OstrelAudioProcessor::getNumPrograms() { return 1; }
 int OstrelAudioProcessor::getCurrentProgram() { return 0; }
 void OstrelAudioProcessor::setCurrentProgram (int) {}
-const juce::String OstrelAudioProcessor::getProgramName (int) { return {}; }
+const juce::String OstrelAudioProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void OstrelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void OstrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -96,22 +107,30 @@ void OstrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto xml = StateBlob::read (data, sizeInBytes))
+    if (const auto xml = StateBlob::read (data, sizeInBytes);
+        xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterTreeType))
     {
-        if (xml->getTagName().equalsIgnoreCase (parameterTreeType))
-        {
-            xml->setTagName (parameterTreeType);
+        // The tree is rebuilt rather than converted, so nothing but one number per parameter
+        // reaches the parameters and the next save is in the usual form again. As the framework
+        // does, the last entry with a parameter's id counts; a missing value, or one that is not a
+        // plain, finite number, gives the default; the parameter limits and steps the rest.
+        parameters.replaceState (makeParameterTree ([this, &xml] (const ParameterSpec& spec) {
+            auto value = spec.defaultValue;
 
-            // A value that is not a plain, finite number falls back to the parameter's default, as
-            // a missing one does; the parameters limit everything else to their ranges.
-            for (auto* child : xml->getChildIterator())
-                if (child->hasAttribute ("value"))
-                    if (const auto text = child->getStringAttribute ("value");
-                        ! StateBlob::isPlainNumber (text) || ! std::isfinite (text.getDoubleValue()))
-                        child->removeAttribute ("value");
+            for (const auto* child : xml->getChildIterator())
+            {
+                if (child->getStringAttribute ("id") != spec.id)
+                    continue;
 
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-        }
+                const auto text = child->getStringAttribute ("value");
+                const auto number = StateBlob::isPlainNumber (text) ? text.getDoubleValue() : std::numeric_limits<double>::quiet_NaN();
+                value = std::isfinite (number) ? (float) juce::jlimit ((double) spec.minimum, (double) spec.maximum, number)
+                                               : spec.defaultValue;
+            }
+
+            const auto* parameter = parameters.getParameter (spec.id);
+            return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+        }));
     }
 
     applyParametersToEngine();
@@ -119,9 +138,11 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 void OstrelAudioProcessor::applyParametersToEngine()
 {
-    engine->setAveragingTime (parameters.getRawParameterValue (ParameterIDs::time)->load());
-    engine->setResolution ((int) parameters.getRawParameterValue (ParameterIDs::res)->load());
-    engine->setLevelOffset ((int) parameters.getRawParameterValue (ParameterIDs::level)->load());
+    auto valueOf = [this] (const char* id) { return parameters.getRawParameterValue (id)->load(); };
+
+    engine->setAveragingTime (valueOf (ParameterIDs::time));
+    engine->setResolution (wholeParameterValue (ParameterIDs::res, valueOf (ParameterIDs::res)));
+    engine->setLevelOffset (wholeParameterValue (ParameterIDs::level, valueOf (ParameterIDs::level)));
 }
 
 bool OstrelAudioProcessor::hasEditor() const

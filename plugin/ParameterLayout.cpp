@@ -1,5 +1,7 @@
 #include "plugin/ParameterLayout.h"
 
+#include <cstring>
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     using Parameter = juce::AudioProcessorValueTreeState::Parameter;
@@ -28,4 +30,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     }
 
     return layout;
+}
+
+int wholeParameterValue (const char* id, double value) noexcept
+{
+    for (const auto& spec : parameterSpecs)
+    {
+        if (std::strcmp (spec.id, id) == 0)
+            return (int) (std::isfinite (value) ? juce::jlimit ((double) spec.minimum, (double) spec.maximum, value)
+                                                : (double) spec.defaultValue);
+    }
+
+    jassertfalse;
+    return 0;
 }

@@ -35,6 +35,11 @@ inline constexpr ParameterSpec parameterSpecs[] = {
 /** The type of the parameter tree's root, which saved states carry as their XML root name. */
 inline constexpr const char* parameterTreeType = "OstrelSettings";
 
+/** The whole number a parameter's real value stands for, as the engine takes it: the value limited
+    to the parameter's range and truncated; the default when the value is not finite, so a NaN or
+    infinity never reaches a float-to-int conversion. id must be one of ParameterIDs. Any thread. */
+int wholeParameterValue (const char* id, double value) noexcept;
+
 /** Builds the parameters of parameterSpecs: linear ranges, no unit label, not automatable.
     Hosts are offered the normalised value with two decimals as text. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

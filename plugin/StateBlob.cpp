@@ -93,7 +93,9 @@ private:
     }
 
     static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    static bool isNameStart (char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
+    // No ':' in names: a prefixed attribute such as "base64:value" is one the framework converts
+    // on its own terms, so names with prefixes are refused.
+    static bool isNameStart (char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
     static bool isNameChar (char c) { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
     void skipSpace()
@@ -217,6 +219,11 @@ private:
         if (! name (nameStart, nameLength))
             return false;
 
+        // Where and how long each attribute name is, to refuse a name given twice: the framework
+        // keeps every copy, and a check of the first would let another one through.
+        int attributeStarts[StateBlob::maxAttributesPerElement], attributeLengths[StateBlob::maxAttributesPerElement];
+        int numAttributes = 0;
+
         for (;;)
         {
             const bool hadSpace = pos < end && isSpace (text[pos]);
@@ -236,8 +243,17 @@ private:
 
             int attributeStart = 0, attributeLength = 0;
 
-            if (! hadSpace || ! name (attributeStart, attributeLength))
+            if (! hadSpace || ! name (attributeStart, attributeLength) || numAttributes == StateBlob::maxAttributesPerElement)
                 return false;
+
+            for (int i = 0; i < numAttributes; ++i)
+                if (attributeLengths[i] == attributeLength
+                    && std::memcmp (text + attributeStarts[i], text + attributeStart, (size_t) attributeLength) == 0)
+                    return false;
+
+            attributeStarts[numAttributes] = attributeStart;
+            attributeLengths[numAttributes] = attributeLength;
+            ++numAttributes;
 
             skipSpace();
 

@@ -19,6 +19,7 @@ struct StateBlob
     static constexpr juce::uint32 magic = 0x21324356;
     static constexpr int maxXmlBytes = 1 << 20;
     static constexpr int maxNestingDepth = 32;
+    static constexpr int maxAttributesPerElement = 16;
 
     /** Replaces dest's contents with the blob for xml. */
     static void write (const juce::XmlElement& xml, juce::MemoryBlock& dest);
@@ -34,7 +35,9 @@ struct StateBlob
     /** True when the text is one well-formed element tree of plain XML: matching start and end
         tags nested no deeper than maxNestingDepth, quoted attributes, character data and
         character references, optionally after an XML declaration. Document types, comments,
-        CDATA sections, other processing instructions and custom entities are refused.
+        CDATA sections, other processing instructions and custom entities are refused, as are
+        names with a prefix ("base64:value"), an attribute name given twice in one element and
+        more than maxAttributesPerElement attributes in one element.
         Linear in the text; reads at most numBytes bytes and stops at a zero byte. */
     static bool isPlainXml (const char* text, int numBytes) noexcept;
 };

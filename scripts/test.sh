@@ -37,7 +37,7 @@ corpus=$(mktemp -d)
 cp "$root"/tests/fuzz/corpus/* "$corpus/"
 # A fixed seed and count make the run repeatable; the time limit only bounds a slow machine.
 "$root/build/fuzz/ostrel_state_fuzzer" -seed=1 -runs="$fuzz_runs" -max_total_time=600 -max_len=65536 -timeout=10 \
-    -rss_limit_mb=4096 "$corpus"
+    -rss_limit_mb=4096 -dict="$root/tests/fuzz/state.dict" "$corpus"
 rm -rf "$corpus"
 
 echo "== All tests passed"

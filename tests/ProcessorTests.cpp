@@ -44,7 +44,10 @@ TEST (Processor, AnswersTheFrameworkQuestions)
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
 
-    for (int index : { -1, 0, 1, 99 })
+    // One program, named so that hosts and validators list it as a preset; there is no other.
+    EXPECT_EQ (p.getProgramName (0), "Default");
+
+    for (int index : { -1, 1, 99 })
         EXPECT_TRUE (p.getProgramName (index).isEmpty());
 
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");

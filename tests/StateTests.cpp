@@ -137,6 +137,18 @@ static const std::vector<RestoreCase> restoreCases = {
     { "values that are not plain numbers fall back to the default",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="53.e6666666666666666666666666666666660"/><PARAM id="res" value="0x5"/><PARAM id="level" value="-4.5"/><PARAM id="showsettings" value=" 0"/></OstrelSettings>)"); },
       { 50.0f, 1.0f, -4.5f, 1.0f, 1.0f } },
+    { "character references are read before the number check",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="res" value="&#110;an"/><PARAM id="level" value="&#45;3"/></OstrelSettings>)"); },
+      { 50.0f, 1.0f, -3.0f, 1.0f, 1.0f } },
+    { "the last entry of a parameter counts",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="res" value="3"/><PARAM id="res" value="6"/><PARAM id="time" value="80"/><PARAM id="time" value="nan"/></OstrelSettings>)"); },
+      { 50.0f, 6.0f, 0.0f, 1.0f, 1.0f } },
+    { "an entry without a value gives the default",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="res"/><PARAM id="level" valeu="5"/></OstrelSettings>)"); },
+      { 50.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
+    { "numbers beyond the float range are limited",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="1e300"/><PARAM id="level" value="-1e300"/></OstrelSettings>)"); },
+      { 500.0f, 1.0f, -30.0f, 1.0f, 1.0f } },
     { "n larger than the data is cut to the data",
       [] {
           auto blob = blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)");
@@ -171,6 +183,24 @@ static const std::vector<RestoreCase> restoreCases = {
       moved },
     { "a document type changes nothing",
       [] { return blobFromText (R"(<!DOCTYPE a [<!ENTITY x "y">]><OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)"); },
+      moved },
+    { "a repeated value attribute changes nothing",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/><PARAM id="res" value="x" value="nan"/></OstrelSettings>)"); },
+      moved },
+    { "a repeated value after a valid one changes nothing",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="res" value="3" value="inf"/></OstrelSettings>)"); },
+      moved },
+    { "a repeated value with an over-long exponent changes nothing",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="1" value="53.e6666666666666666666666666666666660"/></OstrelSettings>)"); },
+      moved },
+    { "a repeated id changes nothing",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" id="res" value="3"/></OstrelSettings>)"); },
+      moved },
+    { "a prefixed value attribute changes nothing",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="res" base64:value="AAAA"/><PARAM id="time" value="70"/></OstrelSettings>)"); },
+      moved },
+    { "a prefixed element changes nothing",
+      [] { return blobFromText (R"(<OstrelSettings><x:PARAM id="time" value="70"/></OstrelSettings>)"); },
       moved },
     { "deep nesting changes nothing",
       [] {
@@ -207,6 +237,21 @@ INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),
                               return juce::String (testInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
                           });
 
+// What the engine is given for a parameter value: defined for every float, whatever reached the
+// parameter.
+TEST (StateBlob, WholeParameterValuesAreDefinedForEveryNumber)
+{
+    struct Case { const char* id; double value; int whole; };
+    const Case cases[] = {
+        { "res", 3.0, 3 }, { "res", 2.9, 2 }, { "res", 100.0, 7 }, { "res", -1.0e30, 0 },
+        { "res", std::nan (""), 1 }, { "res", INFINITY, 1 }, { "res", -INFINITY, 1 },
+        { "level", -12.5, -12 }, { "level", 1.0e300, 10 }, { "level", std::nan (""), 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (wholeParameterValue (c.id, c.value), c.whole) << c.id << " " << c.value;
+}
+
 TEST (StateBlob, OnlyPlainNumbersReachTheNumberParser)
 {
     struct Case { const char* text; bool plain; };
@@ -241,6 +286,11 @@ TEST (StateBlob, OnlyPlainXmlReachesTheParser)
         { R"(<a b=c/>)", false },
         { R"(<a b="1"c="2"/>)", false },
         { R"(<PAR!AM id="t"/>)", false },
+        { R"(<a b="1" c="2" b="3"/>)", false },
+        { R"(<a bc="1" b="2" c="3"/>)", true },
+        { R"(<a base64:b="AAAA"/>)", false },
+        { R"(<x:a/>)", false },
+        { R"(<a xmlns:x="u"/>)", false },
         { "", false },
     };
 
@@ -258,7 +308,53 @@ TEST (StateBlob, OnlyPlainXmlReachesTheParser)
     nested << "<a/>";
     EXPECT_FALSE (StateBlob::isPlainXml ((nested + closing).toRawUTF8(), (nested + closing).length()));
 
+    juce::String attributes ("<a");
+    for (int i = 0; i < StateBlob::maxAttributesPerElement; ++i)
+        attributes << " a" << i << "=\"1\"";
+
+    EXPECT_TRUE (StateBlob::isPlainXml ((attributes + "/>").toRawUTF8(), (attributes + "/>").length()));
+    attributes << " b=\"1\"/>";
+    EXPECT_FALSE (StateBlob::isPlainXml (attributes.toRawUTF8(), attributes.length()));
+
     // Text ends at a zero byte, whatever follows it.
     const char withZero[] = "<a/>\0garbage<";
     EXPECT_TRUE (StateBlob::isPlainXml (withZero, (int) sizeof (withZero)));
+}
+
+// Whatever form an accepted state had, the next save lists every parameter once, in creation
+// order, with its id and its current value only.
+TEST (StateBlob, SaveAfterAnIrregularRestoreIsInTheUsualFormAgain)
+{
+    const char* states[] = {
+        R"(<OstrelSettings><PARAM id="level" value="-2.5"/></OstrelSettings>)",
+        R"(<ostrelsettings><PARAM id="res" value="3"/><PARAM id="res" value="6"/><PARAM id="time" value="80"/></ostrelsettings>)",
+        R"(<OstrelSettings extra="1"><EXTRA/><PARAM id="colour" value="9"/><PARAM id="showlogo" value="0" note="x"/><PARAM value="2"/></OstrelSettings>)",
+        R"(<OstrelSettings><PARAM id="showlogo" value="0"/><PARAM id="level" value="4"/><PARAM id="res" value="2.6"/><PARAM id="time"/></OstrelSettings>)",
+    };
+
+    for (const auto* state : states)
+    {
+        OstrelAudioProcessor p;
+        restore (p, blobFromText (state));
+
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        const auto xml = StateBlob::read (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr) << state;
+        EXPECT_EQ (xml->getTagName(), "OstrelSettings") << state;
+        EXPECT_EQ (xml->getNumAttributes(), 0) << state;
+        ASSERT_EQ (xml->getNumChildElements(), (int) std::size (parameterSpecs)) << state;
+
+        for (int i = 0; i < xml->getNumChildElements(); ++i)
+        {
+            const auto* child = xml->getChildElement (i);
+            EXPECT_EQ (child->getTagName(), "PARAM") << state;
+            ASSERT_EQ (child->getNumAttributes(), 2) << state;
+            EXPECT_EQ (child->getAttributeName (0), "id") << state;
+            EXPECT_EQ (child->getAttributeName (1), "value") << state;
+            EXPECT_EQ (child->getStringAttribute ("id"), parameterSpecs[i].id) << state;
+            EXPECT_EQ (child->getNumChildElements(), 0) << state;
+            EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), valueOf (p, parameterSpecs[i].id)) << state;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the processor's state restore. It must never crash, hang or read
-// outside the data, and a rejected blob must leave every parameter as it was.
+// outside the data; a rejected blob must leave every parameter as it was, and after an accepted
+// one the engine follows the parameters and the next save lists each parameter once, in order.
 
 #include "plugin/OstrelAudioProcessor.h"
 #include "plugin/ParameterLayout.h"
@@ -63,6 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! withinRanges (processor))
         std::abort();
+
+    // The engine follows the parameters, and the next save is in the usual form.
+    if (processor.engine->getResolution() != (int) processor.parameters.getRawParameterValue (ParameterIDs::res)->load())
+        std::abort();
+
+    if (accepted)
+    {
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto state = StateBlob::read (saved.getData(), (int) saved.getSize());
+
+        if (state == nullptr || state->getNumChildElements() != (int) std::size (parameterSpecs))
+            std::abort();
+
+        for (int i = 0; i < state->getNumChildElements(); ++i)
+            if (state->getChildElement (i)->getStringAttribute ("id") != parameterSpecs[i].id
+                || state->getChildElement (i)->getNumAttributes() != 2)
+                std::abort();
+    }
 
     return 0;
 }

@@ -3,9 +3,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 namespace
@@ -56,6 +61,97 @@ juce::String classIdText (const Steinberg::TUID cid)
     return s.toUpperCase();
 }
 
+/** The bundle's binary opened directly, as a scanner or a validator does, with its factory. */
+struct RawModule
+{
+    RawModule()
+    {
+        const auto binary = juce::File (bundlePath).getChildFile ("Contents/x86_64-linux/Ostrel.so");
+
+        if (! library.open (binary.getFullPathName()))
+            return;
+
+        auto entry = (bool (*) (void*)) library.getFunction ("ModuleEntry");
+        auto getFactory = (Steinberg::IPluginFactory* (*) ()) library.getFunction ("GetPluginFactory");
+
+        if (entry != nullptr && getFactory != nullptr && entry (library.getNativeHandle()))
+            factory = Steinberg::owned (getFactory());
+    }
+
+    ~RawModule()
+    {
+        if (factory == nullptr)
+            return;
+
+        factory = nullptr;
+
+        if (auto exitProc = (bool (*)()) library.getFunction ("ModuleExit"))
+            exitProc();
+    }
+
+    juce::DynamicLibrary library;
+    Steinberg::IPtr<Steinberg::IPluginFactory> factory;
+};
+
+/** The component and the edit controller of the plug-in, created from the factory, initialised
+    and connected to each other the way a host does before it shows a generic editor. */
+struct RawPlugin
+{
+    RawPlugin()
+    {
+        if (module.factory == nullptr)
+            return;
+
+        Steinberg::PClassInfo componentInfo, controllerInfo;
+        Steinberg::Vst::IComponent* newComponent = nullptr;
+        Steinberg::Vst::IEditController* newController = nullptr;
+
+        if (module.factory->getClassInfo (0, &componentInfo) != Steinberg::kResultOk
+            || module.factory->getClassInfo (1, &controllerInfo) != Steinberg::kResultOk
+            || module.factory->createInstance (componentInfo.cid, Steinberg::Vst::IComponent::iid, (void**) &newComponent) != Steinberg::kResultOk
+            || module.factory->createInstance (controllerInfo.cid, Steinberg::Vst::IEditController::iid, (void**) &newController) != Steinberg::kResultOk)
+            return;
+
+        component = Steinberg::owned (newComponent);
+        controller = Steinberg::owned (newController);
+
+        if (component->initialize (nullptr) != Steinberg::kResultOk || controller->initialize (nullptr) != Steinberg::kResultOk)
+            return;
+
+        componentPoint = Steinberg::FUnknownPtr<Steinberg::Vst::IConnectionPoint> (component);
+        controllerPoint = Steinberg::FUnknownPtr<Steinberg::Vst::IConnectionPoint> (controller);
+        connected = componentPoint != nullptr && controllerPoint != nullptr
+                 && componentPoint->connect (controllerPoint) == Steinberg::kResultOk
+                 && controllerPoint->connect (componentPoint) == Steinberg::kResultOk;
+    }
+
+    ~RawPlugin()
+    {
+        if (connected)
+        {
+            controllerPoint->disconnect (componentPoint);
+            componentPoint->disconnect (controllerPoint);
+        }
+
+        if (controller != nullptr)
+            controller->terminate();
+
+        if (component != nullptr)
+            component->terminate();
+    }
+
+    RawModule module;
+    Steinberg::IPtr<Steinberg::Vst::IComponent> component;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> componentPoint, controllerPoint;
+    bool connected = false;
+};
+
+juce::String fromString128 (const Steinberg::Vst::String128 text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+}
+
 juce::AudioBuffer<float> noise (int channels, int samples, unsigned seed)
 {
     juce::AudioBuffer<float> buffer (channels, samples);
@@ -104,20 +200,9 @@ TEST (Host, ScanShowsTheIdentity)
 
 TEST (Host, FactoryAndClassIds)
 {
-    juce::DynamicLibrary library;
-    const auto binary = juce::File (bundlePath).getChildFile ("Contents/x86_64-linux/Ostrel.so");
-    ASSERT_TRUE (library.open (binary.getFullPathName()));
-
-    using Entry = bool (*) (void*);
-    using GetFactory = Steinberg::IPluginFactory* (*) ();
-    auto entry = (Entry) library.getFunction ("ModuleEntry");
-    auto getFactory = (GetFactory) library.getFunction ("GetPluginFactory");
-    ASSERT_NE (entry, nullptr);
-    ASSERT_NE (getFactory, nullptr);
-    ASSERT_TRUE (entry (library.getNativeHandle()));
-
-    auto* factory = getFactory();
-    ASSERT_NE (factory, nullptr);
+    RawModule module;
+    ASSERT_NE (module.factory, nullptr);
+    auto* factory = module.factory.get();
 
     Steinberg::PFactoryInfo info;
     ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
@@ -152,10 +237,85 @@ TEST (Host, FactoryAndClassIds)
     }
 
     factory2->release();
-    factory->release();
+}
 
-    if (auto exitProc = (bool (*)()) library.getFunction ("ModuleExit"))
-        exitProc();
+TEST (Host, ControllerListsTheOneProgramByName)
+{
+    RawPlugin plugin;
+    ASSERT_TRUE (plugin.connected);
+
+    const Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (plugin.controller);
+    ASSERT_NE (units, nullptr);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    EXPECT_EQ (fromString128 (list.name), "Factory Presets");
+    EXPECT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::UnitInfo root {};
+    ASSERT_EQ (units->getUnitInfo (0, root), Steinberg::kResultTrue);
+    EXPECT_EQ (root.programListId, list.id);
+
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ (fromString128 (name), "Default");
+}
+
+// A host's generic editor shows each parameter's text for a normalised value and reads typed text
+// back. The text shown is the normalised value with two decimals (a stepped parameter shows the
+// step the value lands on); typed text is read as a real value within the range.
+TEST (Host, ControllerConvertsParameterValuesAndText)
+{
+    RawPlugin plugin;
+    ASSERT_TRUE (plugin.connected);
+
+    std::map<juce::String, Steinberg::Vst::ParamID> ids;
+
+    for (Steinberg::int32 i = 0; i < plugin.controller->getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info {};
+        ASSERT_EQ (plugin.controller->getParameterInfo (i, info), Steinberg::kResultOk);
+        ids[fromString128 (info.title)] = info.id;
+    }
+
+    struct ToText { const char* name; double value; const char* text; };
+    const ToText toText[] = {
+        { "Time", 0.0, "0.00" }, { "Time", 0.5, "0.50" }, { "Time", 1.0, "1.00" }, { "Time", 0.123, "0.12" },
+        { "Res", 3.0 / 7.0, "0.43" }, { "Res", 0.5, "0.57" }, { "Res", 1.0, "1.00" },
+        { "Level", 0.75, "0.75" }, { "Level", 0.0, "0.00" },
+        { "Show Settings", 0.0, "0.00" }, { "Show Settings", 1.0, "1.00" },
+        { "Show Logo", 0.3, "0.00" }, { "Show Logo", 1.0, "1.00" },
+        { "Bypass", 0.0, "Off" }, { "Bypass", 1.0, "On" },
+    };
+
+    for (const auto& c : toText)
+    {
+        ASSERT_EQ (ids.count (c.name), 1u) << c.name;
+        Steinberg::Vst::String128 text {};
+        ASSERT_EQ (plugin.controller->getParamStringByValue (ids[c.name], c.value, text), Steinberg::kResultOk) << c.name;
+        EXPECT_EQ (fromString128 (text), c.text) << c.name << " at " << c.value;
+    }
+
+    struct FromText { const char* name; const char* text; double value; };
+    const FromText fromText[] = {
+        { "Time", "250", 240.0 / 490.0 }, { "Time", "10", 0.0 }, { "Time", "1000", 1.0 }, { "Time", "0.50", 0.0 },
+        { "Res", "3", 3.0 / 7.0 }, { "Res", "2.6", 3.0 / 7.0 }, { "Res", "7", 1.0 },
+        { "Level", "-10", 0.5 }, { "Level", "0", 0.75 }, { "Level", "-99", 0.0 },
+        { "Show Settings", "0", 0.0 }, { "Show Settings", "1", 1.0 },
+        { "Show Logo", "0", 0.0 }, { "Show Logo", "1", 1.0 },
+        { "Bypass", "On", 1.0 }, { "Bypass", "Off", 0.0 },
+    };
+
+    for (const auto& c : fromText)
+    {
+        ASSERT_EQ (ids.count (c.name), 1u) << c.name;
+        const juce::String typed (c.text);
+        Steinberg::Vst::ParamValue value = -1.0;
+        ASSERT_EQ (plugin.controller->getParamValueByString (ids[c.name], (Steinberg::Vst::TChar*) typed.toUTF16().getAddress(), value),
+                   Steinberg::kResultOk) << c.name;
+        EXPECT_NEAR (value, c.value, 1e-6) << c.name << " from \"" << c.text << "\"";
+    }
 }
 
 TEST (Host, ParameterList)
