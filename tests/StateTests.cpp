@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),
 
 // What the engine is given for a parameter value: defined for every float, whatever reached the
 // parameter.
-TEST (StateBlob, WholeParameterValuesAreDefinedForEveryNumber)
+TEST (Parameters, WholeValuesAreDefinedForEveryNumber)
 {
     struct Case { const char* id; double value; int whole; };
     const Case cases[] = {

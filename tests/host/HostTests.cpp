@@ -1,5 +1,5 @@
 // Loads the built VST3 bundle the way a DAW does, through the framework's VST3 hosting, and
-// checks what a host sees: factory and classes, parameters, state, audio.
+// checks what a host sees: factory and classes, programs, parameters and their text, state, audio.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
