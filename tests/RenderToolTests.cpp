@@ -748,6 +748,8 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
           "tone.csv' failed: File too large", "ulimit -f 8; " },
         { "PNG at the file-size limit in new folders", {}, { "{in}/tone.wav", "-o", "{out}/new1/new2/new3", "--no-csv" }, 1,
           "tone.png' failed: File too large", "ulimit -f 8; " },
+        { "demo at the file-size limit in a new folder", {}, { "-o", "{out}/demo" }, 1, "demo.wav' failed: File too large",
+          "ulimit -f 8; " },
 
         // A time series over 1 GB is refused before anything is written, unless forced.
         { "series over 1 GB", writeLongInput,
@@ -885,6 +887,30 @@ TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
         c.check (root, run, pipe);
         ::close (pipe);
     }
+}
+
+// Binary data is not written to a terminal; the refusal is a usage error.
+TEST (RenderTool, RefusesToWriteThePngToATerminal)
+{
+    TempFolder folder;
+    const auto input = folder / "tone.wav";
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, sine (1, 8000.0, 1.0, 440.0, 0.5f), 8000.0, 16));
+    const auto before = listTree (folder.root);
+
+    // script gives the program a pseudo-terminal as standard output.
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "script", "-qec",
+                                                  "env -u DISPLAY " + renderTool.getFullPathName().quoted ('\'') + " "
+                                                      + input.getFullPathName().quoted ('\'') + " --png - --no-csv",
+                                                  "/dev/null" }));
+    const auto terminal = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    EXPECT_EQ (child.getExitCode(), 2u);
+    EXPECT_TRUE (terminal.contains ("ostrel-render: error: not writing the PNG to standard output: it is a terminal"))
+        << terminal;
+    EXPECT_TRUE (terminal.trim().startsWith ("ostrel-render: error: ")) << terminal;
+    EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
 }
 
 /** Starts the built program without DISPLAY, its standard output to /dev/null and its standard

@@ -181,6 +181,21 @@ int Run::execute()
                             : resolve (options.inputPath);
     const auto stem = demo ? juce::String (demoName) : input.getFileNameWithoutExtension();
 
+    // Folders made for this run are removed again if it fails; the outputs, declared after it and
+    // so destroyed first, have removed their temporary files by then.
+    struct CreatedFolders
+    {
+        bool keep = false;
+
+        ~CreatedFolders()
+        {
+            if (keep)
+                RunCleanup::keepCreatedFolders();
+            else
+                RunCleanup::removeCreatedFolders();
+        }
+    } createdFolders;
+
     // "-" is standard output; any other path a file, device or FIFO.
     std::optional<SafeOutputFile> png, csv, demoFile;
 
@@ -292,21 +307,6 @@ int Run::execute()
     const bool folderNeeded = demo || (options.writePng && options.pngPath.isEmpty())
                               || (options.writeCsv && options.csvPath.isEmpty());
 
-    // Folders made for this run are removed again if it fails; the outputs, destroyed first,
-    // have removed their temporary files by then.
-    struct CreatedFolders
-    {
-        bool keep = false;
-
-        ~CreatedFolders()
-        {
-            if (keep)
-                RunCleanup::keepCreatedFolders();
-            else
-                RunCleanup::removeCreatedFolders();
-        }
-    } createdFolders;
-
     if (folderNeeded && ! outputFolder.isDirectory())
     {
         if (outputFolder.exists())
@@ -369,6 +369,11 @@ int Run::execute()
 
     if (csv && ! options.series && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser.getLevels()))
         return fail (csv->getWriteError());
+
+    // Every output is complete before the first replaces anything.
+    for (auto* output : outputs)
+        if (*output && ! (*output)->finish (error))
+            return fail (error);
 
     for (auto* output : outputs)
         if (*output && ! (*output)->commit (error))

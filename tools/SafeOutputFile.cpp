@@ -358,8 +358,11 @@ juce::String SafeOutputFile::getWriteError() const
            + (errorNumber != 0 ? systemError (errorNumber) : juce::String ("not all data could be written"));
 }
 
-bool SafeOutputFile::commit (juce::String& error)
+bool SafeOutputFile::finish (juce::String& error)
 {
+    if (finished)
+        return true;
+
     if (stream == nullptr)
     {
         error = "cannot write " + getName() + ": the file was never opened";
@@ -375,6 +378,14 @@ bool SafeOutputFile::commit (juce::String& error)
     }
 
     stream.reset();
+    finished = true;
+    return true;
+}
+
+bool SafeOutputFile::commit (juce::String& error)
+{
+    if (! finish (error))
+        return false;
 
     if (temporary == juce::File())
         return true;

@@ -65,9 +65,14 @@ public:
     /** The stream into the output; only valid after a successful open(). */
     juce::OutputStream& getStream() noexcept;
 
-    /** Writes out what is buffered and puts the output in place: renames the temporary file to
-        the target, or closes the device. False with error set if anything failed (the
-        temporary file is then deleted). */
+    /** Writes out what is buffered and closes the output, but does not put it in place yet, so
+        that several outputs can all be complete before any replaces its target. False with
+        error set if a write failed (the temporary file is then deleted). */
+    bool finish (juce::String& error);
+
+    /** Finishes the output if finish() was not called, and puts it in place: renames the
+        temporary file to the target. False with error set if anything failed (the temporary
+        file is then deleted). */
     bool commit (juce::String& error);
 
     /** The sentence for a write into getStream() that returned false. */
@@ -101,6 +106,7 @@ private:
     juce::File temporary;
     int cleanupSlot = -1;
     std::unique_ptr<DescriptorStream> stream;
+    bool finished = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SafeOutputFile)
 };
