@@ -978,6 +978,7 @@ TEST (RenderTool, InterruptedRunLeavesNothingBehind)
         TempFolder errFolder;
         const auto errFile = errFolder / "stderr.txt";
         const auto before = listTree (folder.root);
+        ASSERT_FALSE (folder.root.getChildFile ("new1").exists());
         const auto pid = startTool ({ input.getFullPathName(), "-o", newest.getFullPathName(), "--series", "--res", "1/192",
                                       "--block", "480", "--step", "10" },
                                     errFile);
