@@ -9,6 +9,7 @@ add_library(ostrel_render_core STATIC
     tools/OfflineAnalyser.cpp
     tools/RenderOptions.cpp
     tools/RenderTool.cpp
+    tools/RunCleanup.cpp
     tools/SafeOutputFile.cpp)
 ostrel_use_shared_code(ostrel_render_core)
 

@@ -9,8 +9,14 @@
 
 #include <cmath>
 #include <complex>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -178,16 +184,24 @@ std::vector<float> levelsOf (EQOptimizedProcessor& engine)
     return levels;
 }
 
-/** Every file and folder under root (hidden ones too) with its size, for before/after checks. */
+/** Every file and folder under root (hidden ones too) with its size, for before/after checks.
+    Links are listed, not followed. */
 juce::StringArray listTree (const juce::File& root)
 {
     juce::StringArray entries;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
         entries.add (entry.getFile().getRelativePathFrom (root) + " " + juce::String (entry.getFileSize()));
 
     entries.sort (false);
     return entries;
+}
+
+/** Makes a symbolic link named name in folder, pointing at target as written. */
+void symlinkIn (const juce::File& folder, const char* target, const char* name)
+{
+    ASSERT_EQ (::symlink (target, folder.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
 }
 
 /** Magnitude of a band's biquad at a frequency. */
@@ -646,6 +660,11 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         in.getChildFile ("nochannels.wav").replaceWithData (data.getData(), data.getDataSize());
     };
 
+    // 100 s at 48 kHz: at 1/192 octave, a row per millisecond makes well over 1 GB.
+    auto writeLongInput = [&wav] (const juce::File& in) {
+        writeAudio (in.getChildFile ("long.wav"), wav, sine (1, 48000.0, 100.0, 1000.0, 0.5f), 48000.0, 16);
+    };
+
     struct Case
     {
         const char* name;
@@ -707,6 +726,38 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         { "missing value", {}, { "{in}/tone.wav", "-o", "{out}", "--time" }, 2, "option --time needs a value" },
         { "two inputs", {}, { "{in}/tone.wav", "-o", "{out}", "other.wav" }, 2, "more than one input file" },
         { "no outputs", {}, { "{in}/tone.wav", "-o", "{out}", "--no-png", "--no-csv" }, 2, "nothing to write" },
+
+        // The input and the outputs are told apart by the file, not by how it is spelled.
+        { "PNG through a link onto the input", [] (auto& in) { symlinkIn (in, ".", "here"); },
+          { "{in}/tone.wav", "--png", "{in}/here/tone.wav", "--no-csv" }, 2, "would overwrite the input file" },
+        { "CSV onto a hard link of the input",
+          [] (auto& in) { ::link (in.getChildFile ("tone.wav").getFullPathName().toRawUTF8(), in.getChildFile ("copy.wav").getFullPathName().toRawUTF8()); },
+          { "{in}/tone.wav", "--csv", "{in}/copy.wav", "--no-png" }, 2, "would overwrite the input file" },
+        { "PNG and CSV one file under two names", [] (auto& in) { symlinkIn (in, "../out", "outlink"); },
+          { "{in}/tone.wav", "--png", "{out}/both", "--csv", "{in}/outlink/both" }, 2, "would both be written to" },
+        { "PNG and CSV both to standard output", {}, { "{in}/tone.wav", "--png", "-", "--csv", "-" }, 2,
+          "would both be written to standard output" },
+        { "CSV through a link to nothing", [] (auto& in) { symlinkIn (in, "nowhere.csv", "dangling"); },
+          { "{in}/tone.wav", "--csv", "{in}/dangling", "--no-png" }, 1, "a link to a file that does not exist" },
+        { "CSV into a full device", {}, { "{in}/tone.wav", "--csv", "/dev/full", "--no-png" }, 1,
+          "writing '/dev/full' failed: No space left on device" },
+
+        // A file-size limit stops the writes (its signal is not ignored here), in folders the
+        // run made, which go again.
+        { "CSV at the file-size limit", {}, { "{in}/tone.wav", "-o", "{out}", "--series", "--step", "1" }, 1,
+          "tone.csv' failed: File too large", "ulimit -f 8; " },
+        { "PNG at the file-size limit in new folders", {}, { "{in}/tone.wav", "-o", "{out}/new1/new2/new3", "--no-csv" }, 1,
+          "tone.png' failed: File too large", "ulimit -f 8; " },
+        { "demo at the file-size limit in a new folder", {}, { "-o", "{out}/demo" }, 1, "demo.wav' failed: File too large",
+          "ulimit -f 8; " },
+
+        // A time series over 1 GB is refused before anything is written, unless forced.
+        { "series over 1 GB", writeLongInput,
+          { "{in}/long.wav", "-o", "{out}", "--series", "--res", "1/192", "--block", "32", "--step", "1" }, 2,
+          "the time series would be about 1." },
+        { "series over 1 GB forced", writeLongInput,
+          { "{in}/long.wav", "-o", "{out}", "--series", "--res", "1/192", "--block", "32", "--step", "1", "--force" }, 1,
+          "long.csv' failed: File too large", "ulimit -f 8; " },
     };
 
     for (const auto& c : cases)
@@ -741,6 +792,225 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
     }
 }
 
+// Targets that cannot be replaced are written directly (standard output, a FIFO, a device); a
+// link is followed and the file it leads to replaced. Every entry of the folders stays, links
+// stay links, and no temporary file is left.
+TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
+{
+    juce::WavAudioFormat wav;
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;                                              ///< "{root}": the test folder
+        std::function<void (const juce::File& root, const ToolRun& run, int pipe)> check;
+        bool stdoutToFile = false;                                                ///< into stdoutFile
+    };
+
+    TempFolder elsewhere;
+    const auto stdoutFile = elsewhere / "stdout.png";
+
+    const Case cases[] = {
+        { "CSV to standard output", { "{root}/in/tone.wav", "--csv", "-", "--no-png" },
+          [] (auto&, auto& run, int) {
+              const auto lines = juce::StringArray::fromLines (run.out.trimEnd());
+              EXPECT_EQ (lines[0], "band,frequency_hz,level_db,rms");
+              EXPECT_EQ (lines.size(), 34);
+              EXPECT_TRUE (run.errorLines.contains ("CSV: standard output (33 bands at 1.000 s)"))
+                  << run.errorLines.joinIntoString ("\n");
+          } },
+        { "PNG to standard output", { "{root}/in/tone.wav", "--png", "-", "--no-csv" },
+          [stdoutFile] (auto&, auto& run, int) {
+              EXPECT_TRUE (run.out.isEmpty());
+              EXPECT_EQ (juce::ImageFileFormat::loadFrom (stdoutFile).getWidth(), 960);
+          },
+          true },
+        { "CSV into a FIFO", { "{root}/in/tone.wav", "--csv", "{root}/out/pipe", "--no-png" },
+          [] (auto&, auto&, int pipe) {
+              char text[64] {};
+              ASSERT_GT (::read (pipe, text, sizeof (text) - 1), 0);
+              EXPECT_TRUE (juce::String (text).startsWith ("band,frequency_hz,level_db,rms\n")) << text;
+          } },
+        { "PNG and CSV to devices", { "{root}/in/tone.wav", "--png", "/dev/null", "--csv", "/dev/stdout" },
+          [] (auto&, auto& run, int) {
+              struct stat info {};
+              ASSERT_EQ (::stat ("/dev/null", &info), 0);
+              EXPECT_TRUE (S_ISCHR (info.st_mode));
+              EXPECT_TRUE (run.out.startsWith ("band,frequency_hz,level_db,rms\n")) << run.out;
+              EXPECT_FALSE (run.out.contains ("Analysed")) << run.out;
+          } },
+        { "CSV through a link into another folder", { "{root}/in/tone.wav", "--csv", "{root}/out/link.csv", "--no-png" },
+          [] (auto& root, auto&, int) {
+              EXPECT_TRUE (root.getChildFile ("out/link.csv").isSymbolicLink());
+              EXPECT_TRUE (root.getChildFile ("elsewhere/real.csv").loadFileAsString().startsWith ("band,frequency_hz"));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto root = folder.root;
+        ASSERT_TRUE (root.getChildFile ("in").createDirectory().wasOk());
+        ASSERT_TRUE (root.getChildFile ("out").createDirectory().wasOk());
+        ASSERT_TRUE (writeAudio (folder / "in/tone.wav", wav, sine (1, 48000.0, 1.0, 1000.0, 0.5f), 48000.0, 16));
+        ASSERT_TRUE (root.getChildFile ("elsewhere").createDirectory().wasOk());
+        ASSERT_TRUE (root.getChildFile ("elsewhere/real.csv").replaceWithText ("an older table"));
+        symlinkIn (root.getChildFile ("out"), "../elsewhere/real.csv", "link.csv");
+        ASSERT_EQ (::mkfifo (root.getChildFile ("out/pipe").getFullPathName().toRawUTF8(), 0644), 0);
+
+        // Held open for reading, so the program's open does not wait for a reader; the pipe's
+        // buffer holds the small table.
+        const auto pipe = ::open (root.getChildFile ("out/pipe").getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE (pipe, 0);
+
+        juce::StringArray arguments;
+
+        for (const auto& a : c.arguments)
+            arguments.add (a.replace ("{root}", root.getFullPathName()));
+
+        auto names = [&root] {
+            auto entries = listTree (root);
+
+            for (auto& entry : entries)
+                entry = entry.upToLastOccurrenceOf (" ", false, false);
+
+            return entries.joinIntoString ("\n");
+        };
+
+        const auto before = names();
+        const auto run = runTool (arguments, c.stdoutToFile ? "exec >" + stdoutFile.getFullPathName().quoted ('\'') + "; "
+                                                            : juce::String());
+
+        EXPECT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        EXPECT_EQ (names(), before);
+        c.check (root, run, pipe);
+        ::close (pipe);
+    }
+}
+
+// Binary data is not written to a terminal; the refusal is a usage error.
+TEST (RenderTool, RefusesToWriteThePngToATerminal)
+{
+    TempFolder folder;
+    const auto input = folder / "tone.wav";
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, sine (1, 8000.0, 1.0, 440.0, 0.5f), 8000.0, 16));
+    const auto before = listTree (folder.root);
+
+    // script gives the program a pseudo-terminal as standard output.
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "script", "-qec",
+                                                  "env -u DISPLAY " + renderTool.getFullPathName().quoted ('\'') + " "
+                                                      + input.getFullPathName().quoted ('\'') + " --png - --no-csv",
+                                                  "/dev/null" }));
+    const auto terminal = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    EXPECT_EQ (child.getExitCode(), 2u);
+    EXPECT_TRUE (terminal.contains ("ostrel-render: error: not writing the PNG to standard output: it is a terminal"))
+        << terminal;
+    EXPECT_TRUE (terminal.trim().startsWith ("ostrel-render: error: ")) << terminal;
+    EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
+}
+
+/** Starts the built program without DISPLAY, its standard output to /dev/null and its standard
+    error to errorFile, with the default signal handling; returns its process id. */
+pid_t startTool (const juce::StringArray& arguments, const juce::File& errorFile)
+{
+    std::vector<std::string> strings { renderTool.getFullPathName().toStdString() };
+
+    for (const auto& a : arguments)
+        strings.push_back (a.toStdString());
+
+    std::vector<std::string> environment;
+
+    for (auto** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp (*variable, "DISPLAY=", 8) != 0)
+            environment.emplace_back (*variable);
+
+    auto pointers = [] (std::vector<std::string>& texts) {
+        std::vector<char*> result;
+
+        for (auto& text : texts)
+            result.push_back (text.data());
+
+        result.push_back (nullptr);
+        return result;
+    };
+
+    auto argv = pointers (strings);
+    auto envp = pointers (environment);
+    const auto errorPath = errorFile.getFullPathName().toStdString();
+    const auto pid = ::fork();
+
+    if (pid == 0)
+    {
+        // Only async-signal-safe calls between fork and exec.
+        const auto errorOut = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const auto nowhere = ::open ("/dev/null", O_WRONLY);
+        ::dup2 (nowhere, STDOUT_FILENO);
+        ::dup2 (errorOut, STDERR_FILENO);
+        sigset_t none;
+        sigemptyset (&none);
+        ::sigprocmask (SIG_SETMASK, &none, nullptr);
+        ::signal (SIGINT, SIG_DFL);
+        ::signal (SIGTERM, SIG_DFL);
+        ::execve (argv[0], argv.data(), envp.data());
+        ::_exit (127);
+    }
+
+    return pid;
+}
+
+// SIGINT or SIGTERM in the middle of a run removes the unfinished outputs and the folders the
+// run created, says so in one line, and ends the program by that signal.
+TEST (RenderTool, InterruptedRunLeavesNothingBehind)
+{
+    TempFolder folder;
+    const auto input = folder / "long.wav";
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, sine (1, 48000.0, 30.0, 1000.0, 0.5f), 48000.0, 16));
+    const auto newest = folder.root.getChildFile ("new1/new2/new3");
+
+    for (const auto signalNumber : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (signalNumber);
+        TempFolder errFolder;
+        const auto errFile = errFolder / "stderr.txt";
+        const auto before = listTree (folder.root);
+        ASSERT_FALSE (folder.root.getChildFile ("new1").exists());
+        const auto pid = startTool ({ input.getFullPathName(), "-o", newest.getFullPathName(), "--series", "--res", "1/192",
+                                      "--block", "480", "--step", "10" },
+                                    errFile);
+        ASSERT_GT (pid, 0);
+
+        // Waits until the outputs are being written, then a little into the analysis.
+        bool writing = false;
+        int status = 0;
+
+        for (int i = 0; i < 1200 && ! writing && ::waitpid (pid, &status, WNOHANG) == 0; ++i)
+        {
+            juce::Thread::sleep (25);
+            writing = newest.getNumberOfChildFiles (juce::File::findFiles) > 0;
+        }
+
+        juce::Thread::sleep (200);
+        ::kill (pid, signalNumber);
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        ASSERT_TRUE (writing);
+
+        EXPECT_TRUE (WIFSIGNALED (status));
+        EXPECT_EQ (WTERMSIG (status), signalNumber);
+        EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
+
+        auto lines = juce::StringArray::fromLines (errFile.loadFileAsString().trimEnd());
+        lines.removeEmptyStrings();
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].startsWith ("ostrel-render: error: ")) << lines[0];
+        EXPECT_TRUE (lines[0].contains ("unfinished outputs removed")) << lines[0];
+    }
+}
+
 // --help documents every option the parser accepts.
 TEST (RenderTool, HelpDocumentsEveryOption)
 {
@@ -749,7 +1019,7 @@ TEST (RenderTool, HelpDocumentsEveryOption)
     EXPECT_TRUE (run.errorLines.isEmpty());
 
     for (const auto* option : { "--res", "--time", "--level", "--block", "--at", "--out-dir", "--png", "--csv", "--no-png",
-                                "--no-csv", "--width", "--height", "--series", "--step", "--series-values", "--quiet",
+                                "--no-csv", "--width", "--height", "--series", "--step", "--series-values", "--force", "--quiet",
                                 "--help", "--version", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
         EXPECT_TRUE (run.out.contains (option)) << option;
 }

@@ -11,6 +11,11 @@ constexpr int frequencyDecimals = 3;
 constexpr int dbDecimals = 3;
 constexpr int timeDecimals = 6;
 
+// Typical widths with the separator: "12.345678," "-46.753," "0.008767874,".
+constexpr double timeCellBytes = 11.0;
+constexpr double decibelCellBytes = 8.0;
+constexpr double rmsCellBytes = 12.0;
+
 float levelAt (const std::vector<float>& levels, size_t band) noexcept
 {
     return band < levels.size() ? levels[band] : 0.0f;
@@ -28,6 +33,11 @@ juce::String toText (Format... format)
     return juce::String (text.data(), (size_t) (result.ptr - text.data()));
 }
 } // namespace
+
+double LevelTableWriter::estimateSeriesBytes (juce::int64 numRows, int numBands, bool decibels) noexcept
+{
+    return (double) numRows * (timeCellBytes + numBands * (decibels ? decibelCellBytes : rmsCellBytes));
+}
 
 juce::String LevelTableWriter::fixed (double value, int decimals)
 {

@@ -32,6 +32,10 @@ public:
     static bool writeSeriesRow (juce::OutputStream& stream, const BandPlan& plan, double seconds,
                                 const std::vector<float>& levels, bool decibels);
 
+    /** About how many bytes a time series of that many rows and bands takes (typical cell
+        widths), for refusing outputs too big to be meant. */
+    static double estimateSeriesBytes (juce::int64 numRows, int numBands, bool decibels) noexcept;
+
     /** The dB value written for a linear level at a resolution. */
     static float displayedDb (float level, int resolution) noexcept;
 

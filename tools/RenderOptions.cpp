@@ -219,7 +219,8 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
             continue;
         }
 
-        if (name == "-q" || name == "--quiet" || name == "--series" || name == "--no-png" || name == "--no-csv")
+        if (name == "-q" || name == "--quiet" || name == "--series" || name == "--no-png" || name == "--no-csv"
+            || name == "--force")
         {
             if (! noValueAllowed())
                 return fail ("option " + name + " takes no value");
@@ -230,6 +231,8 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
                 o.writePng = false;
             else if (name == "--no-csv")
                 o.writeCsv = false;
+            else if (name == "--force")
+                o.force = true;
             else
                 o.quiet = true;
 
@@ -400,7 +403,10 @@ Output
                      created if missing. Default: the current folder, or ./ostrel-demo for the
                      demo.
   --png FILE         Where to write the PNG. Default: <input name>.png in the output folder.
+                     '-' writes it to standard output (never to a terminal).
   --csv FILE         Where to write the CSV. Default: <input name>.csv in the output folder.
+                     '-' writes it to standard output; the summary then goes to standard
+                     error.
   --no-png, --no-csv Write only the other one.
   --width N          PNG width in pixels, 64 to 8192. Default: 960 (the plug-in window).
   --height N         PNG height in pixels, 64 to 8192. Default: 360.
@@ -408,6 +414,8 @@ Output
   --step MS          Spacing of the series rows in ms, 1 to 3600000. Default: 10 (the
                      analyser's measurement interval).
   --series-values V  'db' (default) or 'rms': what the series cells hold.
+  --force            Write a --series CSV even if it would be larger than 1 GB; without it
+                     such a run is refused before it starts.
   -q, --quiet        Print nothing but errors.
   -h, --help         Show this text.
   --version          Show the version.
@@ -436,10 +444,16 @@ The CSV (comma-separated, '.' as decimal point, one header line)
 Progress is shown on the terminal (standard error) while a file is analysed; the last line
 printed says how fast the analysis ran.
 
-Outputs are written to a temporary file in the target folder and renamed only when complete;
-on any error nothing is left behind.
+Outputs are written to a temporary file next to the file they replace and renamed over it
+only when complete. On any error, when interrupted (Ctrl-C, SIGTERM, SIGHUP) and at a
+file-size limit, no partial file and no folder this run created is left behind, and files
+that existed keep their content. A link as an output is followed: the file it leads to is
+replaced and the link stays. A device or a FIFO (/dev/null, a named pipe) and '-' are written
+directly, so an error there can leave part of an output in them. No output is ever written
+over the input, whatever path names it, and the two outputs must be different files.
 
 Exit status: 0 on success, 1 when the input cannot be analysed or an output cannot be written,
-2 for an invalid command line. Errors are one line on standard error.
+2 for an invalid command line or a --series CSV over 1 GB without --force. Interrupted by a
+signal, the program ends by that signal. Errors are one line on standard error.
 )";
 }

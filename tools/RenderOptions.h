@@ -39,6 +39,7 @@ struct RenderOptions
     double stepMs = 10.0;            ///< spacing of the series rows
     SeriesValues seriesValues = SeriesValues::decibels;
 
+    bool force = false;              ///< write a time series even if it would be very large
     bool quiet = false;              ///< no progress and no summary, only errors
     bool showHelp = false;
     bool showVersion = false;

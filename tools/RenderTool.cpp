@@ -6,11 +6,13 @@
 #include "tools/LevelTableWriter.h"
 #include "tools/OfflineAnalyser.h"
 #include "tools/RenderOptions.h"
+#include "tools/RunCleanup.h"
 #include "tools/SafeOutputFile.h"
 
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <unistd.h>
 
 namespace
 {
@@ -18,10 +20,17 @@ constexpr const char* programName = "ostrel-render";
 constexpr const char* demoName = "demo";
 constexpr const char* defaultDemoFolder = "ostrel-demo";
 constexpr double progressIntervalMs = 100.0;
+constexpr const char* standardOutputName = "-";
+constexpr double seriesSizeLimitBytes = 1.0e9;
 
 juce::String quoted (const juce::File& file)
 {
     return "'" + file.getFullPathName() + "'";
+}
+
+juce::String quoted (const SafeOutputFile& output)
+{
+    return output.isStandardOutput() ? output.getName() : "'" + output.getName() + "'";
 }
 
 juce::String seconds (double s)
@@ -40,38 +49,36 @@ juce::String channelText (int channels)
     return channels == 1 ? "mono" : channels == 2 ? "stereo" : juce::String (channels) + " channels";
 }
 
-/** Writes the demo signal as a 24-bit WAV file. */
-bool writeDemoFile (const juce::File& target, juce::String& error)
+/** The demo signal as a 24-bit WAV file's bytes; empty if it cannot be encoded. */
+juce::MemoryBlock encodeDemoFile()
 {
     const auto signal = DemoSignal::generate();
     juce::MemoryBlock data;
 
-    {
-        // The writer owns and deletes the stream it is given.
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::MemoryOutputStream (data, false), DemoSignal::sampleRate,
-                                 (unsigned int) DemoSignal::numChannels, 24, {}, 0));
+    // The writer owns and deletes the stream it is given.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::MemoryOutputStream (data, false), DemoSignal::sampleRate,
+                             (unsigned int) DemoSignal::numChannels, 24, {}, 0));
 
-        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()))
-        {
-            error = "cannot encode the demo signal";
-            return false;
-        }
-    }
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()))
+        return {};
 
-    SafeOutputFile file (target);
+    writer.reset();
+    return data;
+}
 
-    if (! file.open (error))
-        return false;
+/** Whether two outputs, or an output and the input, are the same file: the same identity (links
+    resolved), or, where a folder does not exist yet, the same path. */
+bool sameFile (const SafeOutputFile& a, const SafeOutputFile& b)
+{
+    const auto first = a.getIdentity();
+    const auto second = b.getIdentity();
 
-    if (! file.getStream().write (data.getData(), data.getSize()))
-    {
-        error = "writing " + quoted (target) + " failed";
-        return false;
-    }
+    if (first && second)
+        return *first == *second;
 
-    return file.commit (error);
+    return ! a.isStandardOutput() && ! b.isStandardOutput() && a.getName() == b.getName();
 }
 
 /** The line of progress shown on a terminal, rewritten in place. */
@@ -128,7 +135,7 @@ class Run
 {
 public:
     Run (const RenderOptions& o, std::ostream& outStream, std::ostream& errStream, bool progress)
-        : options (o), out (outStream), err (errStream), showProgress (progress && ! o.quiet)
+        : options (o), out (outStream), err (errStream), summary (&outStream), showProgress (progress && ! o.quiet)
     {
     }
 
@@ -149,7 +156,7 @@ private:
     void say (const juce::String& line)
     {
         if (! options.quiet)
-            out << line.toStdString() << '\n';
+            *summary << line.toStdString() << '\n';
     }
 
     juce::File resolve (const juce::String& path) const
@@ -160,6 +167,7 @@ private:
     const RenderOptions& options;
     std::ostream& out;
     std::ostream& err;
+    std::ostream* summary;
     bool showProgress;
 };
 
@@ -172,85 +180,82 @@ int Run::execute()
     const auto input = demo ? outputFolder.getChildFile (juce::String (demoName) + ".wav")
                             : resolve (options.inputPath);
     const auto stem = demo ? juce::String (demoName) : input.getFileNameWithoutExtension();
-    const auto pngTarget = options.pngPath.isNotEmpty() ? resolve (options.pngPath)
-                                                        : outputFolder.getChildFile (stem + ".png");
-    const auto csvTarget = options.csvPath.isNotEmpty() ? resolve (options.csvPath)
-                                                        : outputFolder.getChildFile (stem + ".csv");
 
-    if (options.writePng && options.writeCsv && pngTarget == csvTarget)
-        return fail ("the PNG and the CSV would both be written to " + quoted (pngTarget), RenderTool::exitUsage);
-
-    if ((options.writePng && pngTarget == input) || (options.writeCsv && csvTarget == input))
-        return fail ("an output would overwrite the input file " + quoted (input), RenderTool::exitUsage);
-
-    // The input is checked before anything is created, so a bad input leaves no trace.
-    juce::String error;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    if (! demo)
+    // Folders made for this run are removed again if it fails; the outputs, declared after it and
+    // so destroyed first, have removed their temporary files by then.
+    struct CreatedFolders
     {
-        reader = AudioFileInput::open (input, error);
+        bool keep = false;
 
-        if (reader == nullptr)
-            return fail (error);
-    }
-
-    if (demo && options.atSeconds > DemoSignal::lengthSeconds)
-        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of the demo signal ("
-                         + seconds (DemoSignal::lengthSeconds) + ")",
-                     RenderTool::exitUsage);
-
-    const bool folderNeeded = demo || (options.writePng && options.pngPath.isEmpty())
-                              || (options.writeCsv && options.csvPath.isEmpty());
-
-    // A folder made for this run is removed again if the run fails before anything lands in it.
-    struct CreatedFolder
-    {
-        juce::File folder;
-
-        ~CreatedFolder()
+        ~CreatedFolders()
         {
-            if (folder != juce::File() && folder.isDirectory()
-                && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0)
-                folder.deleteFile();
+            if (keep)
+                RunCleanup::keepCreatedFolders();
+            else
+                RunCleanup::removeCreatedFolders();
         }
-    } createdFolder;
+    } createdFolders;
 
-    if (folderNeeded && ! outputFolder.isDirectory())
-    {
-        if (outputFolder.exists())
-            return fail ("cannot use " + quoted (outputFolder) + " as the output folder: it is a file");
+    // "-" is standard output; any other path a file, device or FIFO.
+    std::optional<SafeOutputFile> png, csv, demoFile;
 
-        if (const auto result = outputFolder.createDirectory(); result.failed())
-            return fail ("cannot create the output folder " + quoted (outputFolder) + ": " + result.getErrorMessage());
-
-        createdFolder.folder = outputFolder;
-    }
-
-    std::optional<SafeOutputFile> png, csv;
+    auto emplaceOutput = [this, &outputFolder, &stem] (std::optional<SafeOutputFile>& output, const juce::String& path,
+                                                       const char* extension) {
+        if (path == standardOutputName)
+            output.emplace (SafeOutputFile::StandardOutput {});
+        else
+            output.emplace (path.isNotEmpty() ? resolve (path) : outputFolder.getChildFile (stem + extension));
+    };
 
     if (options.writePng)
-        png.emplace (pngTarget);
+        emplaceOutput (png, options.pngPath, ".png");
 
     if (options.writeCsv)
-        csv.emplace (csvTarget);
+        emplaceOutput (csv, options.csvPath, ".csv");
 
-    for (auto* file : { png ? &*png : nullptr, csv ? &*csv : nullptr })
-    {
-        if (file == nullptr)
-            continue;
+    if (demo)
+        demoFile.emplace (input);
 
-        if (const auto problem = SafeOutputFile::checkTarget (file->getTarget()); problem.isNotEmpty())
-            return fail (problem);
-    }
+    const SafeOutputFile inputAsOutput (input);
+
+    if (png && csv && sameFile (*png, *csv))
+        return fail ("the PNG and the CSV would both be written to " + quoted (*png), RenderTool::exitUsage);
+
+    if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput)))
+        return fail ("an output would overwrite the input file " + quoted (input), RenderTool::exitUsage);
+
+    if (png && png->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
+        return fail ("not writing the PNG to standard output: it is a terminal", RenderTool::exitUsage);
+
+    // With an output on standard output (as '-' or by a name of what it is connected to), the
+    // summary goes where the progress goes.
+    const SafeOutputFile standardOutput (SafeOutputFile::StandardOutput {});
+
+    if ((png && sameFile (*png, standardOutput)) || (csv && sameFile (*csv, standardOutput)))
+        summary = &err;
+
+    // The input is checked before anything is created, so a bad input leaves no trace. The
+    // demo is read from memory and written with the other outputs at the end.
+    juce::String error;
+    juce::MemoryBlock demoData;
+    std::unique_ptr<juce::AudioFormatReader> reader;
 
     if (demo)
     {
-        if (! writeDemoFile (input, error))
-            return fail (error);
+        if (options.atSeconds > DemoSignal::lengthSeconds)
+            return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of the demo signal ("
+                             + seconds (DemoSignal::lengthSeconds) + ")",
+                         RenderTool::exitUsage);
 
-        say ("Demo signal (tones over pink noise, " + seconds (DemoSignal::lengthSeconds) + ") written to "
-             + input.getFullPathName());
+        demoData = encodeDemoFile();
+        juce::WavAudioFormat wav;
+        reader.reset (wav.createReaderFor (new juce::MemoryInputStream (demoData, false), true));
+
+        if (reader == nullptr)
+            return fail ("cannot encode the demo signal");
+    }
+    else
+    {
         reader = AudioFileInput::open (input, error);
 
         if (reader == nullptr)
@@ -267,18 +272,6 @@ int Run::execute()
                          + " (" + seconds ((double) length / sampleRate) + ")",
                      RenderTool::exitUsage);
 
-    if (reader->numChannels > 2 && ! options.quiet)
-        err << programName << ": note: " << quoted (input).toStdString() << " has " << reader->numChannels
-            << " channels; the plug-in takes mono or stereo, so channels 1 and 2 are analysed as a stereo pair and the "
-               "others are ignored"
-            << std::endl;
-
-    for (auto* file : { png ? &*png : nullptr, csv ? &*csv : nullptr })
-    {
-        if (file != nullptr && ! file->open (error))
-            return fail (error);
-    }
-
     OfflineAnalyser::Settings settings;
     settings.resolution = options.resolution;
     settings.averagingMs = options.averagingMs;
@@ -289,6 +282,54 @@ int Run::execute()
     analyser.prepare (sampleRate, (int) reader->numChannels);
     const auto plan = analyser.getBandPlan();
     const bool seriesDb = options.seriesValues == RenderOptions::SeriesValues::decibels;
+
+    if (csv && options.series && ! options.force)
+    {
+        // At most one row per step and one per block.
+        const auto stepSamples = options.stepMs * sampleRate / 1000.0;
+        const auto numRows = std::min ((juce::int64) std::floor ((double) endSample / stepSamples),
+                                       (endSample + options.blockSize - 1) / options.blockSize);
+        const auto bytes = LevelTableWriter::estimateSeriesBytes (numRows, (int) plan.bands.size(), seriesDb);
+
+        if (bytes > seriesSizeLimitBytes)
+            return fail ("the time series would be about " + LevelTableWriter::fixed (bytes / 1.0e9, 1) + " GB ("
+                             + juce::String (numRows) + " rows of " + juce::String ((int) plan.bands.size())
+                             + " bands); a longer --step or a coarser --res makes it smaller, --force writes it anyway",
+                         RenderTool::exitUsage);
+    }
+
+    if (reader->numChannels > 2 && ! options.quiet)
+        err << programName << ": note: " << quoted (input).toStdString() << " has " << reader->numChannels
+            << " channels; the plug-in takes mono or stereo, so channels 1 and 2 are analysed as a stereo pair and the "
+               "others are ignored"
+            << std::endl;
+
+    const bool folderNeeded = demo || (options.writePng && options.pngPath.isEmpty())
+                              || (options.writeCsv && options.csvPath.isEmpty());
+
+    if (folderNeeded && ! outputFolder.isDirectory())
+    {
+        if (outputFolder.exists())
+            return fail ("cannot use " + quoted (outputFolder) + " as the output folder: it is a file");
+
+        if (! RunCleanup::createFolders (outputFolder, error))
+            return fail (error);
+    }
+
+    std::optional<SafeOutputFile>* const outputs[] = { &demoFile, &png, &csv };
+
+    for (auto* output : outputs)
+        if (*output)
+            if (const auto problem = (*output)->check(); problem.isNotEmpty())
+                return fail (problem);
+
+    for (auto* output : outputs)
+        if (*output && ! (*output)->open (error))
+            return fail (error);
+
+    if (demoFile && ! demoFile->getStream().write (demoData.getData(), demoData.getSize()))
+        return fail (demoFile->getWriteError());
+
     int rows = 0;
     bool seriesWriteFailed = false;
 
@@ -329,9 +370,20 @@ int Run::execute()
     if (csv && ! options.series && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser.getLevels()))
         return fail (csv->getWriteError());
 
-    for (auto* file : { png ? &*png : nullptr, csv ? &*csv : nullptr })
-        if (file != nullptr && ! file->commit (error))
+    // Every output is complete before the first replaces anything.
+    for (auto* output : outputs)
+        if (*output && ! (*output)->finish (error))
             return fail (error);
+
+    for (auto* output : outputs)
+        if (*output && ! (*output)->commit (error))
+            return fail (error);
+
+    createdFolders.keep = true;
+
+    if (demo)
+        say ("Demo signal (tones over pink noise, " + seconds (DemoSignal::lengthSeconds) + ") written to "
+             + input.getFullPathName());
 
     const auto audioSeconds = (double) analyser.getNumAnalysedSamples() / sampleRate;
     const auto numBands = juce::String ((int) plan.bands.size());
@@ -343,14 +395,14 @@ int Run::execute()
          + "-sample blocks");
 
     if (png)
-        say ("PNG: " + pngTarget.getFullPathName() + " (" + juce::String (options.width) + " x "
+        say ("PNG: " + png->getName() + " (" + juce::String (options.width) + " x "
              + juce::String (options.height) + ", level offset " + juce::String ((int) options.levelOffsetDb) + " dB)");
 
     if (csv && options.series)
-        say ("CSV: " + csvTarget.getFullPathName() + " (time series: " + juce::String (rows) + " rows of " + numBands
+        say ("CSV: " + csv->getName() + " (time series: " + juce::String (rows) + " rows of " + numBands
              + " bands, " + (seriesDb ? "dB" : "linear RMS") + ")");
     else if (csv)
-        say ("CSV: " + csvTarget.getFullPathName() + " (" + numBands + " bands at " + seconds (audioSeconds) + ")");
+        say ("CSV: " + csv->getName() + " (" + numBands + " bands at " + seconds (audioSeconds) + ")");
 
     const auto speed = elapsedSeconds > 0.0 ? LevelTableWriter::fixed (audioSeconds / elapsedSeconds, 0) + " x real time"
                                             : juce::String ("instantly");

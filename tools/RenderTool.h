@@ -20,7 +20,8 @@ public:
     static constexpr int exitUsage = 2;     ///< an invalid command line or option value
 
     /** Runs the program with the arguments after its name. Progress goes to err as one
-        rewritten line when showProgress is set (a terminal). Needs the framework's GUI services
+        rewritten line when showProgress is set (a terminal). An output named "-" goes to the
+        process's standard output itself, and the summary then goes to err instead of out. Needs the framework's GUI services
         (juce::ScopedJuceInitialiser_GUI) on this thread; no display. Returns the exit status. */
     static int run (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, bool showProgress);
 };

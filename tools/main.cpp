@@ -1,4 +1,5 @@
 #include "tools/RenderTool.h"
+#include "tools/RunCleanup.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,6 +12,7 @@ int main (int argc, char** argv)
     // The graph is painted by the framework's software renderer, which needs its GUI services
     // but no display.
     const juce::ScopedJuceInitialiser_GUI framework;
+    RunCleanup::installSignalHandlers();
 
     juce::StringArray arguments;
 
