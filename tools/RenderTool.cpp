@@ -17,6 +17,7 @@ namespace
 constexpr const char* programName = "ostrel-render";
 constexpr const char* demoName = "demo";
 constexpr const char* defaultDemoFolder = "ostrel-demo";
+constexpr const char* standardInputStem = "stdin";
 constexpr double progressIntervalMs = 100.0;
 
 juce::String quoted (const juce::File& file)
@@ -74,12 +75,14 @@ bool writeDemoFile (const juce::File& target, juce::String& error)
     return file.commit (error);
 }
 
-/** The line of progress shown on a terminal, rewritten in place. */
+/** The line of progress shown on a terminal, rewritten in place: the share done, the audio time
+    reached, and the time left, estimated from the rate so far. */
 class ProgressLine
 {
 public:
     ProgressLine (std::ostream& stream, bool enabled, juce::String name, double sampleRate)
-        : err (stream), active (enabled), label (std::move (name)), rate (sampleRate)
+        : err (stream), active (enabled), label (std::move (name)), rate (sampleRate),
+          started (juce::Time::getMillisecondCounterHiRes())
     {
     }
 
@@ -97,10 +100,14 @@ public:
 
         lastUpdate = now;
         const auto percent = total > 0 ? (int) (100 * done / total) : 100;
+        const auto secondsLeft = done > 0 ? (now - started) / 1000.0 * (double) std::max ((juce::int64) 0, total - done) / (double) done
+                                          : 0.0;
         const auto text = programName + juce::String (": analysing ") + label + "  "
                           + juce::String (percent).paddedLeft (' ', 3) + "%  (" + clockTime ((double) done / rate)
-                          + " of " + clockTime ((double) total / rate) + ")";
-        err << '\r' << text.toStdString() << std::flush;
+                          + " of " + clockTime ((double) total / rate) + (done > 0 ? ", " + clockTime (std::ceil (secondsLeft)) + " left" : "")
+                          + ")";
+        // Padded to the widest line so far, as the time left may get shorter.
+        err << '\r' << text.paddedRight (' ', width).toStdString() << std::flush;
         width = std::max (width, text.length());
         shown = true;
     }
@@ -118,6 +125,7 @@ private:
     bool active;
     juce::String label;
     double rate;
+    double started;
     double lastUpdate = -1.0e9;
     int width = 0;
     bool shown = false;
@@ -166,12 +174,15 @@ private:
 int Run::execute()
 {
     const bool demo = options.inputPath.isEmpty();
+    const bool fromStandardInput = options.inputPath == AudioFileInput::standardInputPath;
     const auto outputFolder = resolve (options.outputFolder.isNotEmpty() ? options.outputFolder
                                        : demo                            ? juce::String (defaultDemoFolder)
                                                                          : juce::String ("."));
     const auto input = demo ? outputFolder.getChildFile (juce::String (demoName) + ".wav")
                             : resolve (options.inputPath);
-    const auto stem = demo ? juce::String (demoName) : input.getFileNameWithoutExtension();
+    const auto stem = demo                ? juce::String (demoName)
+                      : fromStandardInput ? juce::String (standardInputStem)
+                                          : input.getFileNameWithoutExtension();
     const auto pngTarget = options.pngPath.isNotEmpty() ? resolve (options.pngPath)
                                                         : outputFolder.getChildFile (stem + ".png");
     const auto csvTarget = options.csvPath.isNotEmpty() ? resolve (options.csvPath)
@@ -180,18 +191,18 @@ int Run::execute()
     if (options.writePng && options.writeCsv && pngTarget == csvTarget)
         return fail ("the PNG and the CSV would both be written to " + quoted (pngTarget), RenderTool::exitUsage);
 
-    if ((options.writePng && pngTarget == input) || (options.writeCsv && csvTarget == input))
+    if (! fromStandardInput && ((options.writePng && pngTarget == input) || (options.writeCsv && csvTarget == input)))
         return fail ("an output would overwrite the input file " + quoted (input), RenderTool::exitUsage);
 
     // The input is checked before anything is created, so a bad input leaves no trace.
     juce::String error;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<AudioFileInput> source;
 
     if (! demo)
     {
-        reader = AudioFileInput::open (input, error);
+        source = fromStandardInput ? AudioFileInput::openStandardInput (error) : AudioFileInput::open (input, error);
 
-        if (reader == nullptr)
+        if (source == nullptr)
             return fail (error);
     }
 
@@ -251,24 +262,25 @@ int Run::execute()
 
         say ("Demo signal (tones over pink noise, " + seconds (DemoSignal::lengthSeconds) + ") written to "
              + input.getFullPathName());
-        reader = AudioFileInput::open (input, error);
+        source = AudioFileInput::open (input, error);
 
-        if (reader == nullptr)
+        if (source == nullptr)
             return fail (error);
     }
 
+    auto* reader = &source->getReader();
     const auto sampleRate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
     const auto endSample = options.atSeconds < 0.0 ? length
                                                    : (juce::int64) std::llround (options.atSeconds * sampleRate);
 
     if (endSample > length)
-        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of " + quoted (input)
+        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of " + source->getDescription()
                          + " (" + seconds ((double) length / sampleRate) + ")",
                      RenderTool::exitUsage);
 
     if (reader->numChannels > 2 && ! options.quiet)
-        err << programName << ": note: " << quoted (input).toStdString() << " has " << reader->numChannels
+        err << programName << ": note: " << source->getDescription().toStdString() << " has " << reader->numChannels
             << " channels; the plug-in takes mono or stereo, so channels 1 and 2 are analysed as a stereo pair and the "
                "others are ignored"
             << std::endl;
@@ -308,7 +320,7 @@ int Run::execute()
     bool analysed = false;
 
     {
-        ProgressLine progress (err, showProgress, input.getFileName(), sampleRate);
+        ProgressLine progress (err, showProgress, source->getName(), sampleRate);
         auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
         analysed = analyser.analyse (*reader, endSample, options.series ? options.stepMs : 0.0, onStep, onProgress, error);
     }
@@ -336,8 +348,17 @@ int Run::execute()
     const auto audioSeconds = (double) analyser.getNumAnalysedSamples() / sampleRate;
     const auto numBands = juce::String ((int) plan.bands.size());
 
-    say ("Analysed " + input.getFileName() + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
-         + channelText ((int) reader->numChannels) + ", " + seconds ((double) length / sampleRate) + ") up to "
+    // The input's real length: less than its header claims if it was cut short, maybe only
+    // while it was being read.
+    const auto heldSeconds = (double) reader->lengthInSamples / sampleRate;
+
+    if (const auto declared = source->getDeclaredLength(); declared > reader->lengthInSamples && ! options.quiet)
+        err << programName << ": warning: " << source->getDescription().toStdString()
+            << " is shorter than its header claims (" << seconds ((double) declared / sampleRate).toStdString()
+            << "); only the " << seconds (heldSeconds).toStdString() << " it holds are analysed" << std::endl;
+
+    say ("Analysed " + source->getName() + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
+         + channelText ((int) reader->numChannels) + ", " + seconds (heldSeconds) + ") up to "
          + seconds (audioSeconds) + ": " + RenderOptions::resolutionName (options.resolution) + " (" + numBands
          + " bands), " + juce::String (options.averagingMs) + " ms averaging, " + juce::String (options.blockSize)
          + "-sample blocks");
