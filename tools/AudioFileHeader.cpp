@@ -123,21 +123,19 @@ AudioFileHeader AudioFileHeader::read (juce::InputStream& stream)
             rf64DataBytes = (juce::int64) (((juce::uint64) readUInt32 (bodyData + 12, false) << 32) | readUInt32 (bodyData + 8, false));
         else if (aiff && hasId (id, "COMM"))
             readAiffCommon (header, bodyData, available, hasId (data + 8, "AIFC"));
-        else if (wav && hasId (id, "data"))
+        else if (wav && hasId (id, "data") && header.dataStart < 0)
         {
             header.dataStart = start + (juce::int64) body;
             header.declaredDataBytes = rf64 ? rf64DataBytes : (juce::int64) chunkSize;
 
             if (chunkSize == 0xffffffff && ! rf64)
                 header.declaredDataBytes = -1;
-
-            break;
         }
-        else if (aiff && hasId (id, "SSND") && available >= 8)
+        else if (aiff && hasId (id, "SSND") && available >= 8 && header.dataStart < 0)
         {
+            // AIFF allows the sound data before the common chunk, so the scan goes on.
             header.dataStart = start + (juce::int64) body + 8 + readUInt32 (bodyData, true);
             header.declaredDataBytes = (juce::int64) chunkSize - 8;
-            break;
         }
 
         position = body + chunkSize + (chunkSize & 1);

@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr int framesPerRead = 4096;
+constexpr int bytesPerRead = 1 << 16;   // at least one frame, however many channels a header declares
 constexpr int bytesPerSample = 8;
 } // namespace
 
@@ -27,6 +27,7 @@ Float64SampleReader::Float64SampleReader (juce::InputStream* stream, const Audio
     const auto dataBytes = header.declaredDataBytes >= 0 ? header.declaredDataBytes
                                                          : std::max ((juce::int64) 0, stream->getTotalLength() - dataStart);
     lengthInSamples = dataBytes / bytesPerFrame;
+    framesPerRead = std::max (1, bytesPerRead / (int) bytesPerFrame);
     frames.malloc ((size_t) (framesPerRead * bytesPerFrame));
 }
 

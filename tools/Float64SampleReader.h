@@ -26,6 +26,7 @@ public:
 private:
     juce::int64 dataStart;
     bool bigEndian;
+    int framesPerRead = 1;
     juce::HeapBlock<char> frames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Float64SampleReader)

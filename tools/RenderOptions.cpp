@@ -437,8 +437,8 @@ The CSV (comma-separated, '.' as decimal point, one header line)
   band's centre frequency in Hz. In pandas:
       df = pd.read_csv("song.csv", index_col="time_s")
 
-Progress is shown on the terminal (standard error) while a file is analysed; the last line
-printed says how fast the analysis ran.
+Progress, with an estimate of the time left, is shown on the terminal (standard error) while a
+file is analysed; the last line printed says how fast the analysis ran.
 
 Outputs are written to a temporary file in the target folder and renamed only when complete;
 on any error nothing is left behind.
