@@ -120,7 +120,8 @@ AudioFileHeader AudioFileHeader::read (juce::InputStream& stream)
         if (wav && hasId (id, "fmt "))
             readWavFormat (header, bodyData, available, bigEndianSizes);
         else if (wav && hasId (id, "ds64") && available >= 16)
-            rf64DataBytes = (juce::int64) (((juce::uint64) readUInt32 (bodyData + 12, false) << 32) | readUInt32 (bodyData + 8, false));
+            rf64DataBytes = (juce::int64) (((juce::uint64) readUInt32 (bodyData + 12, false) << 32)
+                                           | readUInt32 (bodyData + 8, false));
         else if (aiff && hasId (id, "COMM"))
             readAiffCommon (header, bodyData, available, hasId (data + 8, "AIFC"));
         else if (wav && hasId (id, "data") && header.dataStart < 0)

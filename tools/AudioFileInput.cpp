@@ -156,7 +156,8 @@ private:
 
         int read (void* destBuffer, int maxBytesToRead) override
         {
-            const auto wanted = (size_t) std::max ((juce::int64) 0, std::min ((juce::int64) maxBytesToRead, data.size - position));
+            const auto remaining = std::max ((juce::int64) 0, data.size - position);
+            const auto wanted = (size_t) std::min ((juce::int64) std::max (0, maxBytesToRead), remaining);
             const auto got = ::pread (fileno (data.file), destBuffer, wanted, (off_t) position);
 
             if (got <= 0)
@@ -317,8 +318,8 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
 
     if (reader->lengthInSamples <= 0)
     {
-        error = description + " contains no audio (0 samples"
-                + (declaredLength > 0 ? "; its header claims " + juce::String (declaredLength) + ")" : juce::String (")"));
+        const auto claim = declaredLength > 0 ? "; its header claims " + juce::String (declaredLength) : juce::String();
+        error = description + " contains no audio (0 samples" + claim + ")";
         return false;
     }
 

@@ -100,12 +100,12 @@ public:
 
         lastUpdate = now;
         const auto percent = total > 0 ? (int) (100 * done / total) : 100;
-        const auto secondsLeft = done > 0 ? (now - started) / 1000.0 * (double) std::max ((juce::int64) 0, total - done) / (double) done
-                                          : 0.0;
+        const auto left = (double) std::max ((juce::int64) 0, total - done);
+        const auto timeLeft = done > 0 ? ", " + clockTime (std::ceil ((now - started) / 1000.0 * left / (double) done)) + " left"
+                                       : juce::String();
         const auto text = programName + juce::String (": analysing ") + label + "  "
                           + juce::String (percent).paddedLeft (' ', 3) + "%  (" + clockTime ((double) done / rate)
-                          + " of " + clockTime ((double) total / rate) + (done > 0 ? ", " + clockTime (std::ceil (secondsLeft)) + " left" : "")
-                          + ")";
+                          + " of " + clockTime ((double) total / rate) + timeLeft + ")";
         // Padded to the widest line so far, as the time left may get shorter.
         err << '\r' << text.paddedRight (' ', width).toStdString() << std::flush;
         width = std::max (width, text.length());
@@ -275,8 +275,8 @@ int Run::execute()
                                                    : (juce::int64) std::llround (options.atSeconds * sampleRate);
 
     if (endSample > length)
-        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of " + source->getDescription()
-                         + " (" + seconds ((double) length / sampleRate) + ")",
+        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of "
+                         + source->getDescription() + " (" + seconds ((double) length / sampleRate) + ")",
                      RenderTool::exitUsage);
 
     if (reader->numChannels > 2 && ! options.quiet)
