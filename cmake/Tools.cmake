@@ -2,8 +2,10 @@
 # and the tests both link, on top of the plug-in's shared code.
 
 add_library(ostrel_render_core STATIC
+    tools/AudioFileHeader.cpp
     tools/AudioFileInput.cpp
     tools/DemoSignal.cpp
+    tools/Float64SampleReader.cpp
     tools/GraphImageRenderer.cpp
     tools/LevelTableWriter.cpp
     tools/OfflineAnalyser.cpp

@@ -1,7 +1,9 @@
 #include "editor/SpectrumGraphComponent.h"
 #include "engine/EQOptimizedProcessor.h"
+#include "tools/AudioFileInput.h"
 #include "tools/GraphImageRenderer.h"
 #include "tools/LevelTableWriter.h"
+#include "tools/OfflineAnalyser.h"
 #include "tools/RenderOptions.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +234,141 @@ int nearestBand (const BandPlan& plan, double frequency)
 
     return best;
 }
+/** How a byte-built fixture stores its samples. */
+enum class Encoding
+{
+    int16LittleEndian,
+    int16BigEndian,
+    float32BigEndian,
+    float64LittleEndian,
+    float64BigEndian
+};
+
+int bytesPerSample (Encoding e)
+{
+    return e == Encoding::int16LittleEndian || e == Encoding::int16BigEndian ? 2 : e == Encoding::float32BigEndian ? 4 : 8;
+}
+
+/** The buffer's samples interleaved in the encoding; 16-bit samples are scaled as the
+    framework's writers scale them. */
+juce::MemoryBlock encodeSamples (const juce::AudioBuffer<float>& buffer, Encoding e)
+{
+    juce::MemoryOutputStream out;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            const auto value = buffer.getSample (c, i);
+            const auto asInt16 = (short) juce::jlimit (-32768, 32767, juce::roundToInt (value * 32768.0f));
+            const auto asFloat = (float) value;
+            const auto asDouble = (double) value;
+
+            switch (e)
+            {
+                case Encoding::int16LittleEndian: out.writeShort (asInt16); break;
+                case Encoding::int16BigEndian: out.writeShortBigEndian (asInt16); break;
+                case Encoding::float32BigEndian: out.writeFloatBigEndian (asFloat); break;
+                case Encoding::float64LittleEndian: out.writeDouble (asDouble); break;
+                case Encoding::float64BigEndian: out.writeDoubleBigEndian (asDouble); break;
+            }
+        }
+
+    return out.getMemoryBlock();
+}
+
+/** A WAV file built byte by byte: format 1 (PCM) or 3 (float), optionally in its extensible
+    form; declaredDataBytes < 0 declares the real size. */
+juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& buffer, double rate, Encoding e, bool extensible,
+                            juce::int64 declaredDataBytes = -1)
+{
+    const auto samples = encodeSamples (buffer, e);
+    const auto channels = buffer.getNumChannels();
+    const auto bits = 8 * bytesPerSample (e);
+    const auto formatTag = e == Encoding::int16LittleEndian ? 1 : 3;
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 8 + (extensible ? 40 : 16) + 8 + samples.getSize()));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (extensible ? 40 : 16);
+    out.writeShort ((short) (extensible ? 0xfffe : formatTag));
+    out.writeShort ((short) channels);
+    out.writeInt ((int) rate);
+    out.writeInt ((int) rate * channels * bits / 8);
+    out.writeShort ((short) (channels * bits / 8));
+    out.writeShort ((short) bits);
+
+    if (extensible)
+    {
+        static const juce::uint8 guidTail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        out.writeShort (22);
+        out.writeShort ((short) bits);
+        out.writeInt (0);   // no speaker positions
+        out.writeShort ((short) formatTag);
+        out.write (guidTail, sizeof (guidTail));
+    }
+
+    out.write ("data", 4);
+    out.writeInt ((int) (declaredDataBytes >= 0 ? declaredDataBytes : (juce::int64) samples.getSize()));
+    out << samples;
+    return out.getMemoryBlock();
+}
+
+/** An AIFF-C file built byte by byte with the given compression type. */
+juce::MemoryBlock aifcBytes (const juce::AudioBuffer<float>& buffer, double rate, Encoding e, const char* compression)
+{
+    const auto samples = encodeSamples (buffer, e);
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) (4 + 12 + 8 + 24 + 8 + 8 + samples.getSize()));
+    out.write ("AIFCFVER", 8);
+    out.writeIntBigEndian (4);
+    out.writeIntBigEndian ((int) 0xa2805140);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (24);
+    out.writeShortBigEndian ((short) buffer.getNumChannels());
+    out.writeIntBigEndian (buffer.getNumSamples());
+    out.writeShortBigEndian ((short) (8 * bytesPerSample (e)));
+
+    // The rate as an 80-bit extended number: a whole rate below 2^31 is its bits shifted to the top.
+    const auto whole = (juce::uint64) rate;
+    int exponent = 63;
+
+    while ((whole >> exponent) == 0)
+        --exponent;
+
+    out.writeShortBigEndian ((short) (16383 + exponent));
+    out.writeInt64BigEndian ((juce::int64) (whole << (63 - exponent)));
+    out.write (compression, 4);
+    out.writeShort (0);   // empty name, padded
+    out.write ("SSND", 4);
+    out.writeIntBigEndian ((int) (8 + samples.getSize()));
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out << samples;
+    return out.getMemoryBlock();
+}
+
+/** The buffer rounded to 16-bit steps, so every encoding holds the same values. */
+juce::AudioBuffer<float> quantised (juce::AudioBuffer<float> buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, (float) juce::roundToInt (buffer.getSample (c, i) * 32768.0f) / 32768.0f);
+
+    return buffer;
+}
+
+/** Checks the CSV's rms column against the levels, to a relative tolerance. */
+void expectLevels (const juce::File& csvFile, const std::vector<float>& expected, double relative)
+{
+    const auto csv = readCsv (csvFile);
+    ASSERT_EQ (csv.rows.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (toFloat (csv.rows[i][3]), expected[i], relative * expected[i] + 1.0e-9) << "band " << i;
+}
+
 } // namespace
 
 //==============================================================================
@@ -631,7 +768,7 @@ TEST (RenderTool, ShowsProgressOnlyOnATerminal)
     const auto terminal = child.readAllProcessOutput();
     child.waitForProcessToFinish (60000);
     EXPECT_EQ (child.getExitCode(), 0u);
-    EXPECT_TRUE (terminal.contains ("\rostrel-render: analysing long.wav  100%  (0:30 of 0:30)")) << terminal;
+    EXPECT_TRUE (terminal.contains ("\rostrel-render: analysing long.wav  100%  (0:30 of 0:30, 0:00 left)")) << terminal;
 }
 
 //==============================================================================
@@ -672,7 +809,7 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         juce::StringArray arguments;                              ///< "{in}" and "{out}" stand for the folders
         int exitCode;
         const char* message;
-        const char* shellPrefix = "";
+        const char* shellPrefix = "";                             ///< "{in}" stands for the input folder
     };
 
     const Case cases[] = {
@@ -691,6 +828,19 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         { "rate too low",
           [&wav] (auto& in) { writeAudio (in.getChildFile ("low.wav"), wav, sine (1, 800.0, 1.0, 100.0, 0.5f), 800.0, 16); },
           { "{in}/low.wav", "-o", "{out}" }, 1, "has a sample rate of 800 Hz; the analyser needs at least 880 Hz" },
+
+        { "device", {}, { "/dev/zero", "-o", "{out}" }, 1, "'/dev/zero' is not a regular file (a device, FIFO or socket)" },
+        { "FIFO", [] (auto& in) { ::mkfifo (in.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600); },
+          { "{in}/pipe.wav", "-o", "{out}" }, 1, "pipe.wav' is not a regular file" },
+        { "header without samples",
+          [] (auto& in) {
+              const auto bytes = wavBytes (sine (1, 48000.0, 1.0, 1000.0, 0.5f), 48000.0, Encoding::int16LittleEndian, false);
+              in.getChildFile ("hollow.wav").replaceWithData (bytes.getData(), 44);
+          },
+          { "{in}/hollow.wav", "-o", "{out}" }, 1, "contains no audio (0 samples; its header claims 48000)" },
+        { "empty standard input", {}, { "-", "-o", "{out}" }, 1, "error: standard input is empty (0 bytes)", "exec </dev/null; " },
+        { "text on standard input", {}, { "-", "-o", "{out}" }, 1, "error: standard input is not a readable WAV, AIFF",
+          "echo hello | " },
 
         { "PNG in a missing folder", {}, { "{in}/tone.wav", "-o", "{out}", "--png", "{out}/missing/x.png" }, 1,
           "missing' does not exist" },
@@ -733,6 +883,8 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         { "CSV onto a hard link of the input",
           [] (auto& in) { ::link (in.getChildFile ("tone.wav").getFullPathName().toRawUTF8(), in.getChildFile ("copy.wav").getFullPathName().toRawUTF8()); },
           { "{in}/tone.wav", "--csv", "{in}/copy.wav", "--no-png" }, 2, "would overwrite the input file" },
+        { "CSV onto the file standard input reads", {}, { "-", "--csv", "{in}/tone.wav", "--no-png" }, 2,
+          "would overwrite the input (standard input)", "exec < '{in}/tone.wav'; " },
         { "PNG and CSV one file under two names", [] (auto& in) { symlinkIn (in, "../out", "outlink"); },
           { "{in}/tone.wav", "--png", "{out}/both", "--csv", "{in}/outlink/both" }, 2, "would both be written to" },
         { "PNG and CSV both to standard output", {}, { "{in}/tone.wav", "--png", "-", "--csv", "-" }, 2,
@@ -780,7 +932,7 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
             arguments.add (a.replace ("{in}", in.getFullPathName()).replace ("{out}", out.getFullPathName()));
 
         const auto before = listTree (folder.root);
-        const auto run = runTool (arguments, c.shellPrefix);
+        const auto run = runTool (arguments, juce::String (c.shellPrefix).replace ("{in}", in.getFullPathName()));
 
         EXPECT_EQ (run.exitCode, c.exitCode);
         ASSERT_EQ (run.errorLines.size(), 1) << run.errorLines.joinIntoString ("\n");
@@ -1022,4 +1174,201 @@ TEST (RenderTool, HelpDocumentsEveryOption)
                                 "--no-csv", "--width", "--height", "--series", "--step", "--series-values", "--force", "--quiet",
                                 "--help", "--version", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
         EXPECT_TRUE (run.out.contains (option)) << option;
+}
+
+//==============================================================================
+// The format is found from the content, whatever the name or extension says, including the
+// encodings the framework's readers refuse (64-bit float), AIFF-C's forms, and standard input.
+// The same samples give the engine's levels in every container.
+TEST (RenderTool, ReadsTheFormatFromTheContent)
+{
+    constexpr double rate = 48000.0;
+    const auto signal = quantised (mixture (2, rate, 1.0));
+    const auto expected = levelsOf (*runEngine (signal, 2, rate, 1, 50.0f, 512, signal.getNumSamples()));
+
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    auto framework = [&signal] (juce::AudioFormat& format, int bits, int quality = 0) {
+        return [&signal, &format, bits, quality] (const juce::File& f) { return writeAudio (f, format, signal, rate, bits, quality); };
+    };
+    auto bytes = [] (juce::MemoryBlock data) {
+        return [data] (const juce::File& f) { return f.replaceWithData (data.getData(), data.getSize()); };
+    };
+
+    struct Case
+    {
+        const char* name;       ///< the fixture's file name
+        std::function<bool (const juce::File&)> write;
+        bool lossy = false;     ///< only the loudest band is compared, to 0.5 dB
+        const char* shellPrefix = "";   ///< "{file}" stands for the fixture; the input is then "-"
+    };
+
+    const Case cases[] = {
+        { "x", framework (wav, 16) },
+        { "x.wave", framework (wav, 24) },
+        { "flac.wav", framework (flac, 16) },
+        { "vorbis.oga", framework (ogg, 16, ogg.getQualityOptions().size() - 1), true },
+        { "none.aifc", bytes (aifcBytes (signal, rate, Encoding::int16BigEndian, "NONE")) },
+        { "sowt.aifc", bytes (aifcBytes (signal, rate, Encoding::int16LittleEndian, "sowt")) },
+        { "fl32.aifc", bytes (aifcBytes (signal, rate, Encoding::float32BigEndian, "fl32")) },
+        { "fl64.aifc", bytes (aifcBytes (signal, rate, Encoding::float64BigEndian, "fl64")) },
+        { "double.wav", bytes (wavBytes (signal, rate, Encoding::float64LittleEndian, false)) },
+        { "double-extensible.wav", bytes (wavBytes (signal, rate, Encoding::float64LittleEndian, true)) },
+        { "piped.wav", framework (wav, 16), false, "cat '{file}' | " },
+        { "redirected.flac", framework (flac, 16), false, "exec <'{file}'; " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto input = folder / c.name;
+        const auto out = folder / "out";
+        ASSERT_TRUE (c.write (input));
+        ASSERT_TRUE (out.createDirectory());
+
+        const bool piped = juce::String (c.shellPrefix).isNotEmpty();
+        const auto before = listTree (folder.root);
+        const auto run = runTool ({ piped ? "-" : input.getFullPathName(), "-o", out.getFullPathName(), "--no-png" },
+                                  juce::String (c.shellPrefix).replace ("{file}", input.getFullPathName()));
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.out.contains ("(48000 Hz, stereo, 1.000 s) up to 1.000 s")) << run.out;
+
+        const auto csvFile = out.getChildFile ((piped ? juce::String ("stdin") : input.getFileNameWithoutExtension()) + ".csv");
+        auto after = listTree (folder.root);
+        after.removeString ("out/" + csvFile.getFileName() + " " + juce::String (csvFile.getSize()));
+        EXPECT_EQ (after.joinIntoString ("\n"), before.joinIntoString ("\n"));
+
+        if (! c.lossy)
+        {
+            expectLevels (csvFile, expected, 1.0e-4);
+            continue;
+        }
+
+        const auto csv = readCsv (csvFile);
+        ASSERT_EQ (csv.rows.size(), expected.size());
+        const auto loudest = (size_t) std::distance (expected.begin(), std::max_element (expected.begin(), expected.end()));
+        EXPECT_NEAR (toFloat (csv.rows[loudest][2]), LevelTableWriter::displayedDb (expected[loudest], 1), 0.5);
+    }
+}
+
+// An input shorter than its header claims is analysed for what it holds: the levels are those
+// of the samples present, the summary gives the real length, and one warning line gives both
+// lengths. A header claiming gigabytes in a few kilobytes is no exception, and the length a
+// WAV marks as unknown (a stream's header) is no cause for a warning.
+TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
+{
+    constexpr double rate = 48000.0;
+    const auto tenSeconds = quantised (sine (1, rate, 10.0, 1000.0, 0.5f));
+    juce::AudioBuffer<float> fewFrames (1, 2026);   // with a 44-byte header, 4096 bytes
+    fewFrames.copyFrom (0, 0, tenSeconds, 0, 0, fewFrames.getNumSamples());
+    const auto stereo = quantised (mixture (2, rate, 1.0));
+
+    struct Case
+    {
+        const char* name;
+        const juce::AudioBuffer<float>& signal;
+        juce::MemoryBlock data;
+        size_t cutTo;                 ///< bytes kept; 0 keeps them all
+        int heldFrames;
+        const char* summary;          ///< in the standard output
+        const char* warning;          ///< the whole line on standard error; empty: none
+        bool piped = false;
+    };
+
+    const Case cases[] = {
+        { "claims 10 s, holds 1000 bytes", tenSeconds, wavBytes (tenSeconds, rate, Encoding::int16LittleEndian, false), 1000,
+          (1000 - 44) / 2, "(48000 Hz, mono, 0.010 s) up to 0.010 s",
+          "is shorter than its header claims (10.000 s); only the 0.010 s it holds are analysed" },
+        { "claims 4 GB in 4 KB", fewFrames,
+          wavBytes (fewFrames, rate, Encoding::int16LittleEndian, false, (juce::int64) 0xffffff00), 0, 2026,
+          "(48000 Hz, mono, 0.042 s) up to 0.042 s",
+          "is shorter than its header claims (44739.240 s); only the 0.042 s it holds are analysed" },
+        { "64-bit float cut inside a frame", stereo, wavBytes (stereo, rate, Encoding::float64LittleEndian, false),
+          44 + 16 * 30000 + 5, 30000, "(48000 Hz, stereo, 0.625 s) up to 0.625 s",
+          "is shorter than its header claims (1.000 s); only the 0.625 s it holds are analysed" },
+        { "AIFF-C cut short", stereo, aifcBytes (stereo, rate, Encoding::int16BigEndian, "NONE"), 72 + 4 * 24000, 24000,
+          "(48000 Hz, stereo, 0.500 s) up to 0.500 s",
+          "is shorter than its header claims (1.000 s); only the 0.500 s it holds are analysed" },
+        { "unknown length on standard input", stereo,
+          wavBytes (stereo, rate, Encoding::int16LittleEndian, false, (juce::int64) 0xffffffff), 0, 48000,
+          "(48000 Hz, stereo, 1.000 s) up to 1.000 s", "", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto input = folder / "in.wav";
+        const auto out = folder / "out";
+        ASSERT_TRUE (input.replaceWithData (c.data.getData(), c.cutTo > 0 ? c.cutTo : c.data.getSize()));
+        ASSERT_TRUE (out.createDirectory());
+
+        const auto before = listTree (folder.root);
+        const auto run = runTool ({ c.piped ? "-" : input.getFullPathName(), "-o", out.getFullPathName(), "--no-png" },
+                                  c.piped ? "exec <" + input.getFullPathName().quoted ('\'') + "; " : juce::String());
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.out.contains (c.summary)) << run.out;
+
+        if (juce::String (c.warning).isEmpty())
+            EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
+        else
+            EXPECT_EQ (run.errorLines.joinIntoString ("\n"),
+                       "ostrel-render: warning: " + input.getFullPathName().quoted ('\'') + " " + c.warning);
+
+        const auto csvFile = out.getChildFile (c.piped ? "stdin.csv" : "in.csv");
+        auto after = listTree (folder.root);
+        after.removeString ("out/" + csvFile.getFileName() + " " + juce::String (csvFile.getSize()));
+        EXPECT_EQ (after.joinIntoString ("\n"), before.joinIntoString ("\n"));
+
+        const auto expected = levelsOf (*runEngine (c.signal, c.signal.getNumChannels(), rate, 1, 50.0f, 512, c.heldFrames));
+        expectLevels (csvFile, expected, 1.0e-4);
+    }
+}
+
+// A file cut short while it is being read ends the analysis where its data now ends, instead
+// of going on with silence; the header's claim is kept for the warning.
+TEST (RenderTool, FileCutShortWhileReadEndsTheAnalysisThere)
+{
+    constexpr double rate = 48000.0;
+    constexpr int keptFrames = 100000;
+    const auto signal = quantised (sine (1, rate, 5.0, 1000.0, 0.5f));
+
+    TempFolder folder;
+    const auto file = folder / "growing.wav";
+    const auto data = wavBytes (signal, rate, Encoding::int16LittleEndian, false);
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+    juce::String error;
+    auto input = AudioFileInput::open (file, error);
+    ASSERT_NE (input, nullptr) << error;
+    auto& reader = input->getReader();
+    ASSERT_EQ (reader.lengthInSamples, signal.getNumSamples());
+
+    OfflineAnalyser analyser ({});
+    bool cut = false;
+    auto cutAfterFirstChunk = [&] (juce::int64 done, juce::int64) {
+        if (cut)
+            return;
+
+        ASSERT_LT (done, keptFrames);
+        cut = true;
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 44 + 2 * keptFrames), 0);
+    };
+
+    ASSERT_TRUE (analyser.analyse (reader, reader.lengthInSamples, 0.0, {}, cutAfterFirstChunk, error)) << error;
+    EXPECT_TRUE (cut);
+    EXPECT_EQ (analyser.getNumAnalysedSamples(), keptFrames);
+    EXPECT_EQ (reader.lengthInSamples, keptFrames);
+    EXPECT_EQ (input->getDeclaredLength(), signal.getNumSamples());
+
+    const auto expected = levelsOf (*runEngine (signal, 1, rate, 1, 50.0f, 512, keptFrames));
+    const auto levels = analyser.getLevels();
+    ASSERT_EQ (levels.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (levels[i], expected[i], 1.0e-4 * expected[i] + 1.0e-9) << "band " << i;
 }

@@ -1,12 +1,17 @@
 #include "tools/AudioFileInput.h"
 
+#include "tools/AudioFileHeader.h"
+#include "tools/Float64SampleReader.h"
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 namespace
 {
-constexpr int headerBytesToScan = 1 << 16;
-
 juce::String quoted (const juce::File& file)
 {
     return "'" + file.getFullPathName() + "'";
@@ -18,79 +23,191 @@ juce::String hertz (double rate)
     return (whole ? juce::String ((juce::int64) rate) : juce::String (rate)) + " Hz";
 }
 
-juce::uint32 readUInt32 (const juce::uint8* p, bool bigEndian) noexcept
+/** Passes reads to another reader with the length limited to the whole frames the input holds
+    after the start of the sample data. The frames are counted again before every read, so a
+    file cut short while it is read ends where its data ends instead of going on as silence. */
+class HeldLengthReader : public juce::AudioFormatReader
 {
-    return bigEndian ? juce::ByteOrder::bigEndianInt (p) : juce::ByteOrder::littleEndianInt (p);
-}
+public:
+    HeldLengthReader (std::unique_ptr<juce::AudioFormatReader> sourceReader, juce::int64 dataStartInFile,
+                      int frameBytes, std::function<juce::int64()> currentSize)
+        : juce::AudioFormatReader (nullptr, sourceReader->getFormatName()),
+          source (std::move (sourceReader)),
+          dataStart (dataStartInFile),
+          bytesPerFrame (frameBytes),
+          size (std::move (currentSize))
+    {
+        sampleRate = source->sampleRate;
+        bitsPerSample = source->bitsPerSample;
+        numChannels = source->numChannels;
+        usesFloatingPointData = source->usesFloatingPointData;
+        lengthInSamples = source->lengthInSamples;
+        limitToHeldFrames();
+    }
 
-bool hasId (const juce::uint8* p, const char* id) noexcept
-{
-    return std::memcmp (p, id, 4) == 0;
-}
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        limitToHeldFrames();
+        return source->readSamples (destSamples, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
+    }
+
+private:
+    void limitToHeldFrames()
+    {
+        const auto held = std::max ((juce::int64) 0, size() - dataStart) / bytesPerFrame;
+        lengthInSamples = std::min (lengthInSamples, held);
+        source->lengthInSamples = lengthInSamples;   // its reads then give silence past the end
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> source;
+    juce::int64 dataStart;
+    juce::int64 bytesPerFrame;
+    std::function<juce::int64()> size;
+};
 } // namespace
 
-int AudioFileInput::declaredChannelCount (const juce::File& file)
+//==============================================================================
+/** Standard input copied into an anonymous temporary file, and streams that read it. */
+class AudioFileInput::SpooledData
 {
-    juce::MemoryBlock header;
+public:
+    ~SpooledData()
     {
-        juce::FileInputStream stream (file);
-
-        if (stream.failedToOpen())
-            return -1;
-
-        stream.readIntoMemoryBlock (header, headerBytesToScan);
+        if (file != nullptr)
+            std::fclose (file);
     }
 
-    const auto* data = static_cast<const juce::uint8*> (header.getData());
-    const auto size = header.getSize();
-
-    if (size < 12)
-        return -1;
-
-    const bool wav = (hasId (data, "RIFF") || hasId (data, "RIFX") || hasId (data, "RF64")) && hasId (data + 8, "WAVE");
-    const bool aiff = hasId (data, "FORM") && (hasId (data + 8, "AIFF") || hasId (data + 8, "AIFC"));
-
-    if (! wav && ! aiff)
-        return -1;
-
-    // Both are a 12-byte file header followed by chunks of a 4-byte id and a 4-byte size;
-    // WAV chunk sizes are little-endian (big-endian in RIFX), AIFF's big-endian.
-    const bool bigEndian = aiff || hasId (data, "RIFX");
-    const char* formatChunk = wav ? "fmt " : "COMM";
-    const size_t channelsOffset = wav ? 2 : 0;
-    size_t position = 12;
-
-    while (position + 8 <= size)
+    /** Copies standard input to its end; false with error set. */
+    bool fill (juce::String& error)
     {
-        const auto chunkSize = (size_t) readUInt32 (data + position + 4, bigEndian);
-        const auto body = position + 8;
+        // tmpfile() unlinks the file at once: nothing is left behind, whatever ends the program.
+        file = std::tmpfile();
 
-        if (hasId (data + position, formatChunk))
+        if (file == nullptr)
         {
-            if (body + channelsOffset + 2 > size)
-                return -1;
-
-            const auto* p = data + body + channelsOffset;
-            return bigEndian ? (int) juce::ByteOrder::bigEndianShort (p) : (int) juce::ByteOrder::littleEndianShort (p);
+            error = "cannot create a temporary file to hold standard input";
+            return false;
         }
 
-        position = body + chunkSize + (chunkSize & 1);
+        juce::HeapBlock<char> buffer (bufferBytes);
+
+        for (;;)
+        {
+            const auto got = ::read (STDIN_FILENO, buffer.get(), bufferBytes);
+
+            if (got == 0)
+                break;
+
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                error = "reading standard input failed: " + juce::String (std::strerror (errno));
+                return false;
+            }
+
+            if (size + got > maxStandardInputBytes)
+            {
+                error = "standard input holds more than " + juce::String (maxStandardInputBytes >> 30)
+                        + " GiB; save it to a file and give the file's name instead";
+                return false;
+            }
+
+            if (std::fwrite (buffer.get(), 1, (size_t) got, file) != (size_t) got)
+            {
+                error = "cannot hold standard input in a temporary file: " + juce::String (std::strerror (errno));
+                return false;
+            }
+
+            size += got;
+        }
+
+        if (std::fflush (file) != 0)
+        {
+            error = "cannot hold standard input in a temporary file: " + juce::String (std::strerror (errno));
+            return false;
+        }
+
+        return true;
     }
 
-    return -1;
+    juce::int64 getSize() const noexcept { return size; }
+
+    /** A stream over the data with its own position. */
+    std::unique_ptr<juce::InputStream> createStream() const { return std::make_unique<Stream> (*this); }
+
+private:
+    class Stream : public juce::InputStream
+    {
+    public:
+        explicit Stream (const SpooledData& d) : data (d) {}
+
+        juce::int64 getTotalLength() override { return data.size; }
+        bool isExhausted() override { return position >= data.size; }
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            position = juce::jlimit ((juce::int64) 0, data.size, newPosition);
+            return true;
+        }
+
+        int read (void* destBuffer, int maxBytesToRead) override
+        {
+            const auto remaining = std::max ((juce::int64) 0, data.size - position);
+            const auto wanted = (size_t) std::min ((juce::int64) std::max (0, maxBytesToRead), remaining);
+            const auto got = ::pread (fileno (data.file), destBuffer, wanted, (off_t) position);
+
+            if (got <= 0)
+                return 0;
+
+            position += got;
+            return (int) got;
+        }
+
+    private:
+        const SpooledData& data;
+        juce::int64 position = 0;
+    };
+
+    static constexpr size_t bufferBytes = 1 << 20;
+    std::FILE* file = nullptr;
+    juce::int64 size = 0;
+};
+
+//==============================================================================
+AudioFileInput::~AudioFileInput()
+{
+    reader.reset();   // before the data it reads
 }
 
-std::unique_ptr<juce::AudioFormatReader> AudioFileInput::open (const juce::File& file, juce::String& error)
+std::unique_ptr<AudioFileInput> AudioFileInput::open (const juce::File& file, juce::String& error)
 {
-    if (file.isDirectory())
+    std::unique_ptr<AudioFileInput> input (new AudioFileInput());
+    input->name = file.getFileName();
+    input->description = quoted (file);
+
+    std::error_code ignored;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), ignored);
+
+    if (std::filesystem::is_directory (status))
     {
         error = quoted (file) + " is a folder, not an audio file";
         return nullptr;
     }
 
-    if (! file.existsAsFile())
+    if (! std::filesystem::exists (status))
     {
         error = quoted (file) + ": no such file";
+        return nullptr;
+    }
+
+    if (! std::filesystem::is_regular_file (status))
+    {
+        error = quoted (file) + " is not a regular file (a device, FIFO or socket); give '" + standardInputPath
+                + "' to read standard input";
         return nullptr;
     }
 
@@ -110,40 +227,108 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileInput::open (const juce::File&
         }
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto createStream = [file]() -> std::unique_ptr<juce::InputStream> {
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        return stream->openedOk() ? std::move (stream) : nullptr;
+    };
 
-    if (reader == nullptr)
+    if (! input->openContent (createStream, [file] { return file.getSize(); }, error))
+        return nullptr;
+
+    return input;
+}
+
+std::unique_ptr<AudioFileInput> AudioFileInput::openStandardInput (juce::String& error)
+{
+    std::unique_ptr<AudioFileInput> input (new AudioFileInput());
+    input->name = input->description = "standard input";
+
+    if (isatty (STDIN_FILENO))
     {
-        // The readers refuse a header without channels; say so rather than blame the format.
-        if (declaredChannelCount (file) == 0)
-            error = quoted (file) + " has no audio channels (its header declares 0)";
-        else
-            error = quoted (file)
-                    + " is not a readable WAV, AIFF, FLAC or Ogg Vorbis file (unsupported format or damaged)";
-
+        error = "standard input is a terminal; pipe or redirect an audio file into it";
         return nullptr;
     }
 
+    input->spooled = std::make_unique<SpooledData>();
+
+    if (! input->spooled->fill (error))
+        return nullptr;
+
+    if (input->spooled->getSize() == 0)
+    {
+        error = "standard input is empty (0 bytes)";
+        return nullptr;
+    }
+
+    const auto* data = input->spooled.get();
+
+    if (! input->openContent ([data] { return data->createStream(); }, [data] { return data->getSize(); }, error))
+        return nullptr;
+
+    return input;
+}
+
+bool AudioFileInput::openContent (const StreamFactory& createStream, const std::function<juce::int64()>& currentSize,
+                                  juce::String& error)
+{
+    AudioFileHeader header;
+
+    if (auto stream = createStream())
+        header = AudioFileHeader::read (*stream);
+
+    // Each registered reader is offered the content in turn; the first that accepts it reads it.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> found (formats.createReaderFor (createStream()));
+
+    if (found == nullptr && Float64SampleReader::canRead (header))
+        found = std::make_unique<Float64SampleReader> (createStream().release(), header);
+
+    if (found == nullptr)
+    {
+        // The readers refuse a header without channels; say so rather than blame the format.
+        if (header.numChannels == 0)
+            error = description + " has no audio channels (its header declares 0)";
+        else
+            error = description + " is not a readable WAV, AIFF, FLAC or Ogg Vorbis file (unsupported format or damaged)";
+
+        return false;
+    }
+
+    // Uncompressed samples at a known place: the length can be checked against the input's size.
+    // FLAC and Ogg Vorbis (also inside a WAV) are decoded and end where their data ends.
+    const auto formatName = found->getFormatName();
+    const bool uncompressed = formatName == juce::WavAudioFormat().getFormatName()
+                              || formatName == juce::AiffAudioFormat().getFormatName();
+
+    if (uncompressed && header.dataStart >= 0 && header.getBytesPerFrame() > 0)
+    {
+        declaredLength = header.declaredDataBytes >= 0 ? found->lengthInSamples : -1;
+        found = std::make_unique<HeldLengthReader> (std::move (found), header.dataStart, header.getBytesPerFrame(),
+                                                    currentSize);
+    }
+
+    reader = std::move (found);
+
     if (reader->numChannels == 0)
     {
-        error = quoted (file) + " has no audio channels";
-        return nullptr;
+        error = description + " has no audio channels";
+        return false;
     }
 
     if (reader->lengthInSamples <= 0)
     {
-        error = quoted (file) + " contains no audio (0 samples)";
-        return nullptr;
+        const auto claim = declaredLength > 0 ? "; its header claims " + juce::String (declaredLength) : juce::String();
+        error = description + " contains no audio (0 samples" + claim + ")";
+        return false;
     }
 
     if (! (reader->sampleRate >= minSampleRate))
     {
-        error = quoted (file) + " has a sample rate of " + hertz (reader->sampleRate) + "; the analyser needs at least "
+        error = description + " has a sample rate of " + hertz (reader->sampleRate) + "; the analyser needs at least "
                 + hertz (minSampleRate);
-        return nullptr;
+        return false;
     }
 
-    return reader;
+    return true;
 }

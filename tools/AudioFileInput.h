@@ -2,13 +2,23 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <memory>
 
 /**
-    Opens the audio file that ostrel-render analyses, with the framework's readers for WAV,
-    AIFF, FLAC and Ogg Vorbis, and refuses what cannot be analysed with one sentence that says
-    why: no such file, a folder, an empty file, a format no reader takes, a header that declares
-    no channels, no samples, or a sample rate too low for any analysis band.
+    The audio that ostrel-render analyses: a file, or standard input ("-"). The format is found
+    from the content, by offering it to each of the framework's readers (WAV, AIFF and AIFF-C,
+    FLAC, Ogg Vorbis) and, for 64-bit float WAV or AIFF-C, to Float64SampleReader; the name's
+    extension plays no part.
+
+    What cannot be analysed is refused with one sentence that says why: no such file, a folder,
+    a device or FIFO, an empty input, a format no reader takes, a header that declares no
+    channels, no samples, or a sample rate too low for any analysis band.
+
+    The reader's length is what the input holds, not what its header claims: for WAV and AIFF
+    it is limited to the whole frames present, and lowered while reading if the file is cut short
+    meanwhile (the analysis then ends there). getDeclaredLength() keeps the header's claim so the
+    difference can be reported. One thread at a time.
 */
 class AudioFileInput
 {
@@ -17,12 +27,48 @@ public:
         lie below the Nyquist frequency. */
     static constexpr double minSampleRate = 880.0;
 
-    /** Returns a reader for the file, or null with error set to a sentence that starts with the
-        file's path. Any thread. */
-    static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file, juce::String& error);
+    /** Standard input is copied into an anonymous temporary file (removed by the system when
+        the program ends, however it ends) because the readers seek; beyond this size it is
+        refused. */
+    static constexpr juce::int64 maxStandardInputBytes = (juce::int64) 4 << 30;
 
-    /** The channel count a WAV (RIFF, RIFX or RF64) or AIFF header declares, read from the
-        header alone; -1 if the file is neither or its header is cut short. Used to explain
-        files that no reader accepts. */
-    static int declaredChannelCount (const juce::File& file);
+    /** The path that stands for standard input. */
+    static constexpr const char* standardInputPath = "-";
+
+    ~AudioFileInput();
+
+    /** Opens a file; null with error set to a sentence that starts with the file's path. */
+    static std::unique_ptr<AudioFileInput> open (const juce::File& file, juce::String& error);
+
+    /** Reads standard input to its end and opens what it held; null with error set. */
+    static std::unique_ptr<AudioFileInput> openStandardInput (juce::String& error);
+
+    /** The reader, its length limited to what the input holds. */
+    juce::AudioFormatReader& getReader() noexcept { return *reader; }
+
+    /** The length in frames the header declares, or -1 if it declares none or the format gives
+        the real length anyway (FLAC and Ogg Vorbis are decoded to their end). */
+    juce::int64 getDeclaredLength() const noexcept { return declaredLength; }
+
+    /** The file's name, or "standard input". */
+    const juce::String& getName() const noexcept { return name; }
+
+    /** The quoted path, or "standard input", to start a message with. */
+    const juce::String& getDescription() const noexcept { return description; }
+
+private:
+    class SpooledData;
+    using StreamFactory = std::function<std::unique_ptr<juce::InputStream>()>;
+
+    AudioFileInput() = default;
+
+    bool openContent (const StreamFactory& createStream, const std::function<juce::int64()>& currentSize,
+                      juce::String& error);
+
+    std::unique_ptr<SpooledData> spooled;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 declaredLength = -1;
+    juce::String name, description;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileInput)
 };

@@ -91,13 +91,21 @@ bool OfflineAnalyser::analyse (juce::AudioFormatReader& reader, juce::int64 endS
     numAnalysedSamples = 0;
     for (juce::int64 position = 0; position < total;)
     {
-        const auto n = (int) std::min ((juce::int64) chunkSize, total - position);
+        auto n = (int) std::min ((juce::int64) chunkSize, total - position);
 
         if (! reader.read (chunk.getArrayOfWritePointers(), channels, position, n))
         {
             error = "reading the file failed at sample " + juce::String (position);
             return false;
         }
+
+        // A reader that finds its input cut short lowers its length: the analysis ends there.
+        const auto held = std::max ((juce::int64) 0, std::min ((juce::int64) n, reader.lengthInSamples - position));
+
+        if (held == 0)
+            break;
+
+        n = (int) held;
 
         for (int offset = 0; offset < n; offset += blockSize)
         {

@@ -47,7 +47,8 @@ public:
     void prepare (double sampleRate, int numFileChannels);
 
     /** Analyses the reader's samples 0 .. endSample - 1 (endSample is clamped to the file's
-        length; the last block is shortened to end there), preparing first if prepare() was not
+        length, also when the reader lowers its length while reading because its input turned
+        out shorter; the last block is shortened to end there), preparing first if prepare() was not
         called for the reader's rate and channels. stepMs <= 0 or a null callback means no step
         callbacks. Returns false with error set if the file cannot be read or a callback stopped
         the analysis. */

@@ -382,7 +382,11 @@ INPUT
   A WAV, AIFF, FLAC or Ogg Vorbis file, any sample rate from 880 Hz up. Mono and stereo files
   are analysed as the plug-in analyses a mono or stereo track. A file with more channels is
   analysed as the plug-in would see its first two channels (a stereo pair); the rest are
-  ignored, and a note says so.
+  ignored, and a note says so. The format is recognised from the content, whatever the name:
+  WAV (integer, 32- or 64-bit float, RF64), AIFF and AIFF-C (uncompressed, sowt, fl32, fl64),
+  FLAC, Ogg Vorbis. '-' reads standard input (up to 4 GiB, held in a temporary file that is
+  removed when the program ends); the outputs are then named stdin.png and stdin.csv. A file
+  shorter than its header claims is analysed for what it holds, with a warning.
 
 Analysis settings (the plug-in's parameters)
   -r, --res R        Resolution: 1/1, 1/3, 1/6, 1/12, 1/24, 1/48, 1/96 or 1/192 (octave),
@@ -441,8 +445,8 @@ The CSV (comma-separated, '.' as decimal point, one header line)
   band's centre frequency in Hz. In pandas:
       df = pd.read_csv("song.csv", index_col="time_s")
 
-Progress is shown on the terminal (standard error) while a file is analysed; the last line
-printed says how fast the analysis ran.
+Progress, with an estimate of the time left, is shown on the terminal (standard error) while a
+file is analysed; the last line printed says how fast the analysis ran.
 
 Outputs are written to a temporary file next to the file they replace and renamed over it
 only when complete. On any error, when interrupted (Ctrl-C, SIGTERM, SIGHUP) and at a

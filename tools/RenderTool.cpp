@@ -19,6 +19,7 @@ namespace
 constexpr const char* programName = "ostrel-render";
 constexpr const char* demoName = "demo";
 constexpr const char* defaultDemoFolder = "ostrel-demo";
+constexpr const char* standardInputStem = "stdin";
 constexpr double progressIntervalMs = 100.0;
 constexpr const char* standardOutputName = "-";
 constexpr double seriesSizeLimitBytes = 1.0e9;
@@ -81,12 +82,14 @@ bool sameFile (const SafeOutputFile& a, const SafeOutputFile& b)
     return ! a.isStandardOutput() && ! b.isStandardOutput() && a.getName() == b.getName();
 }
 
-/** The line of progress shown on a terminal, rewritten in place. */
+/** The line of progress shown on a terminal, rewritten in place: the share done, the audio time
+    reached, and the time left, estimated from the rate so far. */
 class ProgressLine
 {
 public:
     ProgressLine (std::ostream& stream, bool enabled, juce::String name, double sampleRate)
-        : err (stream), active (enabled), label (std::move (name)), rate (sampleRate)
+        : err (stream), active (enabled), label (std::move (name)), rate (sampleRate),
+          started (juce::Time::getMillisecondCounterHiRes())
     {
     }
 
@@ -104,10 +107,14 @@ public:
 
         lastUpdate = now;
         const auto percent = total > 0 ? (int) (100 * done / total) : 100;
+        const auto left = (double) std::max ((juce::int64) 0, total - done);
+        const auto timeLeft = done > 0 ? ", " + clockTime (std::ceil ((now - started) / 1000.0 * left / (double) done)) + " left"
+                                       : juce::String();
         const auto text = programName + juce::String (": analysing ") + label + "  "
                           + juce::String (percent).paddedLeft (' ', 3) + "%  (" + clockTime ((double) done / rate)
-                          + " of " + clockTime ((double) total / rate) + ")";
-        err << '\r' << text.toStdString() << std::flush;
+                          + " of " + clockTime ((double) total / rate) + timeLeft + ")";
+        // Padded to the widest line so far, as the time left may get shorter.
+        err << '\r' << text.paddedRight (' ', width).toStdString() << std::flush;
         width = std::max (width, text.length());
         shown = true;
     }
@@ -125,6 +132,7 @@ private:
     bool active;
     juce::String label;
     double rate;
+    double started;
     double lastUpdate = -1.0e9;
     int width = 0;
     bool shown = false;
@@ -174,12 +182,15 @@ private:
 int Run::execute()
 {
     const bool demo = options.inputPath.isEmpty();
+    const bool fromStandardInput = options.inputPath == AudioFileInput::standardInputPath;
     const auto outputFolder = resolve (options.outputFolder.isNotEmpty() ? options.outputFolder
                                        : demo                            ? juce::String (defaultDemoFolder)
                                                                          : juce::String ("."));
     const auto input = demo ? outputFolder.getChildFile (juce::String (demoName) + ".wav")
                             : resolve (options.inputPath);
-    const auto stem = demo ? juce::String (demoName) : input.getFileNameWithoutExtension();
+    const auto stem = demo                ? juce::String (demoName)
+                      : fromStandardInput ? juce::String (standardInputStem)
+                                          : input.getFileNameWithoutExtension();
 
     // Folders made for this run are removed again if it fails; the outputs, declared after it and
     // so destroyed first, have removed their temporary files by then.
@@ -216,13 +227,16 @@ int Run::execute()
     if (demo)
         demoFile.emplace (input);
 
-    const SafeOutputFile inputAsOutput (input);
+    // Standard input is known by what it is connected to, so "- < in.wav --csv in.wav" is caught too.
+    const SafeOutputFile inputAsOutput (fromStandardInput ? juce::File ("/dev/stdin") : input);
 
     if (png && csv && sameFile (*png, *csv))
         return fail ("the PNG and the CSV would both be written to " + quoted (*png), RenderTool::exitUsage);
 
     if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput)))
-        return fail ("an output would overwrite the input file " + quoted (input), RenderTool::exitUsage);
+        return fail ("an output would overwrite the input " + (fromStandardInput ? juce::String ("(standard input)")
+                                                                                 : "file " + quoted (input)),
+                     RenderTool::exitUsage);
 
     if (png && png->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
         return fail ("not writing the PNG to standard output: it is a terminal", RenderTool::exitUsage);
@@ -238,7 +252,8 @@ int Run::execute()
     // demo is read from memory and written with the other outputs at the end.
     juce::String error;
     juce::MemoryBlock demoData;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<juce::AudioFormatReader> demoReader;
+    std::unique_ptr<AudioFileInput> source;
 
     if (demo)
     {
@@ -249,27 +264,30 @@ int Run::execute()
 
         demoData = encodeDemoFile();
         juce::WavAudioFormat wav;
-        reader.reset (wav.createReaderFor (new juce::MemoryInputStream (demoData, false), true));
+        demoReader.reset (wav.createReaderFor (new juce::MemoryInputStream (demoData, false), true));
 
-        if (reader == nullptr)
+        if (demoReader == nullptr)
             return fail ("cannot encode the demo signal");
     }
     else
     {
-        reader = AudioFileInput::open (input, error);
+        source = fromStandardInput ? AudioFileInput::openStandardInput (error) : AudioFileInput::open (input, error);
 
-        if (reader == nullptr)
+        if (source == nullptr)
             return fail (error);
     }
 
+    auto* reader = demo ? demoReader.get() : &source->getReader();
+    const auto inputName = demo ? input.getFileName() : source->getName();
+    const auto inputDescription = demo ? quoted (input) : source->getDescription();
     const auto sampleRate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
     const auto endSample = options.atSeconds < 0.0 ? length
                                                    : (juce::int64) std::llround (options.atSeconds * sampleRate);
 
     if (endSample > length)
-        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of " + quoted (input)
-                         + " (" + seconds ((double) length / sampleRate) + ")",
+        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of "
+                         + inputDescription + " (" + seconds ((double) length / sampleRate) + ")",
                      RenderTool::exitUsage);
 
     OfflineAnalyser::Settings settings;
@@ -299,7 +317,7 @@ int Run::execute()
     }
 
     if (reader->numChannels > 2 && ! options.quiet)
-        err << programName << ": note: " << quoted (input).toStdString() << " has " << reader->numChannels
+        err << programName << ": note: " << inputDescription.toStdString() << " has " << reader->numChannels
             << " channels; the plug-in takes mono or stereo, so channels 1 and 2 are analysed as a stereo pair and the "
                "others are ignored"
             << std::endl;
@@ -349,7 +367,7 @@ int Run::execute()
     bool analysed = false;
 
     {
-        ProgressLine progress (err, showProgress, input.getFileName(), sampleRate);
+        ProgressLine progress (err, showProgress, inputName, sampleRate);
         auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
         analysed = analyser.analyse (*reader, endSample, options.series ? options.stepMs : 0.0, onStep, onProgress, error);
     }
@@ -388,8 +406,18 @@ int Run::execute()
     const auto audioSeconds = (double) analyser.getNumAnalysedSamples() / sampleRate;
     const auto numBands = juce::String ((int) plan.bands.size());
 
-    say ("Analysed " + input.getFileName() + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
-         + channelText ((int) reader->numChannels) + ", " + seconds ((double) length / sampleRate) + ") up to "
+    // The input's real length: less than its header claims if it was cut short, maybe only
+    // while it was being read.
+    const auto heldSeconds = (double) reader->lengthInSamples / sampleRate;
+
+    if (const auto declared = source != nullptr ? source->getDeclaredLength() : -1;
+        declared > reader->lengthInSamples && ! options.quiet)
+        err << programName << ": warning: " << inputDescription.toStdString()
+            << " is shorter than its header claims (" << seconds ((double) declared / sampleRate).toStdString()
+            << "); only the " << seconds (heldSeconds).toStdString() << " it holds are analysed" << std::endl;
+
+    say ("Analysed " + inputName + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
+         + channelText ((int) reader->numChannels) + ", " + seconds (heldSeconds) + ") up to "
          + seconds (audioSeconds) + ": " + RenderOptions::resolutionName (options.resolution) + " (" + numBands
          + " bands), " + juce::String (options.averagingMs) + " ms averaging, " + juce::String (options.blockSize)
          + "-sample blocks");

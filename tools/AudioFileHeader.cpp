@@ -1,0 +1,146 @@
+#include "tools/AudioFileHeader.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int headerBytesToScan = 1 << 16;
+
+bool hasId (const juce::uint8* p, const char* id) noexcept
+{
+    return std::memcmp (p, id, 4) == 0;
+}
+
+juce::uint32 readUInt32 (const juce::uint8* p, bool bigEndian) noexcept
+{
+    return bigEndian ? juce::ByteOrder::bigEndianInt (p) : juce::ByteOrder::littleEndianInt (p);
+}
+
+juce::uint16 readUInt16 (const juce::uint8* p, bool bigEndian) noexcept
+{
+    return bigEndian ? juce::ByteOrder::bigEndianShort (p) : juce::ByteOrder::littleEndianShort (p);
+}
+
+/** An 80-bit IEEE extended number, as AIFF stores its sample rate. */
+double readExtended (const juce::uint8* p) noexcept
+{
+    const auto exponent = (int) (readUInt16 (p, true) & 0x7fff);
+    const auto mantissa = ((juce::uint64) juce::ByteOrder::bigEndianInt (p + 2) << 32) | juce::ByteOrder::bigEndianInt (p + 6);
+
+    if (exponent == 0 && mantissa == 0)
+        return 0.0;
+
+    const auto value = std::ldexp ((double) mantissa, exponent - 16383 - 63);
+    return (p[0] & 0x80) != 0 ? -value : value;
+}
+
+void readWavFormat (AudioFileHeader& header, const juce::uint8* body, size_t size, bool bigEndian)
+{
+    if (size < 16)
+        return;
+
+    auto format = readUInt16 (body, bigEndian);
+    header.numChannels = readUInt16 (body + 2, bigEndian);
+    header.sampleRate = readUInt32 (body + 4, bigEndian);
+    header.bitsPerSample = readUInt16 (body + 14, bigEndian);
+
+    // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of the sub-format GUID,
+    // whose remaining bytes are the same for PCM and IEEE float.
+    if (format == 0xfffe && size >= 40)
+        format = readUInt16 (body + 24, bigEndian);
+
+    header.floatingPoint = format == 3;
+    header.knownEncoding = format == 1 || format == 3;
+}
+
+void readAiffCommon (AudioFileHeader& header, const juce::uint8* body, size_t size, bool compressedForm)
+{
+    if (size < 18)
+        return;
+
+    header.numChannels = readUInt16 (body, true);
+    header.bitsPerSample = readUInt16 (body + 6, true);
+    header.sampleRate = readExtended (body + 8);
+    header.knownEncoding = true;
+
+    if (! compressedForm || size < 22)
+        return;
+
+    const auto* type = body + 18;
+    header.bigEndian = ! hasId (type, "sowt");
+    header.floatingPoint = hasId (type, "fl32") || hasId (type, "FL32") || hasId (type, "fl64") || hasId (type, "FL64");
+    header.knownEncoding = header.floatingPoint || hasId (type, "NONE") || hasId (type, "twos") || hasId (type, "sowt");
+}
+} // namespace
+
+int AudioFileHeader::getBytesPerFrame() const noexcept
+{
+    if (numChannels <= 0 || bitsPerSample <= 0 || bitsPerSample % 8 != 0)
+        return 0;
+
+    return numChannels * (bitsPerSample / 8);
+}
+
+AudioFileHeader AudioFileHeader::read (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    juce::MemoryBlock block;
+    stream.readIntoMemoryBlock (block, headerBytesToScan);
+
+    const auto* data = static_cast<const juce::uint8*> (block.getData());
+    const auto size = block.getSize();
+    AudioFileHeader header;
+
+    if (size < 12)
+        return header;
+
+    const bool rf64 = hasId (data, "RF64");
+    const bool wav = (hasId (data, "RIFF") || hasId (data, "RIFX") || rf64) && hasId (data + 8, "WAVE");
+    const bool aiff = hasId (data, "FORM") && (hasId (data + 8, "AIFF") || hasId (data + 8, "AIFC"));
+
+    if (! wav && ! aiff)
+        return header;
+
+    // Both are a 12-byte file header followed by chunks of a 4-byte id and a 4-byte size;
+    // WAV chunk sizes are little-endian (big-endian in RIFX), AIFF's big-endian.
+    header.container = wav ? Container::wav : Container::aiff;
+    const bool bigEndianSizes = aiff || hasId (data, "RIFX");
+    header.bigEndian = bigEndianSizes;
+    juce::int64 rf64DataBytes = -1;
+    size_t position = 12;
+
+    while (position + 8 <= size)
+    {
+        const auto* id = data + position;
+        const auto chunkSize = (size_t) readUInt32 (id + 4, bigEndianSizes);
+        const auto body = position + 8;
+        const auto* bodyData = data + body;
+        const auto available = size - body;
+
+        if (wav && hasId (id, "fmt "))
+            readWavFormat (header, bodyData, available, bigEndianSizes);
+        else if (wav && hasId (id, "ds64") && available >= 16)
+            rf64DataBytes = (juce::int64) (((juce::uint64) readUInt32 (bodyData + 12, false) << 32)
+                                           | readUInt32 (bodyData + 8, false));
+        else if (aiff && hasId (id, "COMM"))
+            readAiffCommon (header, bodyData, available, hasId (data + 8, "AIFC"));
+        else if (wav && hasId (id, "data") && header.dataStart < 0)
+        {
+            header.dataStart = start + (juce::int64) body;
+            header.declaredDataBytes = rf64 ? rf64DataBytes : (juce::int64) chunkSize;
+
+            if (chunkSize == 0xffffffff && ! rf64)
+                header.declaredDataBytes = -1;
+        }
+        else if (aiff && hasId (id, "SSND") && available >= 8 && header.dataStart < 0)
+        {
+            // AIFF allows the sound data before the common chunk, so the scan goes on.
+            header.dataStart = start + (juce::int64) body + 8 + readUInt32 (bodyData, true);
+            header.declaredDataBytes = (juce::int64) chunkSize - 8;
+        }
+
+        position = body + chunkSize + (chunkSize & 1);
+    }
+
+    return header;
+}
