@@ -1,5 +1,11 @@
 #include "engine/EQOptimizedProcessor.h"
 
+#include <chrono>
+
+#if JUCE_INTEL
+ #include <immintrin.h>
+#endif
+
 EQOptimizedProcessor::EQOptimizedProcessor (AveragingTimeSource averagingTime, BandPlan initialPlan, int channels)
     : resolution (initialPlan.resolution),
       plan (std::move (initialPlan)),
@@ -42,7 +48,7 @@ void EQOptimizedProcessor::rebuild()
     }
 
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         std::swap (plan, newPlan);
         std::swap (filterBank, newBank);
         numBands.store ((int) plan.bands.size());
@@ -51,9 +57,33 @@ void EQOptimizedProcessor::rebuild()
     // The previous plan and bank are freed here, after the audio thread may run again.
 }
 
+void EQOptimizedProcessor::EngineLock::enter() const noexcept
+{
+    if (lock.tryEnter())
+        return;
+
+    // A swap or a level copy ends within a few microseconds: spinning through it is far cheaper
+    // than yielding. Only a long hold (a large block being analysed, a holder that has lost its
+    // processor) makes the waiter yield.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::microseconds (50);
+
+    do
+    {
+       #if JUCE_INTEL
+        _mm_pause();
+       #endif
+
+        if (lock.tryEnter())
+            return;
+    }
+    while (std::chrono::steady_clock::now() < giveUp);
+
+    lock.enter();
+}
+
 void EQOptimizedProcessor::process (const float* const* channels, int numSamples, int numSuppliedChannels) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
 
     if (filterBank != nullptr)
         filterBank->process (channels, numSamples, std::min (numChannels, std::max (0, numSuppliedChannels)));
@@ -71,7 +101,7 @@ void EQOptimizedProcessor::setAveragingTime (float ms)
 
 void EQOptimizedProcessor::getLevels (std::vector<float>& levels, std::vector<float>& changes)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
 
     if (filterBank != nullptr)
         filterBank->getLevels (levels, changes);
@@ -79,7 +109,7 @@ void EQOptimizedProcessor::getLevels (std::vector<float>& levels, std::vector<fl
 
 int EQOptimizedProcessor::getResolution()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     return plan.resolution;
 }
 
@@ -90,18 +120,18 @@ int EQOptimizedProcessor::getNumBands()
 
 BandPlan EQOptimizedProcessor::getBandPlan()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     return plan;
 }
 
 void EQOptimizedProcessor::setLevelOffset (int dB)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     levelOffset = dB;
 }
 
 int EQOptimizedProcessor::getLevelOffset()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     return levelOffset;
 }

@@ -77,10 +77,24 @@ private:
     int blockSize = 0;
     int resolution = 0;
 
-    // The engine lock: held by the audio thread for a block, by readers for a copy and by a
-    // rebuild for the swap. plan and filterBank change only under both locks, so either lock
-    // suffices to read them.
-    juce::SpinLock lock;
+    /** The engine lock: a spin lock whose waiter spins for up to 50 µs before it falls back to
+        the framework's wait, which yields the processor after a few tries and can lose it for a
+        whole time slice although the holder is done within microseconds. */
+    class EngineLock
+    {
+    public:
+        void enter() const noexcept;
+        void exit() const noexcept { lock.exit(); }
+        using ScopedLockType = juce::GenericScopedLock<EngineLock>;
+
+    private:
+        juce::SpinLock lock;
+    };
+
+    // Held by the audio thread for a block, by readers for a copy and by a rebuild for the
+    // swap. plan and filterBank change only under both locks, so either lock suffices to read
+    // them.
+    EngineLock lock;
     BandPlan plan;
     std::unique_ptr<WideIIRFilter> filterBank;
     int levelOffset = 0;
