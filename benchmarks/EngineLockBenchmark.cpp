@@ -4,7 +4,9 @@
 // pace of the sample rate. Before each block it takes the engine lock through a call that does
 // nothing else under it, so that call's duration is the time the lock kept it waiting; the
 // duration of process() itself, which also includes the analysis, is reported beside it.
-// Figures in µs; the wait is to stay under 10 % of a 64-sample block at 48 kHz (133 µs).
+// Figures in µs; the wait is to stay under 10 % of a 64-sample block at 48 kHz (133 µs). The
+// waits above that are counted, and so are those during which the audio thread itself was
+// switched out by the scheduler (it runs at normal priority here, on a shared machine).
 
 #include "engine/EQOptimizedProcessor.h"
 
@@ -17,6 +19,8 @@
 #include <random>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -25,6 +29,16 @@ constexpr int blockSize = 64;
 constexpr int coarseResolution = 1;  // 1/3 octave, 33 bands
 constexpr int fineResolution = 7;    // 1/192 octave, 2169 bands
 constexpr auto levelCopyInterval = std::chrono::milliseconds (5);
+
+constexpr double waitLimitUs = 0.1 * blockSize / 48000.0 * 1.0e6;
+
+/** How often the scheduler has switched the calling thread out so far. */
+long contextSwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
 
 double microseconds (Clock::duration d)
 {
@@ -57,7 +71,7 @@ void engineLockWait (benchmark::State& state, double sampleRate)
     std::vector<double> waits, processTimes;
     waits.reserve (numBlocks);
     processTimes.reserve (numBlocks);
-    int rebuilds = 0;
+    int rebuilds = 0, waitsOverLimit = 0, overLimitSwitchedOut = 0;
 
     for (auto _ : state)
     {
@@ -97,11 +111,19 @@ void engineLockWait (benchmark::State& state, double sampleRate)
 
         for (size_t b = 0; b < numBlocks; ++b)
         {
+            const auto switchesBefore = contextSwitches();
             const auto start = Clock::now();
             benchmark::DoNotOptimize (engine.getLevelOffset());
             const auto locked = Clock::now();
+            const auto switchedOut = contextSwitches() != switchesBefore;
             engine.process (pointers, blockSize, 2);
             const auto done = Clock::now();
+
+            if (microseconds (locked - start) > waitLimitUs)
+            {
+                ++waitsOverLimit;
+                overLimitSwitchedOut += switchedOut ? 1 : 0;
+            }
 
             waits.push_back (microseconds (locked - start));
             processTimes.push_back (microseconds (done - locked));
@@ -124,7 +146,8 @@ void engineLockWait (benchmark::State& state, double sampleRate)
     state.counters["process_p999_us"] = p999Process;
     state.counters["blocks"] = (double) waits.size();
     state.counters["rebuilds"] = rebuilds;
-    state.counters["limit_us"] = 0.1 * blockSize / 48000.0 * 1.0e6;
+    state.counters["over_limit"] = waitsOverLimit;
+    state.counters["over_limit_switched_out"] = overLimitSwitchedOut;
 }
 } // namespace
 
