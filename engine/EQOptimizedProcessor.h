@@ -70,8 +70,9 @@ private:
     // own request and builds from all of them, so whichever runs last installs the latest value
     // of every setting and no request is lost. setAveragingTime takes this lock too: the bank
     // it sets can then not be replaced meanwhile, and a rebuild that has already read the
-    // averaging time finishes before the newer value is applied to the new bank. Only the
-    // message and host threads take it; the audio thread and the readers never do.
+    // averaging time finishes before the newer value is applied to the new bank. The level
+    // offset stays outside all this: a swap replaces only plan and bank. Only the message and
+    // host threads take this lock; the audio thread and the readers never do.
     std::mutex rebuildLock;
     double sampleRate = 0.0;
     int blockSize = 0;
