@@ -8,3 +8,7 @@ target_link_libraries(ostrel_filterbank_benchmark PRIVATE benchmark::benchmark)
 add_executable(ostrel_graph_benchmark benchmarks/GraphPaintBenchmark.cpp)
 ostrel_use_shared_code(ostrel_graph_benchmark)
 target_link_libraries(ostrel_graph_benchmark PRIVATE benchmark::benchmark)
+
+add_executable(ostrel_engine_lock_benchmark benchmarks/EngineLockBenchmark.cpp)
+ostrel_use_shared_code(ostrel_engine_lock_benchmark)
+target_link_libraries(ostrel_engine_lock_benchmark PRIVATE benchmark::benchmark)

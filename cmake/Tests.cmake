@@ -34,6 +34,15 @@ endif()
 
 gtest_discover_tests(ostrel_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
+# Heap use of the audio thread: the C allocation functions are wrapped at link time, so the
+# count includes Eigen's and the framework's malloc calls, not only operator new.
+add_executable(ostrel_allocation_tests tests/AllocationTests.cpp)
+ostrel_use_shared_code(ostrel_allocation_tests)
+target_link_libraries(ostrel_allocation_tests PRIVATE GTest::gtest_main)
+target_link_options(ostrel_allocation_tests PRIVATE
+    "LINKER:--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free,--wrap=posix_memalign,--wrap=aligned_alloc,--wrap=memalign")
+gtest_discover_tests(ostrel_allocation_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
 # The framework's VST3 hosting code, compiled once for the test programs that act as a host and
 # load the built bundle the way a DAW does.
 add_library(ostrel_test_hosting STATIC)

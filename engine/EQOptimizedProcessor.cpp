@@ -1,7 +1,14 @@
 #include "engine/EQOptimizedProcessor.h"
 
+#include <chrono>
+
+#if JUCE_INTEL
+ #include <immintrin.h>
+#endif
+
 EQOptimizedProcessor::EQOptimizedProcessor (AveragingTimeSource averagingTime, BandPlan initialPlan, int channels)
-    : plan (std::move (initialPlan)),
+    : resolution (initialPlan.resolution),
+      plan (std::move (initialPlan)),
       averagingTimeSource (std::move (averagingTime)),
       numChannels (std::max (0, channels))
 {
@@ -11,36 +18,72 @@ EQOptimizedProcessor::~EQOptimizedProcessor() = default;
 
 void EQOptimizedProcessor::prepare (double newSampleRate, int newBlockSize)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    rebuild (newSampleRate, newBlockSize);
-}
-
-void EQOptimizedProcessor::rebuild (double newSampleRate, int newBlockSize)
-{
-    // Runs under the engine lock, so the audio thread waits for the new bank and readers never
-    // see a half-built plan.
+    const std::lock_guard<std::mutex> rl (rebuildLock);
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
-    plan.build (newSampleRate);
+    rebuild();
+}
 
-    auto newBank = makeFilterBank (plan);
-    std::swap (filterBank, newBank);
-    newBank.reset();
-    numBands.store ((int) plan.bands.size());
+void EQOptimizedProcessor::setResolution (int newResolution)
+{
+    const std::lock_guard<std::mutex> rl (rebuildLock);
+    resolution = newResolution;
+    rebuild();
+}
 
-    if (filterBank == nullptr)
+void EQOptimizedProcessor::rebuild()
+{
+    BandPlan newPlan;
+    newPlan.resolution = resolution;
+    newPlan.build (sampleRate);
+    auto newBank = makeFilterBank (newPlan);
+
+    if (newBank != nullptr)
+    {
+        if (averagingTimeSource != nullptr)
+            newBank->setAveragingTime (averagingTimeSource());
+
+        for (int i = 0; i < (int) newPlan.bands.size(); ++i)
+            newBank->setCoefficients (i, newPlan.bands[(size_t) i].coefficients);
+    }
+
+    {
+        const EngineLock::ScopedLockType sl (lock);
+        std::swap (plan, newPlan);
+        std::swap (filterBank, newBank);
+        numBands.store ((int) plan.bands.size());
+    }
+
+    // The previous plan and bank are freed here, after the audio thread may run again.
+}
+
+void EQOptimizedProcessor::EngineLock::enter() const noexcept
+{
+    if (lock.tryEnter())
         return;
 
-    if (averagingTimeSource != nullptr)
-        filterBank->setAveragingTime (averagingTimeSource());
+    // A swap or a level copy ends within a few microseconds: spinning through it is far cheaper
+    // than yielding. Only a long hold (a large block being analysed, a holder that has lost its
+    // processor) makes the waiter yield.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::microseconds (50);
 
-    for (int i = 0; i < (int) plan.bands.size(); ++i)
-        filterBank->setCoefficients (i, plan.bands[(size_t) i].coefficients);
+    do
+    {
+       #if JUCE_INTEL
+        _mm_pause();
+       #endif
+
+        if (lock.tryEnter())
+            return;
+    }
+    while (std::chrono::steady_clock::now() < giveUp);
+
+    lock.enter();
 }
 
 void EQOptimizedProcessor::process (const float* const* channels, int numSamples, int numSuppliedChannels) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
 
     if (filterBank != nullptr)
         filterBank->process (channels, numSamples, std::min (numChannels, std::max (0, numSuppliedChannels)));
@@ -48,8 +91,9 @@ void EQOptimizedProcessor::process (const float* const* channels, int numSamples
 
 void EQOptimizedProcessor::setAveragingTime (float ms)
 {
-    // The engine lock keeps the bank alive while a rebuild on another thread would replace it.
-    const juce::SpinLock::ScopedLockType sl (lock);
+    // Only a rebuild replaces the bank, and it holds the rebuild lock for that; the bank's own
+    // lock orders this against the audio thread.
+    const std::lock_guard<std::mutex> rl (rebuildLock);
 
     if (filterBank != nullptr)
         filterBank->setAveragingTime (ms);
@@ -57,24 +101,15 @@ void EQOptimizedProcessor::setAveragingTime (float ms)
 
 void EQOptimizedProcessor::getLevels (std::vector<float>& levels, std::vector<float>& changes)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
 
     if (filterBank != nullptr)
         filterBank->getLevels (levels, changes);
 }
 
-void EQOptimizedProcessor::setResolution (int resolution)
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    plan.resolution = resolution;
-    plan.bands.clear();
-    plan.bands.shrink_to_fit();
-    rebuild (sampleRate, blockSize);
-}
-
 int EQOptimizedProcessor::getResolution()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     return plan.resolution;
 }
 
@@ -85,18 +120,18 @@ int EQOptimizedProcessor::getNumBands()
 
 BandPlan EQOptimizedProcessor::getBandPlan()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     return plan;
 }
 
 void EQOptimizedProcessor::setLevelOffset (int dB)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     levelOffset = dB;
 }
 
 int EQOptimizedProcessor::getLevelOffset()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     return levelOffset;
 }

@@ -6,14 +6,15 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 /**
     The analysis engine: owns the current band plan and the filter bank built for it, rebuilds
     both when the sample rate or the resolution changes, and serialises the audio thread and the
-    message thread with one spin lock.
+    message thread with one spin lock, which a rebuild takes only to swap the new pair in.
 
-    Lock order wherever several are held: the display's lock, then this engine lock, then the
-    filter bank's lock.
+    Lock order wherever several are held: the display's lock, then the rebuild lock, then this
+    engine lock, then the filter bank's lock.
 */
 class EQOptimizedProcessor final : public EQProcessor
 {
@@ -27,8 +28,9 @@ public:
     EQOptimizedProcessor (AveragingTimeSource averagingTime, BandPlan initialPlan, int numChannels);
     ~EQOptimizedProcessor() override;
 
-    /** Rebuilds plan and bank for a sample rate (message or host set-up thread; takes the engine
-        lock, so an open display never reads a plan or bank that is being replaced). */
+    /** Rebuilds plan and bank for a sample rate (message or host set-up thread; waits for a
+        rebuild under way elsewhere, then builds without the engine lock and takes it only to
+        swap the new plan and bank in, so readers never see a half-built plan). */
     void prepare (double sampleRate, int blockSize);
 
     /** Analyses one block (audio thread; takes the engine lock, allocates nothing).
@@ -36,10 +38,15 @@ public:
         numSuppliedChannels. */
     void process (const float* const* channels, int numSamples, int numSuppliedChannels) noexcept;
 
-    /** Any thread; takes the engine lock, then the bank's. */
+    /** Message or host thread, never the audio thread: waits for a rebuild under way, then
+        sets the installed bank's averaging time (takes the rebuild lock, then the bank's). */
     void setAveragingTime (float ms) override;
-    void getLevels (std::vector<float>& levels, std::vector<float>& changes) override;
+
+    /** Message or host thread, never the audio thread: rebuilds as prepare() does. */
     void setResolution (int resolution) override;
+
+    /** Any thread; takes the engine lock, then the bank's. */
+    void getLevels (std::vector<float>& levels, std::vector<float>& changes) override;
     int getResolution() override;
     int getNumBands() override;
     BandPlan getBandPlan() override;
@@ -52,15 +59,48 @@ public:
     WideIIRFilter* getFilterBank() noexcept { return filterBank.get(); }
 
 private:
-    void rebuild (double newSampleRate, int newBlockSize);
+    /** Builds plan and bank for the requested settings and swaps them in (holding rebuildLock). */
+    void rebuild();
 
-    juce::SpinLock lock;
-    BandPlan plan;
-    int levelOffset = 0;
-    AveragingTimeSource averagingTimeSource;
-    std::unique_ptr<WideIIRFilter> filterBank;
+    // Serialises whole rebuilds and guards the requested settings below. A rebuild reads them
+    // under it, builds the new plan and bank without the engine lock, and takes the engine lock
+    // only to swap the pair in; the old pair is freed after the engine lock is released. So the
+    // audio thread waits for a swap, never for a build. Racing rebuilders (a resolution from
+    // the message thread, a rate from a host thread) run one after the other: each updates its
+    // own request and builds from all of them, so whichever runs last installs the latest value
+    // of every setting and no request is lost. setAveragingTime takes this lock too: the bank
+    // it sets can then not be replaced meanwhile, and a rebuild that has already read the
+    // averaging time finishes before the newer value is applied to the new bank. The level
+    // offset stays outside all this: a swap replaces only plan and bank. Only the message and
+    // host threads take this lock; the audio thread and the readers never do.
+    std::mutex rebuildLock;
     double sampleRate = 0.0;
     int blockSize = 0;
+    int resolution = 0;
+
+    /** The engine lock: a spin lock whose waiter spins for up to 50 µs before it falls back to
+        the framework's wait, which yields the processor after a few tries and can lose it for a
+        whole time slice although the holder is done within microseconds. */
+    class EngineLock
+    {
+    public:
+        void enter() const noexcept;
+        void exit() const noexcept { lock.exit(); }
+        using ScopedLockType = juce::GenericScopedLock<EngineLock>;
+
+    private:
+        juce::SpinLock lock;
+    };
+
+    // Held by the audio thread for a block, by readers for a copy and by a rebuild for the
+    // swap. plan and filterBank change only under both locks, so either lock suffices to read
+    // them.
+    EngineLock lock;
+    BandPlan plan;
+    std::unique_ptr<WideIIRFilter> filterBank;
+    int levelOffset = 0;
+
+    AveragingTimeSource averagingTimeSource;
     const int numChannels;
     std::atomic<int> numBands { 0 };
 

@@ -5,17 +5,25 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace
 {
 struct EngineFixture
 {
     std::atomic<float> averagingMs { 50.0f };
+    std::function<void()> duringRebuild;  ///< runs where a rebuild reads the averaging time
     EQOptimizedProcessor engine;
 
     explicit EngineFixture (int resolution, int channels = 2)
-        : engine ([this] { return averagingMs.load(); }, planWith (resolution), channels)
+        : engine ([this] {
+                      if (duringRebuild != nullptr)
+                          std::exchange (duringRebuild, nullptr)();
+                      return averagingMs.load();
+                  },
+                  planWith (resolution), channels)
     {
     }
 
@@ -93,6 +101,43 @@ TEST (Engine, RebuildStartsFromZeroWithTheAveragingTimeOfTheParameter)
     EXPECT_EQ (f.levels(), std::vector<float> (11, 0.0f));
     f.feedTone (880.0, 44100.0, 1, 441);
     EXPECT_NEAR (f.levels()[6], 0.707f, 0.05f);
+}
+
+TEST (Engine, RequestsMadeDuringARebuildAreNotLost)
+{
+    // While a prepare builds its plan and bank, another thread asks for a new resolution and
+    // a new averaging time; once both threads are done, the engine holds all three requests.
+    EngineFixture f (3);
+    f.averagingMs = 10.0f;
+    f.engine.prepare (44100.0, 441);
+
+    std::thread other;
+    f.duringRebuild = [&] {
+        other = std::thread ([&] {
+            f.engine.setResolution (0);
+            f.engine.setAveragingTime (200.0f);
+        });
+
+        // Gives the other thread time to arrive before this rebuild installs its result.
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    };
+
+    f.engine.prepare (48000.0, 480);
+    other.join();
+
+    const auto plan = f.engine.getBandPlan();
+    EXPECT_EQ (plan.resolution, 0);
+    EXPECT_EQ (plan.sampleRate, 48000.0);
+    EXPECT_EQ (f.engine.getNumBands(), 11);
+    ASSERT_NE (f.engine.getFilterBank(), nullptr);
+    EXPECT_EQ (f.engine.getFilterBank()->getCapacity(), 11);
+    EXPECT_EQ (f.engine.getFilterBank()->getBandPlan().sampleRate, 48000.0);
+
+    // One interval of a steady tone reads about a twentieth of its level with 200 ms, nearly
+    // all of it with the source's 10 ms.
+    f.feedTone (880.0, 48000.0, 1, 480);
+    EXPECT_GT (f.levels()[6], 0.01f);
+    EXPECT_LT (f.levels()[6], 0.1f);
 }
 
 TEST (Engine, PlansBelow44kReachReadersSizedToThePlan)

@@ -1,48 +1,8 @@
-#include "engine/EQOptimizedProcessor.h"
 #include "engine/WideIIRFilterEigen.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
-
-// Counts heap allocations made by the current thread while counting is switched on.
-namespace
-{
-thread_local bool countingAllocations = false;
-thread_local int allocationCount = 0;
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* operator new (std::size_t size, std::align_val_t alignment)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    const auto align = std::max ((std::size_t) alignment, sizeof (void*));
-
-    if (void* p = std::aligned_alloc (align, (size + align - 1) / align * align))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -139,32 +99,4 @@ TEST (Kernels, TheWidestSupportedVariantIsChosen)
     }
 
     std::cout << "kernel in use: " << getBandKernelName (best) << std::endl;
-}
-
-TEST (Kernels, ProcessAllocatesNothingInTheSteadyState)
-{
-    for (int res : { 0, 7 })
-    {
-        std::atomic<float> time { 50.0f };
-        BandPlan plan;
-        plan.resolution = res;
-        EQOptimizedProcessor engine ([&time] { return time.load(); }, plan, 2);
-        engine.prepare (48000.0, 512);
-
-        std::vector<float> left (512, 0.25f), right (512, -0.25f);
-        const float* pointers[] = { left.data(), right.data() };
-
-        // The first stereo and mono blocks may size the channel states.
-        engine.process (pointers, 512, 2);
-        engine.process (pointers, 512, 1);
-
-        countingAllocations = true;
-        allocationCount = 0;
-
-        for (int i = 0; i < 200; ++i)
-            engine.process (pointers, i % 3 == 0 ? 64 : 512, 1 + i % 2);
-
-        countingAllocations = false;
-        EXPECT_EQ (allocationCount, 0) << "resolution " << res;
-    }
 }

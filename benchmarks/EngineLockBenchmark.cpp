@@ -1,0 +1,158 @@
+// How long the audio thread waits for the engine lock while another thread switches the
+// resolution between 1/3 and 1/192 octave back to back and a third copies the levels of 2169
+// bands every 5 ms, as the display does. The audio thread runs stereo 64-sample blocks at the
+// pace of the sample rate. Before each block it takes the engine lock through a call that does
+// nothing else under it, so that call's duration is the time the lock kept it waiting; the
+// duration of process() itself, which also includes the analysis, is reported beside it.
+// Figures in µs; the wait is to stay under 10 % of a 64-sample block at 48 kHz (133 µs). The
+// waits above that are counted, and so are those during which the audio thread itself was
+// switched out by the scheduler (it runs at normal priority here, on a shared machine).
+
+#include "engine/EQOptimizedProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include <sys/resource.h>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int blockSize = 64;
+constexpr int coarseResolution = 1;  // 1/3 octave, 33 bands
+constexpr int fineResolution = 7;    // 1/192 octave, 2169 bands
+constexpr auto levelCopyInterval = std::chrono::milliseconds (5);
+
+constexpr double waitLimitUs = 0.1 * blockSize / 48000.0 * 1.0e6;
+
+/** How often the scheduler has switched the calling thread out so far. */
+long contextSwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+double microseconds (Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro> (d).count();
+}
+
+/** Largest value and 99.9th percentile (nearest rank) of a set of durations, in µs. */
+std::pair<double, double> longestAndP999 (std::vector<double> values)
+{
+    if (values.empty())
+        return { 0.0, 0.0 };
+
+    std::sort (values.begin(), values.end());
+    const auto rank = (size_t) std::ceil (0.999 * (double) values.size());
+    return { values.back(), values[std::max<size_t> (rank, 1) - 1] };
+}
+
+void engineLockWait (benchmark::State& state, double sampleRate)
+{
+    const auto numBlocks = (size_t) state.range (0);
+    const auto blockPeriod = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
+
+    std::vector<float> left (blockSize), right (blockSize);
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    for (auto& s : left) s = dist (rng);
+    for (auto& s : right) s = dist (rng);
+    const float* pointers[] = { left.data(), right.data() };
+
+    std::vector<double> waits, processTimes;
+    waits.reserve (numBlocks);
+    processTimes.reserve (numBlocks);
+    int rebuilds = 0, waitsOverLimit = 0, overLimitSwitchedOut = 0;
+
+    for (auto _ : state)
+    {
+        BandPlan initialPlan;
+        initialPlan.resolution = fineResolution;
+        EQOptimizedProcessor engine ([] { return 50.0f; }, initialPlan, 2);
+        engine.prepare (sampleRate, blockSize);
+        engine.process (pointers, blockSize, 2);
+
+        waits.clear();
+        processTimes.clear();
+        std::atomic<bool> stop { false };
+        std::atomic<int> switches { 0 };
+
+        std::thread rebuilder ([&] {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                engine.setResolution (i % 2 == 0 ? coarseResolution : fineResolution);
+                switches.fetch_add (1);
+            }
+        });
+
+        std::thread display ([&] {
+            std::vector<float> levels ((size_t) filterBankSizes[fineResolution]), changes (levels.size());
+            auto next = Clock::now();
+
+            while (! stop.load())
+            {
+                engine.getLevels (levels, changes);
+                benchmark::DoNotOptimize (levels.data());
+                next += levelCopyInterval;
+                std::this_thread::sleep_until (next);
+            }
+        });
+
+        auto next = Clock::now();
+
+        for (size_t b = 0; b < numBlocks; ++b)
+        {
+            const auto switchesBefore = contextSwitches();
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize (engine.getLevelOffset());
+            const auto locked = Clock::now();
+            const auto switchedOut = contextSwitches() != switchesBefore;
+            engine.process (pointers, blockSize, 2);
+            const auto done = Clock::now();
+
+            if (microseconds (locked - start) > waitLimitUs)
+            {
+                ++waitsOverLimit;
+                overLimitSwitchedOut += switchedOut ? 1 : 0;
+            }
+
+            waits.push_back (microseconds (locked - start));
+            processTimes.push_back (microseconds (done - locked));
+
+            next = std::max (next + blockPeriod, done);
+            std::this_thread::sleep_until (next);
+        }
+
+        stop = true;
+        rebuilder.join();
+        display.join();
+        rebuilds += switches.load();
+    }
+
+    const auto [longestWait, p999Wait] = longestAndP999 (waits);
+    const auto [longestProcess, p999Process] = longestAndP999 (processTimes);
+    state.counters["wait_max_us"] = longestWait;
+    state.counters["wait_p999_us"] = p999Wait;
+    state.counters["process_max_us"] = longestProcess;
+    state.counters["process_p999_us"] = p999Process;
+    state.counters["blocks"] = (double) waits.size();
+    state.counters["rebuilds"] = rebuilds;
+    state.counters["over_limit"] = waitsOverLimit;
+    state.counters["over_limit_switched_out"] = overLimitSwitchedOut;
+}
+} // namespace
+
+// About 10 s of audio at 48 kHz and 5 s at 192 kHz.
+BENCHMARK_CAPTURE (engineLockWait, 48kHz, 48000.0)->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (engineLockWait, 192kHz, 192000.0)->Arg (15000)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+
+BENCHMARK_MAIN();
