@@ -1,12 +1,15 @@
-// Speed of the filter bank: every bank size on stereo blocks at 48 kHz, the vectorised kernels
-// against the plain per-sample sweep over all bands, and the engine's whole process path
-// against the bank alone. Ratios are measured side by side in one run and printed at the end.
+// Speed of the filter bank, every figure measured side by side in one run on 512-sample blocks:
+// every bank size on stereo and mono input, each kernel variant and the plain per-sample sweep
+// over all bands, the cost at 96 and 192 kHz, the time a resolution change takes, and the
+// engine's whole process path against the bank alone. Each benchmark runs five times; the
+// summary at the end gives the median with the minimum and maximum.
 
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/WideIIRFilterEigen.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -15,12 +18,18 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double defaultRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int repetitions = 5;
+constexpr int largestBank = 2169;
 
-/** Single-precision operations per band and sample for stereo: per channel the biquad (6
-    multiplications, 3 additions or subtractions) and the scaled accumulation (2), then the
-    squared accumulation (2). */
-constexpr double operationsPerBandSample = 2 * (9 + 2) + 2;
+/** Single-precision operations per band and sample in the band-pass form the plan's
+    coefficients allow (b1 = 0, b2 = -b0): per channel three multiplications and three
+    additions, for stereo one addition of the two channels, then the squared accumulation. */
+double operationsPerBandSample (int channels)
+{
+    return channels == 2 ? 2 * 6 + 1 + 2 : 6 + 2;
+}
 
 int resolutionFor (int numBands)
 {
@@ -30,11 +39,11 @@ int resolutionFor (int numBands)
     return 0;
 }
 
-std::unique_ptr<WideIIRFilter> preparedBank (int numBands, float averagingMs = 50.0f)
+std::unique_ptr<WideIIRFilter> preparedBank (int numBands, double rate, float averagingMs = 50.0f)
 {
     BandPlan plan;
     plan.resolution = resolutionFor (numBands);
-    plan.build (sampleRate);
+    plan.build (rate);
     auto bank = makeFilterBank (plan);
     bank->setAveragingTime (averagingMs);
 
@@ -44,12 +53,12 @@ std::unique_ptr<WideIIRFilter> preparedBank (int numBands, float averagingMs = 5
     return bank;
 }
 
-struct StereoNoise
+struct Noise
 {
     std::vector<float> left, right;
     const float* pointers[2];
 
-    explicit StereoNoise (int samples) : left ((size_t) samples), right ((size_t) samples)
+    explicit Noise (int samples) : left ((size_t) samples), right ((size_t) samples)
     {
         std::mt19937 rng (99);
         std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
@@ -60,71 +69,89 @@ struct StereoNoise
     }
 };
 
-void setCounters (benchmark::State& state, int numBands, int blockSize)
+void setCounters (benchmark::State& state, int numBands, double rate)
 {
     const auto samples = (double) state.iterations() * blockSize;
     state.counters["band_samples_per_s"] = benchmark::Counter (samples * numBands, benchmark::Counter::kIsRate);
-    state.counters["realtime_factor"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 
-// mode: 0 = widest kernel, 1 = plain loop, 2 + isa = a given kernel
-void bankProcess (benchmark::State& state, int numBands, int mode)
+enum class Mode
 {
-    const int blockSize = (int) state.range (0);
-    auto bank = preparedBank (numBands);
-    StereoNoise input (blockSize);
+    widest,     ///< the kernel the bank picks for this processor
+    reference,  ///< the plain per-sample sweep
+    scalar, sse2, avx2, avx512
+};
 
-    if (mode == 1)
+void bankProcess (benchmark::State& state, int numBands, int channels, double rate, Mode mode)
+{
+    auto bank = preparedBank (numBands, rate);
+    Noise input (blockSize);
+
+    if (mode == Mode::reference)
         bank->setReferenceLoop (true);
-    else if (mode >= 2)
+    else if (mode != Mode::widest)
     {
-        const auto isa = (BandKernelIsa) (mode - 2);
+        const auto isa = (BandKernelIsa) ((int) mode - (int) Mode::scalar);
+
         if (! isBandKernelSupported (isa))
         {
             state.SkipWithError ("not supported by this processor");
             return;
         }
+
         bank->setKernel (isa);
     }
 
     for (auto _ : state)
-        bank->process (input.pointers, blockSize, 2);
+        bank->process (input.pointers, blockSize, channels);
 
-    setCounters (state, numBands, blockSize);
+    setCounters (state, numBands, rate);
 }
 
 void engineProcess (benchmark::State& state)
 {
     // The engine path with the longest averaging time (K = 50 intervals).
-    const int blockSize = (int) state.range (0);
     BandPlan plan;
     plan.resolution = 7;
     EQOptimizedProcessor engine ([] { return 500.0f; }, plan, 2);
-    engine.prepare (sampleRate, blockSize);
-    StereoNoise input (blockSize);
+    engine.prepare (defaultRate, blockSize);
+    Noise input (blockSize);
 
     for (auto _ : state)
         engine.process (input.pointers, blockSize, 2);
 
-    setCounters (state, 2169, blockSize);
+    setCounters (state, largestBank, defaultRate);
 }
 
 void bankAloneK50 (benchmark::State& state)
 {
-    const int blockSize = (int) state.range (0);
-    auto bank = preparedBank (2169, 500.0f);
-    StereoNoise input (blockSize);
+    auto bank = preparedBank (largestBank, defaultRate, 500.0f);
+    Noise input (blockSize);
 
     for (auto _ : state)
         bank->process (input.pointers, blockSize, 2);
 
-    setCounters (state, 2169, blockSize);
+    setCounters (state, largestBank, defaultRate);
+}
+
+/** A resolution change to 1/192 octave: the engine builds the plan, the bank and its
+    coefficients, as it does when the user picks a resolution. */
+void resolutionChange (benchmark::State& state)
+{
+    BandPlan plan;
+    plan.resolution = 7;
+    EQOptimizedProcessor engine ([] { return 50.0f; }, plan, 2);
+    engine.prepare (defaultRate, blockSize);
+
+    for (auto _ : state)
+        engine.setResolution (7);
 }
 
 /** The per-block check that lets the bank recover from non-finite input. */
 void finiteCheck (benchmark::State& state)
 {
-    Eigen::Array<float, 2169, 1> sums = Eigen::Array<float, 2169, 1>::Constant (0.5f);
+    Eigen::Array<float, largestBank, 1> sums = Eigen::Array<float, largestBank, 1>::Constant (0.5f);
 
     for (auto _ : state)
     {
@@ -133,19 +160,43 @@ void finiteCheck (benchmark::State& state)
     }
 }
 
-/** Collects real time per iteration by benchmark name, for the summary. */
+/** Real time per iteration over the repetitions of one benchmark, in seconds. */
+struct Spread
+{
+    double median = 0.0, min = 0.0, max = 0.0;
+
+    bool valid() const noexcept { return median > 0.0; }
+};
+
+/** Collects the median, minimum and maximum real time per iteration by benchmark name. */
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> secondsPerIteration;
+    std::map<std::string, Spread> spreads;
 
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1)
-                secondsPerIteration[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+        {
+            if (run.run_type != Run::RT_Aggregate || run.error_occurred)
+                continue;
+
+            const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            const auto seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+            auto& spread = spreads[name];
+
+            if (run.aggregate_name == "median") spread.median = seconds;
+            else if (run.aggregate_name == "min") spread.min = seconds;
+            else if (run.aggregate_name == "max") spread.max = seconds;
+        }
 
         ConsoleReporter::ReportRuns (runs);
+    }
+
+    Spread get (const std::string& name) const
+    {
+        const auto it = spreads.find (name);
+        return it == spreads.end() ? Spread {} : it->second;
     }
 };
 
@@ -186,7 +237,7 @@ int cpuFamily()
     from family 0x1A on and 256 bits before; Intel cores two, as wide as the instruction set. */
 double peakOperationsPerCycle (BandKernelIsa isa)
 {
-    const double lanes = isa == BandKernelIsa::avx512 ? 16.0 : isa == BandKernelIsa::avx2 ? 8.0 : 4.0;
+    const double lanes = isa == BandKernelIsa::avx512 ? 16.0 : isa == BandKernelIsa::avx2 ? 8.0 : isa == BandKernelIsa::sse2 ? 4.0 : 1.0;
 
    #if defined(__x86_64__) && defined(__GNUC__)
     if (__builtin_cpu_is ("amd"))
@@ -195,63 +246,127 @@ double peakOperationsPerCycle (BandKernelIsa isa)
 
     return 2.0 * lanes;
 }
+
+std::string bankName (const char* prefix, int numBands, int channels, double rate = defaultRate)
+{
+    return std::string (prefix) + (channels == 2 ? "_stereo" : "_mono") + (rate != defaultRate ? "_" + std::to_string ((int) (rate / 1000)) + "k" : "") + "/" + std::to_string (numBands);
+}
+
+std::string kernelName (BandKernelIsa isa, int channels)
+{
+    return bankName ((std::string ("kernel_") + getBandKernelName (isa)).c_str(), largestBank, channels);
+}
+
+benchmark::internal::Benchmark* withRepetitions (benchmark::internal::Benchmark* b)
+{
+    return b->Repetitions (repetitions)
+        ->DisplayAggregatesOnly (true)
+        ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+        ->ComputeStatistics ("max", [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()); });
+}
+
+void registerBank (const std::string& name, int numBands, int channels, double rate, Mode mode)
+{
+    withRepetitions (benchmark::RegisterBenchmark (name.c_str(), bankProcess, numBands, channels, rate, mode))
+        ->Unit (benchmark::kMicrosecond);
+}
+
+/** "median x (min - max x)" real time for a block that covers `blockSeconds` of audio. */
+std::string realTimeFactor (const Spread& s, double blockSeconds)
+{
+    if (! s.valid())
+        return "-";
+
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.1f x (%.1f - %.1f)", blockSeconds / s.median, blockSeconds / s.max, blockSeconds / s.min);
+    return text;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const int sizes[] = { 11, 33, 67, 135, 271, 543, 1085, 2169 };
+    const BandKernelIsa isas[] = { BandKernelIsa::scalar, BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 };
+    const double higherRates[] = { 96000.0, 192000.0 };
 
-    for (int n : sizes)
-    {
-        benchmark::RegisterBenchmark (("bank/" + std::to_string (n)).c_str(), bankProcess, n, 0)
-            ->Arg (64)->Arg (512)->Arg (2048)->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark (("reference/" + std::to_string (n)).c_str(), bankProcess, n, 1)
-            ->Arg (64)->Arg (512)->Arg (2048)->Unit (benchmark::kMicrosecond);
-    }
+    for (int n : filterBankSizes)
+        for (int channels : { 2, 1 })
+            registerBank (bankName ("bank", n, channels), n, channels, defaultRate, Mode::widest);
 
-    for (auto isa : { BandKernelIsa::scalar, BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 })
-        benchmark::RegisterBenchmark ((std::string ("kernel_") + getBandKernelName (isa) + "/2169").c_str(), bankProcess, 2169, 2 + (int) isa)
-            ->Arg (512)->Unit (benchmark::kMicrosecond);
+    for (int channels : { 2, 1 })
+        for (auto isa : isas)
+            registerBank (kernelName (isa, channels), largestBank, channels, defaultRate, (Mode) ((int) Mode::scalar + (int) isa));
 
-    benchmark::RegisterBenchmark ("finite_check/2169", finiteCheck)->Unit (benchmark::kNanosecond);
-    benchmark::RegisterBenchmark ("engine_k50/2169", engineProcess)->Arg (512)->Unit (benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark ("bank_k50/2169", bankAloneK50)->Arg (512)->Unit (benchmark::kMicrosecond);
+    registerBank (bankName ("reference", largestBank, 2), largestBank, 2, defaultRate, Mode::reference);
+
+    for (double rate : higherRates)
+        registerBank (bankName ("bank", largestBank, 2, rate), largestBank, 2, rate, Mode::widest);
+
+    withRepetitions (benchmark::RegisterBenchmark ("resolution_change/2169", resolutionChange))->Unit (benchmark::kMillisecond);
+    withRepetitions (benchmark::RegisterBenchmark ("finite_check/2169", finiteCheck))->Unit (benchmark::kNanosecond);
+    withRepetitions (benchmark::RegisterBenchmark ("engine_k50/2169", engineProcess))->Unit (benchmark::kMicrosecond);
+    withRepetitions (benchmark::RegisterBenchmark ("bank_k50/2169", bankAloneK50))->Unit (benchmark::kMicrosecond);
 
     benchmark::Initialize (&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    auto& t = reporter.secondsPerIteration;
-    auto get = [&t] (const std::string& name) { auto it = t.find (name); return it == t.end() ? 0.0 : it->second; };
-    const double block = 512.0;
-    const double bank = get ("bank/2169/512"), reference = get ("reference/2169/512");
+    const double blockSeconds = blockSize / defaultRate;
+    const auto best = getBestBandKernelIsa();
+    const double mhz = measureClockHz() * 1e-6;
 
-    if (bank > 0.0 && reference > 0.0)
+    std::printf ("\nSummary: 512-sample blocks, median of %d runs (min - max), real-time factor = audio time / processing time\n", repetitions);
+    std::printf ("Measured clock of one busy core: %.0f MHz; widest kernel: %s\n", mhz, getBandKernelName (best));
+
+    std::printf ("\nEvery variant, N = %d, 48 kHz\n", largestBank);
+    std::printf ("  %-8s %-28s %-28s %-12s %-12s %s\n", "kernel", "stereo", "mono", "Gop/s st.", "peak Gop/s", "of peak");
+
+    for (auto isa : isas)
     {
-        const double realtime = (block / sampleRate) / bank;
-        const double flops = operationsPerBandSample * 2169.0 * block / bank;
-        const auto isa = getBestBandKernelIsa();
-        const double opsPerCycle = peakOperationsPerCycle (isa);
-        const double mhz = measureClockHz() * 1e-6;
+        const auto stereo = reporter.get (kernelName (isa, 2)), mono = reporter.get (kernelName (isa, 1));
 
-        std::printf ("\nSummary (N = 2169, stereo, 48 kHz, 512-sample blocks, kernel %s)\n", getBandKernelName (isa));
-        std::printf ("  real-time factor:          %.1f x\n", realtime);
-        std::printf ("  speed-up over plain loop:  %.2f x (plain loop %.1f x real time)\n", reference / bank, (block / sampleRate) / reference);
-        std::printf ("  operations per band-sample: %.0f\n", operationsPerBandSample);
-        std::printf ("  achieved:                  %.2f Gflop/s\n", flops * 1e-9);
+        if (! stereo.valid())
+            continue;
 
-        if (mhz > 0.0)
-            std::printf ("  peak of one core:          %.1f Gflop/s (%.0f operations per cycle at a measured %.0f MHz), %.1f %% used\n",
-                         opsPerCycle * mhz * 1e-3, opsPerCycle, mhz, 100.0 * flops / (opsPerCycle * mhz * 1e6));
+        const double ops = operationsPerBandSample (2) * largestBank * blockSize / stereo.median;
+        const double peak = peakOperationsPerCycle (isa) * mhz * 1e6;
+        std::printf ("  %-8s %-28s %-28s %-12.1f %-12.1f %.1f %%\n", getBandKernelName (isa),
+                     realTimeFactor (stereo, blockSeconds).c_str(), realTimeFactor (mono, blockSeconds).c_str(),
+                     ops * 1e-9, peak * 1e-9, 100.0 * ops / peak);
+    }
 
-        if (const double check = get ("finite_check/2169"); check > 0.0)
-            std::printf ("  non-finite input check per block: %.0f ns (%.2f %% of the bank's block)\n", check * 1e9, 100.0 * check / bank);
+    if (const auto reference = reporter.get (bankName ("reference", largestBank, 2)); reference.valid())
+        std::printf ("  %-8s %s\n", "plain", realTimeFactor (reference, blockSeconds).c_str());
 
-        if (const double engine = get ("engine_k50/2169/512"), alone = get ("bank_k50/2169/512"); engine > 0.0 && alone > 0.0)
-        {
-            std::printf ("  engine process (K = 50) / bank alone (K = 50): %.3f\n", engine / alone);
-            std::printf ("  engine process (K = 50) / bank alone (K = 5):  %.3f\n", engine / bank);
-        }
+    std::printf ("  (operations counted in the band-pass form: %.0f per stereo and %.0f per mono band-sample)\n",
+                 operationsPerBandSample (2), operationsPerBandSample (1));
+
+    std::printf ("\nEvery resolution, widest kernel, 48 kHz\n");
+    std::printf ("  %-6s %-28s %-10s %-28s %s\n", "bands", "stereo", "ns/frame", "mono", "ns/frame");
+
+    for (int n : filterBankSizes)
+    {
+        const auto stereo = reporter.get (bankName ("bank", n, 2)), mono = reporter.get (bankName ("bank", n, 1));
+        std::printf ("  %-6d %-28s %-10.2f %-28s %.2f\n", n, realTimeFactor (stereo, blockSeconds).c_str(), stereo.median * 1e9 / blockSize,
+                     realTimeFactor (mono, blockSeconds).c_str(), mono.median * 1e9 / blockSize);
+    }
+
+    std::printf ("\nHigher sample rates, N = %d, stereo, widest kernel (the plan keeps its band count, the bank runs at the true rate)\n", largestBank);
+
+    for (double rate : higherRates)
+        std::printf ("  %3.0f kHz: %s\n", rate / 1000.0, realTimeFactor (reporter.get (bankName ("bank", largestBank, 2, rate)), blockSize / rate).c_str());
+
+    if (const auto change = reporter.get ("resolution_change/2169"); change.valid())
+        std::printf ("\nResolution change to %d bands (plan, bank, coefficients): %.2f ms (%.2f - %.2f)\n", largestBank, change.median * 1e3, change.min * 1e3, change.max * 1e3);
+
+    const auto bank = reporter.get (bankName ("bank", largestBank, 2));
+
+    if (const auto check = reporter.get ("finite_check/2169"); check.valid() && bank.valid())
+        std::printf ("Non-finite input check per block: %.0f ns (%.2f %% of the bank's block)\n", check.median * 1e9, 100.0 * check.median / bank.median);
+
+    if (const auto engine = reporter.get ("engine_k50/2169"), alone = reporter.get ("bank_k50/2169"); engine.valid() && alone.valid() && bank.valid())
+    {
+        std::printf ("Engine process (K = 50) / bank alone (K = 50): %.3f\n", engine.median / alone.median);
+        std::printf ("Engine process (K = 50) / bank alone (K = 5):  %.3f\n", engine.median / bank.median);
     }
 
     benchmark::Shutdown();

@@ -17,6 +17,19 @@
     fused multiply-add, so all of them give bit-identical results. The vector variants sweep
     the bands in groups held in registers and run the whole block per group, instead of
     sweeping all bands once per sample.
+
+    Band-pass form: when every band has b1 = 0 and b2 = -b0 (as the plan's band-passes do) and
+    the channel scale is 1 (mono) or 1/2 (stereo), the vector variants keep the states negated,
+    v = -z1 and w = -z2, and run per channel
+        t = b0 x,   y = t - v,   v = w + a1 y,   w = t + a2 y
+    summing y over the channels and accumulating the square of that sum: 15 operations per
+    stereo band-sample instead of 24. The results are the same bits: b1 x is a zero, which
+    changes no non-zero sum, b2 x = -(b0 x), and negation commutes with rounding. For stereo
+    the accumulated squares are 4 mix^2, so the sums are scaled by 4 on loading and by 1/4 on
+    storing; a power-of-two scale is exact unless a value is subnormal (flushed to zero under
+    the bank's denormal setting, possibly at a different step) or overflows (a sum of squares
+    above about 8e37, which no audio signal reaches). Only the sign of a zero state may differ,
+    which no level depends on.
 */
 struct BandKernelArgs
 {
@@ -33,7 +46,12 @@ struct BandKernelArgs
     float* const* z1;  ///< one state array per channel
     float* const* z2;
     float* sumSquares;
+    bool bandPass = false;  ///< every band has b1 == 0 and b2 == -b0: the band-pass form may run
 };
+
+/** Bands per register in the widest variant. A band count that is a multiple of it runs
+    entirely in vector registers in every vector variant. */
+constexpr int bandKernelMaxWidth = 16;
 
 /** Instruction sets a kernel variant is built for. */
 enum class BandKernelIsa

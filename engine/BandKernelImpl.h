@@ -92,6 +92,67 @@ inline void runGroups (const BandKernelArgs& a, int first) noexcept
     }
 }
 
+/** The band-pass form of runGroups (see BandKernel.h): states held negated, the channel sum
+    squared, and for stereo the sum of squares held at four times its value. */
+template <typename V, int W, int U, int C>
+inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
+{
+    static_assert (C == 1 || C == 2, "the band-pass form needs a channel scale of 1 or 1/2");
+    using Size = decltype (sizeof 0);
+    constexpr auto groups = (Size) U, channels = (Size) C;
+    constexpr float sumScale = C == 2 ? 4.0f : 1.0f;
+    V b0[groups], a1[groups], a2[groups], acc[groups], v[channels][groups], w[channels][groups];
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        b0[u] = load<V> (a.b0 + k);
+        a1[u] = load<V> (a.a1 + k);
+        a2[u] = load<V> (a.a2 + k);
+        acc[u] = load<V> (a.sumSquares + k) * sumScale;
+
+        for (int c = 0; c < C; ++c)
+        {
+            v[c][u] = -load<V> (a.z1[c] + k);
+            w[c][u] = -load<V> (a.z2[c] + k);
+        }
+    }
+
+    for (int p = 0; p < a.numSamples; ++p)
+    {
+        V sum[groups];
+
+        for (int c = 0; c < C; ++c)
+        {
+            const float x = a.channels[c][p];
+
+            for (int u = 0; u < U; ++u)
+            {
+                const V t = b0[u] * x;
+                const V y = t - v[c][u];
+                v[c][u] = w[c][u] + a1[u] * y;
+                w[c][u] = t + a2[u] * y;
+                sum[u] = c == 0 ? y : sum[u] + y;
+            }
+        }
+
+        for (int u = 0; u < U; ++u)
+            acc[u] += sum[u] * sum[u];
+    }
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        store (a.sumSquares + k, acc[u] * (1.0f / sumScale));
+
+        for (int c = 0; c < C; ++c)
+        {
+            store (a.z1[c] + k, -v[c][u]);
+            store (a.z2[c] + k, -w[c][u]);
+        }
+    }
+}
+
 /** Bands [first, last) one at a time, for any channel count, states kept in memory. */
 inline void runScalar (const BandKernelArgs& a, int first, int last) noexcept
 {
@@ -119,30 +180,52 @@ inline void runScalar (const BandKernelArgs& a, int first, int last) noexcept
     }
 }
 
-template <typename V, int W, int U, int C>
-inline void runChannels (const BandKernelArgs& a) noexcept
+/** Runs every whole group of W bands from band k on, U groups side by side while that many
+    remain and then as many as are left, so that no group runs alone while others wait; returns
+    the first band that does not fill a group. */
+template <typename V, int W, int U, int C, bool BandPass>
+inline int runWholeGroups (const BandKernelArgs& a, int k) noexcept
 {
-    int k = 0;
-
     for (; k + W * U <= a.numBands; k += W * U)
-        runGroups<V, W, U, C> (a, k);
+    {
+        if constexpr (BandPass)
+            runBandPassGroups<V, W, U, C> (a, k);
+        else
+            runGroups<V, W, U, C> (a, k);
+    }
 
-    for (; k + W <= a.numBands; k += W)
-        runGroups<V, W, 1, C> (a, k);
-
-    runScalar (a, k, a.numBands);
+    if constexpr (U > 1)
+        return runWholeGroups<V, W, U - 1, C, BandPass> (a, k);
+    else
+        return k;
 }
 
-/** Vector paths for the usual mono and stereo blocks; the scalar path for anything else. */
-template <typename V, int W, int U>
+template <typename V, int W, int U, int C, bool BandPass>
+inline void runChannels (const BandKernelArgs& a) noexcept
+{
+    runScalar (a, runWholeGroups<V, W, U, C, BandPass> (a, 0), a.numBands);
+}
+
+/** Vector paths for the usual mono and stereo blocks, in the band-pass form where the
+    coefficients and the channel scale allow it; the scalar path for anything else. U groups run
+    side by side; the stereo band-pass form keeps five registers per group live, so with sixteen
+    registers it runs fewer groups at a time (StereoBandPassU) to avoid spilling them. */
+template <typename V, int W, int U, int StereoBandPassU>
 inline void process (const BandKernelArgs& a) noexcept
 {
-    switch (a.numChannels)
-    {
-        case 1: runChannels<V, W, U, 1> (a); break;
-        case 2: runChannels<V, W, U, 2> (a); break;
-        default: runScalar (a, 0, a.numBands); break;
-    }
+    const bool stereoBandPass = a.bandPass && a.numChannels == 2 && a.channelScale == 0.5f;
+    const bool monoBandPass = a.bandPass && a.numChannels == 1 && a.channelScale == 1.0f;
+
+    if (stereoBandPass)
+        runChannels<V, W, StereoBandPassU, 2, true> (a);
+    else if (monoBandPass)
+        runChannels<V, W, U, 1, true> (a);
+    else if (a.numChannels == 1)
+        runChannels<V, W, U, 1, false> (a);
+    else if (a.numChannels == 2)
+        runChannels<V, W, U, 2, false> (a);
+    else
+        runScalar (a, 0, a.numBands);
 }
 } // namespace detail
 } // namespace

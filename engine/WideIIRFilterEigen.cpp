@@ -58,6 +58,7 @@ void WideIIRFilterEigen<N>::setCoefficients (int band, const juce::IIRCoefficien
     b2[band] = c.coefficients[2];
     a1[band] = c.coefficients[3];
     a2[band] = c.coefficients[4];
+    notBandPass[(size_t) band] = ! (b1[band] == 0.0f && b2[band] == -b0[band]);
     ready = true;
 }
 
@@ -137,9 +138,10 @@ void WideIIRFilterEigen<N>::process (const float* const* channels, int blockSize
     }
     else
     {
-        const BandKernelArgs args { channels, channelCount, blockSize, channelScale, N,
+        const BandKernelArgs args { channels, channelCount, blockSize, channelScale, paddedSize,
                                     b0.data(), b1.data(), b2.data(), a1.data(), a2.data(),
-                                    z1Pointers.data(), z2Pointers.data(), sumSquares.data() };
+                                    z1Pointers.data(), z2Pointers.data(), sumSquares.data(),
+                                    notBandPass.none() };
         kernel (args);
         sampleCount += (juce::uint32) blockSize;
     }
@@ -198,7 +200,7 @@ void WideIIRFilterEigen<N>::endIntervalIfDue() noexcept
         return;
 
     previousLevels = levels;
-    levels = (sumSquares / (float) sampleCount).sqrt();
+    levels = (sumSquares.template head<N>() / (float) sampleCount).sqrt();
     changes = levels - previousLevels;
     sampleCount = 0;
     sumSquares.setZero();

@@ -5,6 +5,8 @@
 
 #include <Eigen/Core>
 
+#include <bitset>
+
 /**
     The filter bank for exactly N bands, with every per-band quantity held as a fixed-size
     array of N floats (structure of arrays), so that one input sample updates all N biquads
@@ -15,6 +17,12 @@
         z1 = b1 x - a1 y + z2
         z2 = b2 x - a2 y
     with coefficients from the bilinear-transform band-pass design (constant 0 dB peak gain).
+
+    The coefficient and state arrays are padded to a whole number of the widest kernel's
+    registers with inert bands (all coefficients zero, so their states and sums stay zero and
+    are never reported): no band is left over for the scalar loop. The bank also tracks whether
+    every band has the band-pass shape (b1 = 0, b2 = -b0) so the kernels may use their shorter
+    band-pass form.
 */
 template <int N>
 class WideIIRFilterEigen final : public WideIIRFilter
@@ -22,11 +30,15 @@ class WideIIRFilterEigen final : public WideIIRFilter
 public:
     using Vector = Eigen::Array<float, N, 1>;
 
-    /** Filter state of the N biquads for one channel. */
+    /** N rounded up to a multiple of the widest kernel's register width. */
+    static constexpr int paddedSize = (N + bandKernelMaxWidth - 1) / bandKernelMaxWidth * bandKernelMaxWidth;
+    using PaddedVector = Eigen::Array<float, paddedSize, 1>;
+
+    /** Filter state of the N biquads (and the inert padding) for one channel. */
     struct ChannelState
     {
-        Vector z1 = Vector::Zero();
-        Vector z2 = Vector::Zero();
+        PaddedVector z1 = PaddedVector::Zero();
+        PaddedVector z2 = PaddedVector::Zero();
     };
 
     explicit WideIIRFilterEigen (const BandPlan& planToUse);
@@ -54,15 +66,16 @@ private:
     juce::SpinLock lock;
     BandPlan plan;
     std::vector<ChannelState> channelStates;
-    Vector b0 = Vector::Zero(), b1 = Vector::Zero(), b2 = Vector::Zero();
-    Vector a1 = Vector::Zero(), a2 = Vector::Zero();
+    PaddedVector b0 = PaddedVector::Zero(), b1 = PaddedVector::Zero(), b2 = PaddedVector::Zero();
+    PaddedVector a1 = PaddedVector::Zero(), a2 = PaddedVector::Zero();
+    std::bitset<(size_t) N> notBandPass;  // bands whose coefficients lack the band-pass shape
     Vector bandValues = Vector::Constant (0.707f);
     Vector levels = Vector::Zero();
     Vector previousLevels = Vector::Zero();
     Vector changes = Vector::Zero();
-    Vector bandOutput = Vector::Zero();
-    Vector mix = Vector::Zero();
-    Vector sumSquares = Vector::Zero();
+    PaddedVector bandOutput = PaddedVector::Zero();
+    PaddedVector mix = PaddedVector::Zero();
+    PaddedVector sumSquares = PaddedVector::Zero();
     HistoryRing levelHistory { N }, changeHistory { N };
     int numChannels = 0;
     int numSamples = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -11,9 +13,16 @@ struct BankRun
     std::vector<float> levels, changes;
 };
 
+/** What the bank is fed besides the plan's coefficients. */
+struct BankInput
+{
+    float scale = 1.0f;          ///< applied to the seeded signal
+    bool oneLowPass = false;     ///< one band gets a low-pass (b1 != 0), which rules out the band-pass form
+};
+
 /** Runs a bank over the same seeded signal with a given block pattern and channel pattern. */
 BankRun runBank (int resolution, bool referenceLoop, BandKernelIsa isa, const std::vector<int>& blockSizes,
-                 const std::vector<int>& channelCounts)
+                 const std::vector<int>& channelCounts, const BankInput& input = {})
 {
     BandPlan plan;
     plan.resolution = resolution;
@@ -23,6 +32,9 @@ BankRun runBank (int resolution, bool referenceLoop, BandKernelIsa isa, const st
 
     for (int i = 0; i < (int) plan.bands.size(); ++i)
         bank->setCoefficients (i, plan.bands[(size_t) i].coefficients);
+
+    if (input.oneLowPass)
+        bank->setCoefficients ((int) plan.bands.size() / 2, juce::IIRCoefficients::makeLowPass (48000.0, 1000.0));
 
     bank->setKernel (isa);
     bank->setReferenceLoop (referenceLoop);
@@ -39,7 +51,7 @@ BankRun runBank (int resolution, bool referenceLoop, BandKernelIsa isa, const st
         for (auto& ch : channels)
         {
             ch.resize ((size_t) std::max (n, 1));
-            for (auto& s : ch) s = dist (rng);
+            for (auto& s : ch) s = dist (rng) * input.scale;
         }
 
         const float* pointers[] = { channels[0].data(), channels[1].data() };
@@ -79,6 +91,81 @@ TEST (Kernels, EveryVariantMatchesThePlainLoopBitForBit)
                     ASSERT_EQ (actual.changes, expected.changes) << getBandKernelName (isa) << ", resolution " << res;
                 }
             }
+        }
+    }
+}
+
+TEST (Kernels, ThePlansCoefficientsHaveTheBandPassShape)
+{
+    // The bit-for-bit test above runs the band-pass form only because of this.
+    for (int res = 0; res < 8; ++res)
+    {
+        for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        {
+            BandPlan plan;
+            plan.resolution = res;
+            plan.build (rate);
+
+            for (const auto& band : plan.bands)
+            {
+                const auto* c = band.coefficients.coefficients;
+                ASSERT_TRUE (c[1] == 0.0f && c[2] == -c[0]) << "resolution " << res << ", " << rate << " Hz, " << band.frequency << " Hz";
+            }
+        }
+    }
+}
+
+TEST (Kernels, OtherCoefficientShapesRunTheGeneralArithmeticBitForBit)
+{
+    // One band that is not a band-pass sends the whole bank back to the general form.
+    const std::vector<int> blocks (20, 512);
+    const BankInput input { 1.0f, true };
+
+    for (int res : { 0, 1, 7 })
+    {
+        for (int channels : { 1, 2 })
+        {
+            const auto expected = runBank (res, true, BandKernelIsa::scalar, blocks, { channels }, input);
+            const auto plain = runBank (res, true, BandKernelIsa::scalar, blocks, { channels });
+            ASSERT_NE (expected.levels, plain.levels) << "the low-pass band must change the levels";
+
+            for (auto isa : { BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 })
+            {
+                if (! isBandKernelSupported (isa))
+                    continue;
+
+                const auto actual = runBank (res, false, isa, blocks, { channels }, input);
+                ASSERT_EQ (actual.levels, expected.levels) << getBandKernelName (isa) << ", resolution " << res << ", " << channels << " channels";
+                ASSERT_EQ (actual.changes, expected.changes) << getBandKernelName (isa) << ", resolution " << res;
+            }
+        }
+    }
+}
+
+TEST (Kernels, TinyStereoSignalsMatchThePlainLoopWithinTheFlushedRange)
+{
+    // The bank flushes subnormal results to zero. The stereo band-pass form squares the channel
+    // sum instead of the halved sum, so a square near the smallest normal number may be flushed
+    // in one arithmetic and kept in the other: the mean square can then differ by less than the
+    // smallest normal number (2^-126), a level by less than the square root of that.
+    const float levelTolerance = std::sqrt (std::numeric_limits<float>::min()) * 1.01f;
+    const std::vector<int> blocks (20, 512);
+
+    for (float scale : { 0x1p-52f, 0x1p-54f, 0x1p-56f, 0x1p-58f })
+    {
+        const BankInput input { scale, false };
+        const auto expected = runBank (1, true, BandKernelIsa::scalar, blocks, { 2 }, input);
+        ASSERT_GT (*std::max_element (expected.levels.begin(), expected.levels.end()), 0.0f) << scale;
+
+        for (auto isa : { BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 })
+        {
+            if (! isBandKernelSupported (isa))
+                continue;
+
+            const auto actual = runBank (1, false, isa, blocks, { 2 }, input);
+
+            for (size_t k = 0; k < expected.levels.size(); ++k)
+                ASSERT_NEAR (actual.levels[k], expected.levels[k], levelTolerance) << getBandKernelName (isa) << ", scale " << scale << ", band " << k;
         }
     }
 }
