@@ -11,18 +11,18 @@
 */
 namespace Palette
 {
-    /** Near-black window background: around the graph, behind its bars and in rendered images. */
-    inline constexpr juce::uint32 background = 0xff080808;
+/** Near-black window background: around the graph, behind its bars and in rendered images. */
+inline constexpr juce::uint32 background = 0xff080808;
 
-    /** White: text, ticks, outlines, icons, the slider's filled part and highlighted menu items. */
-    inline constexpr juce::uint32 foreground = 0xffffffff;
+/** White: text, ticks, outlines, icons, the slider's filled part and highlighted menu items. */
+inline constexpr juce::uint32 foreground = 0xffffffff;
 
-    /** Black: text drawn over a foreground fill (the slider's value, a highlighted menu item). */
-    inline constexpr juce::uint32 textOnForeground = 0xff000000;
+/** Black: text drawn over a foreground fill (the slider's value, a highlighted menu item). */
+inline constexpr juce::uint32 textOnForeground = 0xff000000;
 
-    /** Translucent black under popup menus and the graph's pointer read-out. */
-    inline constexpr juce::uint32 overlay = 0xaa000000;
+/** Translucent black under popup menus and the graph's pointer read-out. */
+inline constexpr juce::uint32 overlay = 0xaa000000;
 
-    /** Fully transparent: widget backgrounds and outlines, so the window shows through. */
-    inline constexpr juce::uint32 transparent = 0x00000000;
+/** Fully transparent: widget backgrounds and outlines, so the window shows through. */
+inline constexpr juce::uint32 transparent = 0x00000000;
 }
