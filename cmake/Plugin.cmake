@@ -62,6 +62,8 @@ target_sources(Ostrel PRIVATE
     controls/RmsSlider.cpp
     controls/SliderLabel.cpp
     style/OstrelLookAndFeel.cpp
+    style/OstrelLookAndFeel_Widgets.cpp
+    style/OstrelLookAndFeel_OtherWidgets.cpp
     style/OstrelLookAndFeel_DocumentWindowButton.cpp
     style/LogoAndTitle.cpp
     style/VarnholdLogo.cpp)

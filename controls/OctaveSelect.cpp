@@ -2,11 +2,10 @@
 
 #include "plugin/OstrelAudioProcessor.h"
 #include "plugin/ParameterLayout.h"
+#include "style/Palette.h"
 
 namespace
 {
-    constexpr juce::uint32 outlineColour = 0xffffffff;
-
     // In item-ID order: ID n selects resolution index n - 1.
     constexpr const char* resolutionNames[] = {
 #include "controls/ResolutionNames.inc"
@@ -42,7 +41,7 @@ void OctaveSelect::paint (juce::Graphics& g)
 
 void OctaveSelect::paintOutline (juce::Graphics& g, int width, int height)
 {
-    g.setColour (juce::Colour (outlineColour));
+    g.setColour (juce::Colour (Palette::foreground));
     g.drawRoundedRectangle (juce::Rectangle<int> (2, 2, juce::jmax (0, width - 4), juce::jmax (0, height - 4)).toFloat(),
                             6.0f, 2.0f);
 }

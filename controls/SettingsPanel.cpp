@@ -2,10 +2,10 @@
 
 #include "plugin/OstrelAudioProcessor.h"
 #include "plugin/ParameterLayout.h"
+#include "style/Palette.h"
 
 namespace
 {
-    constexpr juce::uint32 iconColour = 0xffffffff;
     constexpr int margin = 12;
     constexpr int rowHeight = 28;
     constexpr int rowGap = 4;
@@ -16,7 +16,7 @@ namespace
         juce::Path triangle;
         triangle.addTriangle (a, b, c);
         icon.setPath (triangle);
-        icon.setFill (juce::Colour (iconColour));
+        icon.setFill (juce::Colour (Palette::foreground));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "controls/SliderLabel.h"
 
+#include "style/Palette.h"
+
 namespace
 {
-    constexpr juce::uint32 textOverEmptyColour = 0xffffffff;
-    constexpr juce::uint32 textOverFillColour = 0xff000000;
     constexpr float fontHeight = 12.0f;
 }
 
@@ -36,12 +36,12 @@ void SliderLabel::paint (juce::Graphics& g)
     g.setFont (fontHeight);
 
     g.saveState();
-    g.setColour (juce::Colour (textOverEmptyColour));
+    g.setColour (juce::Colour (Palette::foreground));
     g.excludeClipRegion ({ 0, 0, split, height });
     g.drawText (text, 0, 0, width, height, juce::Justification::centred, true);
     g.restoreState();
 
-    g.setColour (juce::Colour (textOverFillColour));
+    g.setColour (juce::Colour (Palette::textOnForeground));
     g.excludeClipRegion ({ split, 0, width - split, height });
     g.drawText (text, 0, 0, width, height, juce::Justification::centred, true);
 }

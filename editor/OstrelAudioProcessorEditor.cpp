@@ -1,6 +1,7 @@
 #include "editor/OstrelAudioProcessorEditor.h"
 
 #include "editor/OpenGLSupport.h"
+#include "style/Palette.h"
 
 OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ownerProcessor)
     : AudioProcessorEditor (ownerProcessor),
@@ -42,7 +43,7 @@ OstrelAudioProcessorEditor::~OstrelAudioProcessorEditor()
 
 void OstrelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundColour));
+    g.fillAll (juce::Colour (Palette::background));
 }
 
 void OstrelAudioProcessorEditor::resized()

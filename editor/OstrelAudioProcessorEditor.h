@@ -33,9 +33,6 @@ public:
     /** Lays the graph out inside the margin and the overlay over the whole window. */
     void resized() override;
 
-    /** Window background behind the graph's margin. */
-    static constexpr juce::uint32 backgroundColour = 0xff080808;
-
 private:
     juce::OstrelLookAndFeel lookAndFeel;
     juce::OpenGLContext openGLContext;

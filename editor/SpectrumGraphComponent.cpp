@@ -1,5 +1,7 @@
 #include "editor/SpectrumGraphComponent.h"
 
+#include "style/Palette.h"
+
 #include <cmath>
 #include <iomanip>
 #include <iterator>
@@ -286,7 +288,7 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     const auto levelOffset = engine->getLevelOffset();
     const auto gain = offsetGain (levelOffset);
 
-    g.fillAll (juce::Colour (backgroundColour));
+    g.fillAll (juce::Colour (Palette::background));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     const auto numBands = (int) levels.size();
@@ -331,7 +333,7 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout&
 {
     layoutFrequencyAxis (layout, numBands, getWidth(), getHeight(), axisTicks, axisLabels);
 
-    g.setColour (juce::Colour (textColour));
+    g.setColour (juce::Colour (Palette::foreground));
 
     for (const auto& tick : axisTicks)
         g.fillRect (tick);
@@ -346,7 +348,7 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout&
 
 void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale)
 {
-    g.setColour (juce::Colour (textColour));
+    g.setColour (juce::Colour (Palette::foreground));
 
     for (int j = 1; j <= 8; ++j)
         g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (j, scale.pixelsPerDb), 5.0f, 1.0f));
@@ -374,10 +376,10 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& s
     const auto level = scale.top - (float) hoverY / scale.pixelsPerDb;
     const auto box = hoverBoxPosition (hoverX, hoverY, getWidth(), getHeight()).toFloat();
 
-    g.setColour (juce::Colour (readoutBoxColour));
+    g.setColour (juce::Colour (Palette::overlay));
     g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, 56.0f, 26.0f, 3.0f);
 
-    g.setColour (juce::Colour (textColour));
+    g.setColour (juce::Colour (Palette::foreground));
     g.setFont (fontHeight);
     g.drawText (hoverFrequencyText (frequency), juce::Rectangle<float> (box.x, box.y, 100.0f, 10.0f),
                 juce::Justification::left, true);

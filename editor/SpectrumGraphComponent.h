@@ -24,12 +24,6 @@ class SpectrumGraphComponent final : public juce::Component,
                                      private juce::Timer
 {
 public:
-    /** Window background, also filled behind the bars. */
-    static constexpr juce::uint32 backgroundColour = 0xff080808;
-    /** Ticks, labels and the level scale. */
-    static constexpr juce::uint32 textColour = 0xffffffff;
-    /** Box behind the pointer read-out. */
-    static constexpr juce::uint32 readoutBoxColour = 0xaa000000;
     /** Height of every text the graph draws, in pixels. */
     static constexpr float fontHeight = 9.0f;
 

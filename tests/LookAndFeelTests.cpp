@@ -152,8 +152,8 @@ TEST_F (LookAndFeelTest, ColourTableFollowsPluginScheme)
         EXPECT_EQ (lf.findColour (entry.id).getARGB(), entry.argb);
     }
 
-    // An ID the table leaves out keeps the V3 base value.
-    EXPECT_EQ (lf.findColour (juce::ComboBox::focusedOutlineColourId).getARGB(), 0xffeeeeffu);
+    // An ID the table leaves out takes the V4 base's value for the same scheme: here the outline.
+    EXPECT_EQ (lf.findColour (juce::ComboBox::focusedOutlineColourId).getARGB(), 0x00000000u);
 }
 
 TEST_F (LookAndFeelTest, SetColourSchemeRebuildsTable)

@@ -1,8 +1,8 @@
 #include "tools/GraphImageRenderer.h"
 
-#include "editor/OstrelAudioProcessorEditor.h"
 #include "editor/SpectrumGraphComponent.h"
 #include "style/OstrelLookAndFeel.h"
+#include "style/Palette.h"
 
 juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height) noexcept
 {
@@ -30,7 +30,7 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<EQOptimizedProcessor> en
         graph.timerCallback();
 
         juce::Graphics g (image);
-        g.fillAll (juce::Colour (OstrelAudioProcessorEditor::backgroundColour));
+        g.fillAll (juce::Colour (Palette::background));
         g.setOrigin (graph.getPosition());
         g.reduceClipRegion (graph.getLocalBounds());
         graph.paintEntireComponent (g, true);
