@@ -11,21 +11,17 @@
 
 /**
     A horizontal bar slider of the settings panel, bound to one parameter, with its value
-    printed over it by a SliderLabel and the white outline of the panel's controls. Every value
-    the slider takes, from a drag or from the parameter, is also pushed into the engine by the
-    subclass's engine setter; the first value (the one the attachment applies on creation) is
-    not, so opening the editor leaves the engine as it is.
+    printed over it by a SliderLabel and the white outline of the panel's controls. A drag sets
+    the parameter through the attachment; the processor takes it to the engine from there.
 
-    The value reads as the value rounded to an integer plus the unit suffix ("-13 dB", "50 ms").
-    Message thread only.
+    The value reads as the whole number the subclass gives for it plus the unit suffix
+    ("-12 dB", "50 ms"). Message thread only.
 */
-class BarSlider : public juce::Component,
-                  public juce::Slider::Listener
+class BarSlider : public juce::Component
 {
 public:
     ~BarSlider() override
     {
-        slider.removeListener (this);
         attachment.reset();
     }
 
@@ -43,45 +39,27 @@ public:
         label.setBounds (inner);
     }
 
-    /** Applies the new value to the engine. */
-    void sliderValueChanged (juce::Slider* s) override
-    {
-        applyToEngine (*processor->engine, s->getValue());
-    }
-
-    /** Applies the final value of a drag to the engine once more. */
-    void sliderDragEnded (juce::Slider* s) override
-    {
-        applyToEngine (*processor->engine, s->getValue());
-    }
-
 protected:
-    /** Passes a slider value to the engine (message thread). */
-    using EngineSetter = void (*) (EQOptimizedProcessor& engine, double value);
+    /** The whole number the text shows for a slider value. */
+    using WholeValue = int (*) (double value);
 
-    /** Binds a new slider to the parameter `parameterID` of the processor; `suffix` follows the
-        rounded value in the printed text and `setter` applies each value to the engine. */
+    /** Binds a new slider to the parameter `parameterID` of the processor; the text shows
+        `wholeValue` of the value followed by `suffix`. */
     BarSlider (OstrelAudioProcessor& audioProcessor,
                const char* parameterID,
                const juce::String& suffix,
-               EngineSetter setter)
-        : processor (&audioProcessor),
-          applyToEngine (setter)
+               WholeValue wholeValue)
     {
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor->parameters, parameterID, slider);
+            audioProcessor.parameters, parameterID, slider);
 
         // The attachment installs the parameter's own text conversion, which gives hosts the
-        // normalised value; the bar shows the plain rounded value instead.
-        slider.textFromValueFunction = nullptr;
+        // normalised value; the bar shows the plain whole value instead.
+        slider.textFromValueFunction = [wholeValue] (double value) { return juce::String (wholeValue (value)); };
 
         slider.setSliderStyle (juce::Slider::LinearBar);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 1, 1);
         slider.setTextValueSuffix (suffix);
-        slider.setNumDecimalPlacesToDisplay (0);
-
-        // Registered after the attachment's initial update, so that update stays out of the engine.
-        slider.addListener (this);
 
         addAndMakeVisible (slider);
         label.setSlider (&slider);
@@ -89,8 +67,6 @@ protected:
     }
 
 private:
-    OstrelAudioProcessor* processor;
-    EngineSetter applyToEngine;
     juce::Slider slider;
     SliderLabel label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

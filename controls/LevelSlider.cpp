@@ -4,7 +4,7 @@
 
 LevelSlider::LevelSlider (OstrelAudioProcessor& audioProcessor)
     : BarSlider (audioProcessor, ParameterIDs::level, " dB",
-                 [] (EQOptimizedProcessor& engine, double value) { engine.setLevelOffset (wholeParameterValue (ParameterIDs::level, value)); })
+                 [] (double value) { return wholeParameterValue (ParameterIDs::level, value); })
 {
 }
 

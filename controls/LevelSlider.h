@@ -3,9 +3,9 @@
 #include "controls/BarSlider.h"
 
 /**
-    The bar slider for the display level offset ("level", -30 to +10 dB). Each value goes to the
-    engine truncated toward zero to whole dB, while the label shows it rounded ("-13 dB" at
-    -12.6, where the engine gets -12). Message thread only.
+    The bar slider for the display level offset ("level", -30 to +10 dB). The label shows the
+    whole dB the engine and the graph's scale use: the value truncated toward zero ("-12 dB" at
+    -12.6). Message thread only.
 */
 class LevelSlider final : public BarSlider
 {

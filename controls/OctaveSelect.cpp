@@ -13,17 +13,14 @@ namespace
 }
 
 OctaveSelect::OctaveSelect (OstrelAudioProcessor& audioProcessor)
-    : processor (&audioProcessor)
 {
     int itemId = 1;
 
     for (const auto* name : resolutionNames)
         comboBox.addItem (name, itemId++);
 
-    // Listening first means the attachment's initial selection already reaches the engine.
-    comboBox.addListener (this);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor->parameters, ParameterIDs::res, comboBox);
+        audioProcessor.parameters, ParameterIDs::res, comboBox);
 
     addAndMakeVisible (comboBox);
 }
@@ -31,7 +28,6 @@ OctaveSelect::OctaveSelect (OstrelAudioProcessor& audioProcessor)
 OctaveSelect::~OctaveSelect()
 {
     attachment.reset();
-    comboBox.removeListener (this);
 }
 
 void OctaveSelect::paint (juce::Graphics& g)
@@ -49,9 +45,4 @@ void OctaveSelect::paintOutline (juce::Graphics& g, int width, int height)
 void OctaveSelect::resized()
 {
     comboBox.setBounds (4, 4, juce::jmax (0, getWidth() - 8), juce::jmax (0, getHeight() - 8));
-}
-
-void OctaveSelect::comboBoxChanged (juce::ComboBox* box)
-{
-    processor->engine->setResolution (box->getSelectedId() - 1);
 }

@@ -9,13 +9,10 @@ class OstrelAudioProcessor;
 
 /**
     The drop-down list of the eight analysis resolutions, "1/1 octave" to "1/192 octave", bound
-    to the "res" parameter (item ID = "res" value + 1). Every change of selection, by the user or
-    by the parameter, also switches the engine. Because it listens before the attachment's first
-    update, creating it switches the engine to the current "res" value once.
-    Message thread only.
+    to the "res" parameter (item ID = "res" value + 1); a pick sets the parameter, which the
+    processor takes to the engine. Message thread only.
 */
-class OctaveSelect final : public juce::Component,
-                           public juce::ComboBox::Listener
+class OctaveSelect final : public juce::Component
 {
 public:
     /** Fills the list, then binds it to the processor's "res" parameter. */
@@ -28,16 +25,12 @@ public:
     /** The list fills the area less 4 pixels on every side. */
     void resized() override;
 
-    /** Switches the engine to the selected resolution (selected ID - 1). */
-    void comboBoxChanged (juce::ComboBox* box) override;
-
     /** The white rounded frame shared by every control of the settings panel: a 2-pixel line
         on a rectangle inset by 2 pixels, corner size 6. */
     static void paintOutline (juce::Graphics& g, int width, int height);
 
 private:
     juce::ComboBox comboBox;
-    OstrelAudioProcessor* processor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OctaveSelect)

@@ -4,7 +4,7 @@
 
 RmsSlider::RmsSlider (OstrelAudioProcessor& audioProcessor)
     : BarSlider (audioProcessor, ParameterIDs::time, " ms",
-                 [] (EQOptimizedProcessor& engine, double value) { engine.setAveragingTime ((float) value); })
+                 [] (double value) { return juce::roundToInt (value); })
 {
 }
 

@@ -3,8 +3,8 @@
 #include "controls/BarSlider.h"
 
 /**
-    The bar slider for the averaging time of the band levels ("time", 10 to 500 ms). Each value
-    goes to the engine as it is. Message thread only.
+    The bar slider for the averaging time of the band levels ("time", 10 to 500 ms), shown
+    rounded to whole ms; the engine takes the value as it is. Message thread only.
 */
 class RmsSlider final : public BarSlider
 {

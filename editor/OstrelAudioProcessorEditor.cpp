@@ -6,7 +6,7 @@
 OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ownerProcessor)
     : AudioProcessorEditor (ownerProcessor),
       processor (ownerProcessor),
-      spectrumGraph (ownerProcessor.engine, ownerProcessor.engine->getNumBands()),
+      spectrumGraph (ownerProcessor.getEngine(), ownerProcessor.getEngine()->getNumBands()),
       uiLayer (ownerProcessor)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);

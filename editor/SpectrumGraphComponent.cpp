@@ -32,7 +32,7 @@ juce::String formatOneDecimal (const char* prefix, double value, const char* suf
 }
 } // namespace
 
-SpectrumGraphComponent::SpectrumGraphComponent (std::shared_ptr<EQOptimizedProcessor> sharedEngine, int numBands)
+SpectrumGraphComponent::SpectrumGraphComponent (std::shared_ptr<const EQOptimizedProcessor> sharedEngine, int numBands)
     : engine (std::move (sharedEngine))
 {
     refreshBandPlan (numBands);

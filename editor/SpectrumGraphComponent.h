@@ -65,7 +65,7 @@ public:
 
     /** Stores the engine, reads its band plan into the graph and starts the 5 ms timer.
         @param numBands  the engine's current band count (message thread). */
-    SpectrumGraphComponent (std::shared_ptr<EQOptimizedProcessor> engine, int numBands);
+    SpectrumGraphComponent (std::shared_ptr<const EQOptimizedProcessor> engine, int numBands);
     ~SpectrumGraphComponent() override;
 
     /** Re-reads the engine's band plan and resolution and resizes the value arrays to numBands,
@@ -165,7 +165,7 @@ private:
     void drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands);
 
     juce::SpinLock graphLock;
-    std::shared_ptr<EQOptimizedProcessor> engine;
+    std::shared_ptr<const EQOptimizedProcessor> engine;
     BandPlan snapshot;
     std::vector<float> levels;
     std::vector<float> changes;

@@ -99,7 +99,7 @@ void EQOptimizedProcessor::setAveragingTime (float ms)
         filterBank->setAveragingTime (ms);
 }
 
-void EQOptimizedProcessor::getLevels (std::vector<float>& levels, std::vector<float>& changes)
+void EQOptimizedProcessor::getLevels (std::vector<float>& levels, std::vector<float>& changes) const
 {
     const EngineLock::ScopedLockType sl (lock);
 
@@ -107,18 +107,18 @@ void EQOptimizedProcessor::getLevels (std::vector<float>& levels, std::vector<fl
         filterBank->getLevels (levels, changes);
 }
 
-int EQOptimizedProcessor::getResolution()
+int EQOptimizedProcessor::getResolution() const
 {
     const EngineLock::ScopedLockType sl (lock);
     return plan.resolution;
 }
 
-int EQOptimizedProcessor::getNumBands()
+int EQOptimizedProcessor::getNumBands() const
 {
     return numBands.load();
 }
 
-BandPlan EQOptimizedProcessor::getBandPlan()
+BandPlan EQOptimizedProcessor::getBandPlan() const
 {
     const EngineLock::ScopedLockType sl (lock);
     return plan;
@@ -130,7 +130,7 @@ void EQOptimizedProcessor::setLevelOffset (int dB)
     levelOffset = dB;
 }
 
-int EQOptimizedProcessor::getLevelOffset()
+int EQOptimizedProcessor::getLevelOffset() const
 {
     const EngineLock::ScopedLockType sl (lock);
     return levelOffset;

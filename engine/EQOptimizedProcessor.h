@@ -46,12 +46,12 @@ public:
     void setResolution (int resolution) override;
 
     /** Any thread; takes the engine lock, then the bank's. */
-    void getLevels (std::vector<float>& levels, std::vector<float>& changes) override;
-    int getResolution() override;
-    int getNumBands() override;
-    BandPlan getBandPlan() override;
+    void getLevels (std::vector<float>& levels, std::vector<float>& changes) const override;
+    int getResolution() const override;
+    int getNumBands() const override;
+    BandPlan getBandPlan() const override;
     void setLevelOffset (int dB) override;
-    int getLevelOffset() override;
+    int getLevelOffset() const override;
 
     int getNumChannels() const noexcept { return numChannels; }
 

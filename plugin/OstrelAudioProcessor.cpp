@@ -6,6 +6,9 @@
 
 namespace
 {
+/** The parameters the engine follows. */
+constexpr const char* analysisParameterIDs[] = { ParameterIDs::time, ParameterIDs::res, ParameterIDs::level };
+
 /** The parameter tree in the form states are saved in: one PARAM per parameter, in creation
     order, with its id and value. */
 template <typename ValueOf>
@@ -40,9 +43,20 @@ OstrelAudioProcessor::OstrelAudioProcessor()
     engine = std::make_shared<EQOptimizedProcessor> ([averagingTime] { return averagingTime->load(); },
                                                      std::move (initialPlan),
                                                      getTotalNumInputChannels());
+
+    for (const auto* id : analysisParameterIDs)
+        parameters.addParameterListener (id, this);
+
+    startTimer (settingsPollMs);
 }
 
-OstrelAudioProcessor::~OstrelAudioProcessor() = default;
+OstrelAudioProcessor::~OstrelAudioProcessor()
+{
+    stopTimer();
+
+    for (const auto* id : analysisParameterIDs)
+        parameters.removeParameterListener (id, this);
+}
 
 const juce::String OstrelAudioProcessor::getName() const
 {
@@ -133,16 +147,48 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         }));
     }
 
-    applyParametersToEngine();
+    // A restore always ends with a rebuild, even when the resolution stays.
+    rebuildPending.store (true);
+    settingsPending.store (true);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        applyAnalysisSettings();
 }
 
-void OstrelAudioProcessor::applyParametersToEngine()
+void OstrelAudioProcessor::applyAnalysisSettings()
 {
-    auto valueOf = [this] (const char* id) { return parameters.getRawParameterValue (id)->load(); };
+    JUCE_ASSERT_MESSAGE_THREAD
 
+    // Cleared before the values are read: a change arriving meanwhile marks it again and is
+    // applied by the next poll at the latest.
+    settingsPending.store (false);
+    const auto alwaysRebuild = rebuildPending.exchange (false);
+
+    auto valueOf = [this] (const char* id) { return parameters.getRawParameterValue (id)->load(); };
+    const auto resolution = wholeParameterValue (ParameterIDs::res, valueOf (ParameterIDs::res));
+
+    // A rebuild reads the averaging time from the parameter itself; setting it first keeps the
+    // current bank in step too when there is no rebuild.
     engine->setAveragingTime (valueOf (ParameterIDs::time));
-    engine->setResolution (wholeParameterValue (ParameterIDs::res, valueOf (ParameterIDs::res)));
+
+    if (alwaysRebuild || engine->getResolution() != resolution)
+        engine->setResolution (resolution);
+
     engine->setLevelOffset (wholeParameterValue (ParameterIDs::level, valueOf (ParameterIDs::level)));
+}
+
+void OstrelAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        applyAnalysisSettings();
+    else
+        settingsPending.store (true);
+}
+
+void OstrelAudioProcessor::timerCallback()
+{
+    if (settingsPending.load())
+        applyAnalysisSettings();
 }
 
 bool OstrelAudioProcessor::hasEditor() const
@@ -152,6 +198,9 @@ bool OstrelAudioProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* OstrelAudioProcessor::createEditor()
 {
+    if (settingsPending.load())
+        applyAnalysisSettings();
+
     return new OstrelAudioProcessorEditor (*this);
 }
 

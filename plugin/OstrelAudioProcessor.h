@@ -4,11 +4,33 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 /**
     The object the host talks to: a pass-through with stereo (or mono) "Input" and "Output"
     buses that feeds every block to the analysis engine and keeps five parameters.
+
+    The road of an analysis setting ("time", "res", "level") to the engine is always the same:
+    whoever changes it, the settings panel through its attachments, a host, a restored state or
+    the offline analyser, changes the parameter, and applyAnalysisSettings() alone hands the
+    parameters to the engine, on the message thread.
+    - A change made on the message thread (the panel, a host's edit controller) is applied at
+      once, inside the parameter's callback.
+    - A change made on any other thread, the audio thread included, only sets an atomic flag;
+      a timer on the message thread finds it within settingsPollMs and applies it. The callback
+      then takes no lock of ours and allocates nothing.
+    - setStateInformation() applies the restored values the same way (at once on the message
+      thread, else by the timer) and always rebuilds the engine; other changes rebuild it only
+      when "res" differs from the engine's resolution, since a rebuild starts the levels from
+      zero.
+    - createEditor() applies anything still waiting, so a new window opens on an engine that
+      matches its controls.
+    The engine's setters are reached only through this route; everybody else reads the engine
+    through getEngine().
 */
-class OstrelAudioProcessor final : public juce::AudioProcessor
+class OstrelAudioProcessor final : public juce::AudioProcessor,
+                                   private juce::AudioProcessorValueTreeState::Listener,
+                                   private juce::Timer
 {
 public:
     OstrelAudioProcessor();
@@ -39,12 +61,28 @@ public:
     bool hasEditor() const override;
     juce::AudioProcessorEditor* createEditor() override;
 
-    /** The analysis engine, shared with an open editor's display; never null. */
-    std::shared_ptr<EQOptimizedProcessor> engine;
+    /** The analysis engine, for reading its levels and band plan (an open editor's display keeps
+        it while it exists); never null. Any thread. */
+    std::shared_ptr<const EQOptimizedProcessor> getEngine() const noexcept { return engine; }
+
+    /** Hands "time", "res" and "level" to the engine: the averaging time, the resolution (a
+        rebuild, only when it differs from the engine's or after a restore) and the whole-dB
+        level offset. The one way the engine's settings change. Message thread. */
+    void applyAnalysisSettings();
+
+    /** How often the message thread looks for settings changed on another thread, in ms. */
+    static constexpr int settingsPollMs = 20;
 
 private:
-    void applyParametersToEngine();
+    /** Any thread, the audio thread included: applies the change at once on the message thread,
+        elsewhere only marks it for timerCallback(). */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** Message thread: applies settings marked by parameterChanged(). */
+    void timerCallback() override;
+
+    std::shared_ptr<EQOptimizedProcessor> engine;
+    std::atomic<bool> settingsPending { false }, rebuildPending { false };
     std::vector<float*> channelPointers;
 
 public:

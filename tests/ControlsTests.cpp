@@ -8,12 +8,14 @@
 #include "plugin/ParameterLayout.h"
 #include "style/LogoAndTitle.h"
 #include "style/VarnholdLogo.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -93,32 +95,50 @@ juce::Rectangle<int> opaqueBounds (const juce::Image& image, juce::Rectangle<int
     return pixels.getBounds();
 }
 
-/** Peak band level after one 10 ms analysis interval of a full-scale 1 kHz sine. The level
-    detector averages over K = averaging time / 10 ms intervals, so this falls as 1 / K and
-    tells which averaging time the engine's filter bank holds. */
-float peakAfterOneInterval (EQOptimizedProcessor& engine)
+/** One 10 ms analysis interval (a little more at 48 kHz) of a full-scale 1 kHz sine. */
+std::vector<float> oneIntervalOfSine()
 {
-    constexpr int numSamples = 512; // a little over 10 ms at 48 kHz
-    std::vector<float> sine (numSamples);
+    std::vector<float> sine (512);
 
-    for (int i = 0; i < numSamples; ++i)
-        sine[(size_t) i] = std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f);
 
-    const float* channels[] = { sine.data(), sine.data() };
-    engine.process (channels, numSamples, 2);
+    return sine;
+}
 
+float peakLevel (const EQOptimizedProcessor& engine)
+{
     std::vector<float> levels ((size_t) engine.getNumBands()), changes (levels.size());
     engine.getLevels (levels, changes);
     return *std::max_element (levels.begin(), levels.end());
 }
 
-/** The same measurement on a fresh engine whose averaging time is set directly. */
+/** Peak band level after the processor is fed one interval of the sine. The level detector
+    averages over K = averaging time / 10 ms intervals, so this falls as 1 / K and tells which
+    averaging time the engine's filter bank holds. */
+float peakAfterOneInterval (OstrelAudioProcessor& processor)
+{
+    auto sine = oneIntervalOfSine();
+    float* channels[] = { sine.data(), sine.data() };
+    juce::AudioBuffer<float> buffer (channels, 2, (int) sine.size());
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    return peakLevel (*processor.getEngine());
+}
+
+/** The same measurement on a separate engine at the default resolution, built with the given
+    averaging time. */
 float referencePeak (float averagingMs)
 {
-    OstrelAudioProcessor reference;
-    reference.prepareToPlay (48000.0, 512);
-    reference.engine->setAveragingTime (averagingMs);
-    return peakAfterOneInterval (*reference.engine);
+    BandPlan plan;
+    plan.resolution = 1;
+    EQOptimizedProcessor engine ([averagingMs] { return averagingMs; }, plan, 2);
+    engine.prepare (48000.0, 512);
+
+    const auto sine = oneIntervalOfSine();
+    const float* channels[] = { sine.data(), sine.data() };
+    engine.process (channels, (int) sine.size(), 2);
+    return peakLevel (engine);
 }
 
 struct LabelPixels
@@ -309,14 +329,14 @@ TEST_F (ControlsTest, SettingsPanelTogglesOnClicksThatNoControlTakes)
     EXPECT_EQ (click (panel, { 15 + 1 + 25, 72 }), levelBar);
     expectOpen (true);
     EXPECT_NEAR (valueOf (ParameterIDs::level), -20.0f, 0.01f);
-    EXPECT_EQ (processor.engine->getLevelOffset(), (int) valueOf (ParameterIDs::level));
+    EXPECT_EQ (processor.getEngine()->getLevelOffset(), (int) valueOf (ParameterIDs::level));
 
     // A drag along the time bar to beyond its right end sets 500 ms, and the engine follows.
     auto* timeBar = findChild<juce::Slider> (*findChild<RmsSlider> (panel));
     EXPECT_EQ (pressAndRelease (panel, { 20, 104 }, { 200, 104 }), timeBar);
     expectOpen (true);
     EXPECT_EQ (valueOf (ParameterIDs::time), 500.0f);
-    EXPECT_FLOAT_EQ (peakAfterOneInterval (*processor.engine), referencePeak (500.0f));
+    EXPECT_FLOAT_EQ (peakAfterOneInterval (processor), referencePeak (500.0f));
 
     // The selector's row belongs to the selector too.
     EXPECT_TRUE (isWithin (panel.getComponentAt (66, 136), *resolution));
@@ -375,40 +395,86 @@ TEST_F (ControlsTest, HostChangesMoveTheControlsAndTheEngine)
     setFromHost (ParameterIDs::res, 6.0f);
     EXPECT_EQ (comboBox->getSelectedId(), 7);
     EXPECT_EQ (comboBox->getText(), "1/96 octave");
-    EXPECT_EQ (processor.engine->getResolution(), 6);
+    EXPECT_EQ (processor.getEngine()->getResolution(), 6);
 
     setFromHost (ParameterIDs::level, -20.0f);
     EXPECT_NEAR (levelBar->getValue(), -20.0, 1e-4);
-    EXPECT_EQ (processor.engine->getLevelOffset(), (int) levelBar->getValue());
+    EXPECT_EQ (processor.getEngine()->getLevelOffset(), (int) levelBar->getValue());
 
-    // Back to the default resolution, whose rebuild also reads the current "time" of 50 ms;
-    // from then on only the slider can move the bank's averaging time.
     setFromHost (ParameterIDs::res, 1.0f);
     setFromHost (ParameterIDs::time, 500.0f);
     EXPECT_NEAR (timeBar->getValue(), 500.0, 1e-3);
-    EXPECT_FLOAT_EQ (peakAfterOneInterval (*processor.engine), referencePeak (500.0f));
+    EXPECT_FLOAT_EQ (peakAfterOneInterval (processor), referencePeak (500.0f));
 }
 
-TEST_F (ControlsTest, OctaveSelectSwitchesTheEngineOnceWhenOpened)
+// The road of a host's change with no window open, which used to end at the parameter.
+TEST_F (ControlsTest, HostChangesReachTheEngineWithNoControlOpen)
+{
+    setFromHost (ParameterIDs::time, 500.0f);
+    setFromHost (ParameterIDs::level, -20.0f);
+    EXPECT_EQ (processor.getEngine()->getLevelOffset(), -20);
+
+    const auto peak = peakAfterOneInterval (processor);
+    EXPECT_FLOAT_EQ (peak, referencePeak (500.0f));
+    EXPECT_LT (5.0f * peak, referencePeak (50.0f)); // the measurement tells the two apart
+
+    setFromHost (ParameterIDs::res, 4.0f);
+    EXPECT_EQ (processor.getEngine()->getResolution(), 4);
+    EXPECT_EQ (processor.getEngine()->getNumBands(), filterBankSizes[4]);
+}
+
+// Opening the controls finds the engine where the parameters put it, and neither switches nor
+// rebuilds it: the levels analysed so far stay. A pick then reaches parameter and engine.
+TEST_F (ControlsTest, OpeningTheControlsLeavesTheEngineAsItIs)
 {
     setFromHost (ParameterIDs::res, 4.0f);
     setFromHost (ParameterIDs::level, -20.0f);
-    processor.engine->setLevelOffset (5);
-    ASSERT_EQ (processor.engine->getResolution(), 1); // no editor: the engine waits
+    const auto peak = peakAfterOneInterval (processor);
+    ASSERT_GT (peak, 0.0f);
 
-    OctaveSelect selector (processor);
-    auto* comboBox = findChild<juce::ComboBox> (selector);
+    UILayer layer (processor);
+    auto* comboBox = findChild<juce::ComboBox> (*findChild<OctaveSelect> (layer));
 
     EXPECT_EQ (comboBox->getText(), "1/24 octave");
-    EXPECT_EQ (processor.engine->getResolution(), 4);
-    EXPECT_EQ (processor.engine->getNumBands(), filterBankSizes[4]);
-    EXPECT_EQ (processor.engine->getLevelOffset(), 5);
+    EXPECT_EQ (processor.getEngine()->getResolution(), 4);
+    EXPECT_EQ (processor.getEngine()->getLevelOffset(), -20);
+    EXPECT_EQ (peakLevel (*processor.getEngine()), peak);
 
-    // A pick by the user reaches both the parameter and the engine.
     comboBox->setSelectedId (8, juce::sendNotificationSync);
     EXPECT_EQ (valueOf (ParameterIDs::res), 7.0f);
-    EXPECT_EQ (processor.engine->getResolution(), 7);
-    EXPECT_EQ (processor.engine->getNumBands(), 2169);
+    EXPECT_EQ (processor.getEngine()->getResolution(), 7);
+    EXPECT_EQ (processor.getEngine()->getNumBands(), 2169);
+}
+
+// A host may set parameters from any thread, the audio thread included: the change waits for
+// the message thread instead of reconfiguring the engine from the calling thread.
+TEST_F (ControlsTest, ChangesFromAnotherThreadReachTheEngineOnTheMessageThread)
+{
+    std::thread hostThread ([this] {
+        setFromHost (ParameterIDs::time, 500.0f);
+        setFromHost (ParameterIDs::level, -12.0f);
+    });
+    hostThread.join();
+
+    ASSERT_EQ (valueOf (ParameterIDs::level), -12.0f);
+    EXPECT_EQ (processor.getEngine()->getLevelOffset(), 0);
+
+    // Both arrive with the next poll, without a rebuild (the resolution stays), so the peak
+    // shows the averaging time the route set.
+    runMessages (10 * OstrelAudioProcessor::settingsPollMs);
+    EXPECT_EQ (processor.getEngine()->getLevelOffset(), -12);
+    EXPECT_FLOAT_EQ (peakAfterOneInterval (processor), referencePeak (500.0f));
+}
+
+// The same for a window opened before the timer came round: it opens on the new settings.
+TEST_F (ControlsTest, AnEditorOpensOnSettingsStillWaitingForTheMessageThread)
+{
+    std::thread hostThread ([this] { setFromHost (ParameterIDs::res, 5.0f); });
+    hostThread.join();
+    ASSERT_EQ (processor.getEngine()->getResolution(), 1);
+
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_EQ (processor.getEngine()->getResolution(), 5);
 }
 
 TEST_F (ControlsTest, OctaveSelectListsTheEightResolutionsInOrder)
@@ -429,25 +495,7 @@ TEST_F (ControlsTest, OctaveSelectListsTheEightResolutionsInOrder)
     EXPECT_EQ (comboBox->getSelectedId(), 2); // default "res" 1
 }
 
-TEST_F (ControlsTest, SlidersOpenWithoutTouchingTheEngine)
-{
-    setFromHost (ParameterIDs::level, -20.0f);
-    setFromHost (ParameterIDs::time, 500.0f);
-    processor.engine->setLevelOffset (3);
-
-    LevelSlider level (processor);
-    RmsSlider time (processor);
-
-    EXPECT_NEAR (findChild<juce::Slider> (level)->getValue(), -20.0, 1e-4);
-    EXPECT_NEAR (findChild<juce::Slider> (time)->getValue(), 500.0, 1e-3);
-    EXPECT_EQ (processor.engine->getLevelOffset(), 3);
-
-    const auto peak = peakAfterOneInterval (*processor.engine);
-    EXPECT_FLOAT_EQ (peak, referencePeak (50.0f));
-    EXPECT_GT (peak, 5.0f * referencePeak (500.0f)); // the measurement tells the two apart
-}
-
-TEST_F (ControlsTest, SlidersPrintTheRoundedValueWithTheirUnit)
+TEST_F (ControlsTest, SlidersPrintTheWholeValueWithTheirUnit)
 {
     LevelSlider level (processor);
     RmsSlider time (processor);
@@ -456,10 +504,11 @@ TEST_F (ControlsTest, SlidersPrintTheRoundedValueWithTheirUnit)
 
     const auto textOf = [] (juce::Slider* s) { return s->getTextFromValue (s->getValue()); };
 
-    // A drag to -12.6: the label rounds, the engine truncates toward zero.
+    // A drag to -12.6: the label shows the whole dB the engine and the scale use, truncated
+    // toward zero.
     levelBar->setValue (-12.6, juce::sendNotificationSync);
-    EXPECT_EQ (textOf (levelBar), "-13 dB");
-    EXPECT_EQ (processor.engine->getLevelOffset(), -12);
+    EXPECT_EQ (textOf (levelBar), "-12 dB");
+    EXPECT_EQ (processor.getEngine()->getLevelOffset(), -12);
     EXPECT_NEAR (valueOf (ParameterIDs::level), -12.6f, 1e-4f);
 
     struct Case
@@ -473,6 +522,7 @@ TEST_F (ControlsTest, SlidersPrintTheRoundedValueWithTheirUnit)
     const Case cases[] = {
         { ParameterIDs::level, 0.0f, levelBar, "0 dB" },     { ParameterIDs::level, -30.0f, levelBar, "-30 dB" },
         { ParameterIDs::level, 10.0f, levelBar, "10 dB" },   { ParameterIDs::level, -0.4f, levelBar, "0 dB" },
+        { ParameterIDs::level, -28.8f, levelBar, "-28 dB" }, { ParameterIDs::level, 9.7f, levelBar, "9 dB" },
         { ParameterIDs::time, 50.0f, timeBar, "50 ms" },     { ParameterIDs::time, 500.0f, timeBar, "500 ms" },
         { ParameterIDs::time, 10.0f, timeBar, "10 ms" },     { ParameterIDs::time, 123.5f, timeBar, "124 ms" },
     };
@@ -481,6 +531,9 @@ TEST_F (ControlsTest, SlidersPrintTheRoundedValueWithTheirUnit)
     {
         setFromHost (c.id, c.value);
         EXPECT_EQ (textOf (c.bar), c.text) << c.id << " " << c.value;
+
+        if (c.bar == levelBar)
+            EXPECT_EQ (juce::String (processor.getEngine()->getLevelOffset()) + " dB", c.text) << c.value;
     }
 }
 

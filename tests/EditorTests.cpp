@@ -1,26 +1,11 @@
 #include "editor/OstrelAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/MessagePump.h"
 #include "tests/support/XErrorHandling.h"
-
-namespace juce
-{
-// The framework's own message pump step (used by its modal loops, which this build leaves out).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
-/** Delivers messages (timers, repaints, window events) for about the given time. */
-void runMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
 template <typename ComponentType>
 ComponentType* findChild (juce::Component& parent)
 {
@@ -54,6 +39,9 @@ protected:
     {
         return std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor());
     }
+
+    /** Owners of the engine besides the copy taken to count them: the processor, an editor. */
+    long otherEngineHolders() const { return processor.getEngine().use_count() - 1; }
 
     OstrelAudioProcessor processor;
 };
@@ -135,21 +123,22 @@ TEST_F (EditorTest, OpenGLStaysIdleUntilShown)
 
     hostWindow.removeChildComponent (editor.get());
     editor.reset();
-    EXPECT_EQ (processor.engine.use_count(), 1);
+    EXPECT_EQ (otherEngineHolders(), 1);
 }
 
 TEST_F (EditorTest, ReopeningKeepsEngineAndShowsCurrentBandCount)
 {
-    ASSERT_EQ (processor.engine.use_count(), 1);
+    ASSERT_EQ (otherEngineHolders(), 1);
 
     {
         const auto editor = open();
-        EXPECT_EQ (processor.engine.use_count(), 2);
-        EXPECT_EQ (findChild<SpectrumGraphComponent> (*editor)->getNumValues(), processor.engine->getNumBands());
+        EXPECT_EQ (otherEngineHolders(), 2);
+        EXPECT_EQ (findChild<SpectrumGraphComponent> (*editor)->getNumValues(), processor.getEngine()->getNumBands());
     }
 
-    EXPECT_EQ (processor.engine.use_count(), 1);
-    processor.engine->setResolution (3);
+    EXPECT_EQ (otherEngineHolders(), 1);
+    auto* res = processor.parameters.getParameter ("res");
+    res->setValueNotifyingHost (res->convertTo0to1 (3.0f));
 
     const auto editor = open();
     EXPECT_EQ (findChild<SpectrumGraphComponent> (*editor)->getNumValues(), 135);

@@ -220,25 +220,26 @@ TEST (EngineWiring, RestoreReappliesTimeResAndLevel)
             out.writeByte (0);
         }
         p.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (p.engine->getResolution(), c.res) << c.xml;
-        EXPECT_EQ (p.engine->getLevelOffset(), c.level) << c.xml;
+        EXPECT_EQ (p.getEngine()->getResolution(), c.res) << c.xml;
+        EXPECT_EQ (p.getEngine()->getLevelOffset(), c.level) << c.xml;
     }
 
-    // A rejected blob still re-applies the current values, including a res set by the host.
+    // A host's change reaches the engine at once; a rejected blob leaves it there.
     OstrelAudioProcessor p;
     p.prepareToPlay (44100.0, 512);
     auto* res = p.parameters.getParameter ("res");
     res->setValueNotifyingHost (res->convertTo0to1 (6.0f));
-    EXPECT_EQ (p.engine->getResolution(), 1) << "host changes reach the engine only at a restore";
+    EXPECT_EQ (p.getEngine()->getResolution(), 6);
     p.setStateInformation (nullptr, 0);
-    EXPECT_EQ (p.engine->getResolution(), 6);
-    EXPECT_EQ (p.engine->getNumBands(), 1085);
+    EXPECT_EQ (p.getEngine()->getResolution(), 6);
+    EXPECT_EQ (p.getEngine()->getNumBands(), 1085);
 }
 
 TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
 {
-    // One thread feeds audio while others switch resolution, change time and level, prepare,
-    // restore state and read levels. Run under ThreadSanitizer in CI.
+    // One thread feeds audio while others set resolution, time and level as a host would,
+    // prepare, restore state and read levels, and this (the message) thread applies the
+    // settings to the engine. Run under ThreadSanitizer in CI.
     OstrelAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     std::atomic<bool> stop { false };
@@ -263,9 +264,13 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
     std::thread settings ([&] {
         for (int i = 0; ! stop; ++i)
         {
-            p.engine->setResolution (i % 8);
-            p.engine->setAveragingTime ((float) (10 + (i * 37) % 490));
-            p.engine->setLevelOffset (-(i % 30));
+            for (const auto& [id, value] : { std::pair { "res", (float) (i % 8) },
+                                             std::pair { "time", (float) (10 + (i * 37) % 490) },
+                                             std::pair { "level", (float) -(i % 30) } })
+            {
+                auto* parameter = p.parameters.getParameter (id);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            }
         }
     });
 
@@ -285,17 +290,19 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
         std::vector<float> levels, changes;
         while (! stop)
         {
-            const auto n = (size_t) p.engine->getNumBands();
+            const auto n = (size_t) p.getEngine()->getNumBands();
             levels.resize (n);
             changes.resize (n);
-            p.engine->getLevels (levels, changes);
-            const auto plan = p.engine->getBandPlan();
+            p.getEngine()->getLevels (levels, changes);
+            const auto plan = p.getEngine()->getBandPlan();
             EXPECT_LE (plan.bands.size(), 2169u);
-            (void) p.engine->getLevelOffset();
+            (void) p.getEngine()->getLevelOffset();
         }
     });
 
-    std::this_thread::sleep_for (std::chrono::seconds (3));
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3); std::chrono::steady_clock::now() < end;)
+        p.applyAnalysisSettings();
+
     stop = true;
 
     for (auto* t : { &audio, &settings, &host, &reader })

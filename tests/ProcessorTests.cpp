@@ -110,16 +110,20 @@ TEST (Processor, EngineStartsAtTheResParameterAndFollowsPrepare)
 {
     OstrelAudioProcessor p;
     p.prepareToPlay (44100.0, 1024);
-    EXPECT_EQ (p.engine->getResolution(), 1);
-    EXPECT_EQ (p.engine->getNumBands(), 33);
+    EXPECT_EQ (p.getEngine()->getResolution(), 1);
+    EXPECT_EQ (p.getEngine()->getNumBands(), 33);
 
-    p.engine->setResolution (4);
-    p.engine->setLevelOffset (-12);
+    for (const auto& [id, value] : { std::pair { "res", 4.0f }, std::pair { "level", -12.0f } })
+    {
+        auto* parameter = p.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
     p.prepareToPlay (32000.0, 256);
-    EXPECT_EQ (p.engine->getResolution(), 4);
-    EXPECT_EQ (p.engine->getLevelOffset(), -12);
-    EXPECT_EQ (p.engine->getNumBands(), 249);
-    EXPECT_DOUBLE_EQ (p.engine->getBandPlan().sampleRate, 32000.0);
+    EXPECT_EQ (p.getEngine()->getResolution(), 4);
+    EXPECT_EQ (p.getEngine()->getLevelOffset(), -12);
+    EXPECT_EQ (p.getEngine()->getNumBands(), 249);
+    EXPECT_DOUBLE_EQ (p.getEngine()->getBandPlan().sampleRate, 32000.0);
 }
 
 TEST (Processor, ToneReachesTheEngineUnderTheMonoLayout)
@@ -131,7 +135,7 @@ TEST (Processor, ToneReachesTheEngineUnderTheMonoLayout)
     layout.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (p.setBusesLayout (layout));
     p.prepareToPlay (44100.0, 512);
-    ASSERT_EQ (p.engine->getResolution(), 1);
+    ASSERT_EQ (p.getEngine()->getResolution(), 1);
 
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (1, 512);
@@ -146,7 +150,7 @@ TEST (Processor, ToneReachesTheEngineUnderTheMonoLayout)
     }
 
     std::vector<float> levels (33), changes (33);
-    p.engine->getLevels (levels, changes);
+    p.getEngine()->getLevels (levels, changes);
     const auto loudest = std::max_element (levels.begin(), levels.end()) - levels.begin();
     EXPECT_EQ (loudest, 16) << "the 440 Hz band is the anchor in the middle";
     EXPECT_NEAR (levels[16], 0.7071f, 0.01f);

@@ -228,8 +228,8 @@ TEST_P (StateRestore, LeavesTheExpectedValues)
 
     // Accepted or not, the engine follows the parameters afterwards.
     const auto values = valuesOf (p);
-    EXPECT_EQ (p.engine->getResolution(), (int) values.res);
-    EXPECT_EQ (p.engine->getLevelOffset(), (int) values.level);
+    EXPECT_EQ (p.getEngine()->getResolution(), (int) values.res);
+    EXPECT_EQ (p.getEngine()->getLevelOffset(), (int) values.level);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),

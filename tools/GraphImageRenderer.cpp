@@ -9,7 +9,7 @@ juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height) noe
     return { margin, margin, std::max (0, width - 2 * margin), std::max (0, height - 2 * margin) };
 }
 
-juce::Image GraphImageRenderer::render (std::shared_ptr<EQOptimizedProcessor> engine, int width, int height)
+juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height)
 {
     width = std::max (width, 2 * margin + 2);
     height = std::max (height, 2 * margin + 2);

@@ -23,7 +23,7 @@ public:
 
     /** The window picture at width x height pixels (each at least 2 * margin + 2) with the
         levels the display would copy from the engine now. */
-    static juce::Image render (std::shared_ptr<EQOptimizedProcessor> engine, int width, int height);
+    static juce::Image render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height);
 
     /** Where render() puts the graph inside an image of that size. */
     static juce::Rectangle<int> graphBounds (int width, int height) noexcept;

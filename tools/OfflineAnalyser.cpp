@@ -20,11 +20,9 @@ OfflineAnalyser::OfflineAnalyser (const Settings& settingsToUse)
     setParameter (ParameterIDs::time, settings.averagingMs);
     setParameter (ParameterIDs::level, settings.levelOffsetDb);
 
-    // Without an editor the processor hands "res", "time" and "level" to the engine when a
-    // saved state is restored, as a host does when it opens a project.
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    // The processor's own route to the engine; on the message thread the parameters have
+    // already taken it, elsewhere nothing would wait for the processor's timer.
+    processor.applyAnalysisSettings();
 }
 
 OfflineAnalyser::~OfflineAnalyser() = default;
@@ -37,9 +35,9 @@ void OfflineAnalyser::setParameter (const char* id, float value)
 
 std::vector<float> OfflineAnalyser::getLevels() const
 {
-    const auto numBands = (size_t) processor.engine->getNumBands();
+    const auto numBands = (size_t) processor.getEngine()->getNumBands();
     std::vector<float> levels (numBands), changes (numBands);
-    processor.engine->getLevels (levels, changes);
+    processor.getEngine()->getLevels (levels, changes);
     return levels;
 }
 
@@ -82,7 +80,7 @@ bool OfflineAnalyser::analyse (juce::AudioFormatReader& reader, juce::int64 endS
     juce::AudioBuffer<float> chunk (channels, chunkSize);
     juce::MidiBuffer midi;
 
-    const auto numBands = (size_t) processor.engine->getNumBands();
+    const auto numBands = (size_t) processor.getEngine()->getNumBands();
     std::vector<float> levels (numBands), changes (numBands);
 
     const bool stepping = onStep != nullptr && stepMs > 0.0;
@@ -118,7 +116,7 @@ bool OfflineAnalyser::analyse (juce::AudioFormatReader& reader, juce::int64 endS
 
             if (stepping && (double) end >= nextStep)
             {
-                processor.engine->getLevels (levels, changes);
+                processor.getEngine()->getLevels (levels, changes);
 
                 if (! onStep ((double) end / sampleRate, levels))
                 {

@@ -10,7 +10,7 @@
 
 /**
     Plays an audio file through the plug-in's own processor, as a host bouncing the file would:
-    the settings are applied like a host restoring a project, the processor is prepared for the
+    the settings are set as the processor's parameters, the processor is prepared for the
     file's sample rate and a block size, and the file is fed block after block to processBlock,
     which hands every block to the analysis engine.
 
@@ -56,13 +56,13 @@ public:
                   const ProgressCallback& onProgress, juce::String& error);
 
     /** The processor's engine, with the levels of the analysis so far (for the display). */
-    std::shared_ptr<EQOptimizedProcessor> getEngine() const { return processor.engine; }
+    std::shared_ptr<const EQOptimizedProcessor> getEngine() const { return processor.getEngine(); }
 
     /** The engine's current band levels (linear RMS), one per band of its plan. */
     std::vector<float> getLevels() const;
 
     /** The engine's current band plan. */
-    BandPlan getBandPlan() const { return processor.engine->getBandPlan(); }
+    BandPlan getBandPlan() const { return processor.getEngine()->getBandPlan(); }
 
     /** The channels fed to the processor: 1 or 2 once prepared, else 0. */
     int getNumAnalysedChannels() const noexcept { return numAnalysedChannels; }

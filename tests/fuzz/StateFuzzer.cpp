@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         std::abort();
 
     // The engine follows the parameters, and the next save is in the usual form.
-    if (processor.engine->getResolution() != (int) processor.parameters.getRawParameterValue (ParameterIDs::res)->load())
+    if (processor.getEngine()->getResolution() != (int) processor.parameters.getRawParameterValue (ParameterIDs::res)->load())
         std::abort();
 
     if (accepted)

@@ -559,6 +559,44 @@ TEST_F (Window, AnalyserShowsTheTonesItIsFed)
 }
 
 //==============================================================================
+// A host sets "Level" to -12 dB and "Time" to 100 ms while the window is closed, as a project
+// or an automation lane does; the window then opens on an analyser that follows them: the
+// tone's bar stands where the -12 dB offset puts it, not where the old 0 dB would. (The
+// averaging time leaves a steady tone's bar where it is; the unit tests check that it too
+// reaches the engine.)
+TEST_F (Window, HostChangesMadeWhileClosedReachTheAnalyser)
+{
+    constexpr int bandsPerOctave = 3;
+    constexpr float amplitude = 0.1f;
+
+    setParameter ("Show Settings", 0.0f);
+    setParameter ("Show Logo", 0.0f);
+    setParameter ("Level", (-12.0f + 30.0f) / 40.0f);
+    setParameter ("Time", (100.0f - 10.0f) / 490.0f);
+    startTones ({ bandFrequency (bandsPerOctave, 20, 16) }, amplitude);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+
+    // One tone: the tallest bar is its band's.
+    const auto tallest = [] (const Screenshot& shot) {
+        int h = 0;
+
+        for (int x = 0; x < graphArea.getWidth(); ++x)
+            h = std::max (h, shot.barHeight (x));
+
+        return std::vector<int> { h };
+    };
+
+    const auto shot = captureWhenSteady ("host-changes-while-closed", tallest);
+    ASSERT_TRUE (shot.image.isValid());
+
+    const auto level = toneLevelDb (amplitude, bandsPerOctave);
+    EXPECT_NEAR (tallest (shot)[0], expectedBarHeight (level, -12), 9.0)
+        << "at the old 0 dB offset the bar would be " << expectedBarHeight (level, 0) << " px; see " << shot.file.getFullPathName();
+}
+
+//==============================================================================
 // Real pointer input on the settings panel: pick 1/192 octave in the resolution menu, drag the
 // level slider, fold the panel; each change reaches the host's parameters and the picture.
 TEST_F (Window, SettingsPanelFollowsThePointer)
