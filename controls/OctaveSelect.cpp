@@ -1,25 +1,22 @@
 #include "controls/OctaveSelect.h"
 
+#include "engine/Resolution.h"
 #include "plugin/OstrelAudioProcessor.h"
 #include "plugin/ParameterLayout.h"
 
 namespace
 {
     constexpr juce::uint32 outlineColour = 0xffffffff;
-
-    // In item-ID order: ID n selects resolution index n - 1.
-    constexpr const char* resolutionNames[] = {
-#include "controls/ResolutionNames.inc"
-    };
 }
 
 OctaveSelect::OctaveSelect (OstrelAudioProcessor& audioProcessor)
     : processor (&audioProcessor)
 {
+    // Item ID n selects resolution index n - 1.
     int itemId = 1;
 
-    for (const auto* name : resolutionNames)
-        comboBox.addItem (name, itemId++);
+    for (const auto& resolution : resolutions)
+        comboBox.addItem (resolution.name, itemId++);
 
     // Listening first means the attachment's initial selection already reaches the engine.
     comboBox.addListener (this);

@@ -401,7 +401,7 @@ TEST_F (ControlsTest, OctaveSelectSwitchesTheEngineOnceWhenOpened)
 
     EXPECT_EQ (comboBox->getText(), "1/24 octave");
     EXPECT_EQ (processor.engine->getResolution(), 4);
-    EXPECT_EQ (processor.engine->getNumBands(), filterBankSizes[4]);
+    EXPECT_EQ (processor.engine->getNumBands(), resolutions[4].bankSize);
     EXPECT_EQ (processor.engine->getLevelOffset(), 5);
 
     // A pick by the user reaches both the parameter and the engine.
@@ -526,7 +526,7 @@ TEST_F (ControlsTest, TitleLabelSitsBelowTheLogo)
         { 40, { 0, 24, 192, 0 } },
     };
 
-    LogoAndTitle title (processor);
+    LogoAndTitle title (*processor.parameters.getParameter (ParameterIDs::showLogo));
     auto* label = findChild<juce::Label> (title);
     auto* logo = findChild<VarnholdLogo> (title);
     EXPECT_EQ (label->getText(), "OSTREL");
@@ -545,7 +545,7 @@ TEST_F (ControlsTest, HiddenLogoComesBackWithAClickOnItsEmptyArea)
 {
     setFromHost (ParameterIDs::showLogo, 0.0f);
 
-    LogoAndTitle title (processor);
+    LogoAndTitle title (*processor.parameters.getParameter (ParameterIDs::showLogo));
     title.setBounds (0, 0, 192, 76);
     title.setVisible (true);
     auto* label = findChild<juce::Label> (title);
