@@ -106,5 +106,7 @@ endif()
 function(ostrel_use_shared_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Ostrel,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Ostrel,COMPILE_DEFINITIONS>)
-    target_link_libraries(${target} PRIVATE Ostrel)
+    # The engine library takes its JUCE objects from the shared code: name the shared code again
+    # after the engine so that a static link finds them whatever else the program uses.
+    target_link_libraries(${target} PRIVATE Ostrel ostrel_engine Ostrel)
 endfunction()
