@@ -95,7 +95,7 @@ void engineLockWait (benchmark::State& state, double sampleRate)
         });
 
         std::thread display ([&] {
-            std::vector<float> levels ((size_t) filterBankSizes[fineResolution]), changes (levels.size());
+            std::vector<float> levels ((size_t) resolutions[fineResolution].bankSize), changes (levels.size());
             auto next = Clock::now();
 
             while (! stop.load())

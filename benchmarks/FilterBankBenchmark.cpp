@@ -33,8 +33,8 @@ double operationsPerBandSample (int channels)
 
 int resolutionFor (int numBands)
 {
-    for (int r = 0; r < 8; ++r)
-        if (filterBankSizes[r] == numBands)
+    for (int r = 0; r < numResolutions; ++r)
+        if (resolutions[r].bankSize == numBands)
             return r;
     return 0;
 }
@@ -44,13 +44,7 @@ std::unique_ptr<WideIIRFilter> preparedBank (int numBands, double rate, float av
     BandPlan plan;
     plan.resolution = resolutionFor (numBands);
     plan.build (rate);
-    auto bank = makeFilterBank (plan);
-    bank->setAveragingTime (averagingMs);
-
-    for (int i = 0; i < (int) plan.bands.size(); ++i)
-        bank->setCoefficients (i, plan.bands[(size_t) i].coefficients);
-
-    return bank;
+    return makeFilterBank (plan, averagingMs);
 }
 
 struct Noise
@@ -288,9 +282,9 @@ int main (int argc, char** argv)
     const BandKernelIsa isas[] = { BandKernelIsa::scalar, BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 };
     const double higherRates[] = { 96000.0, 192000.0 };
 
-    for (int n : filterBankSizes)
+    for (const auto& resolution : resolutions)
         for (int channels : { 2, 1 })
-            registerBank (bankName ("bank", n, channels), n, channels, defaultRate, Mode::widest);
+            registerBank (bankName ("bank", resolution.bankSize, channels), resolution.bankSize, channels, defaultRate, Mode::widest);
 
     for (int channels : { 2, 1 })
         for (auto isa : isas)
@@ -343,8 +337,9 @@ int main (int argc, char** argv)
     std::printf ("\nEvery resolution, widest kernel, 48 kHz\n");
     std::printf ("  %-6s %-28s %-10s %-28s %s\n", "bands", "stereo", "ns/frame", "mono", "ns/frame");
 
-    for (int n : filterBankSizes)
+    for (const auto& resolution : resolutions)
     {
+        const int n = resolution.bankSize;
         const auto stereo = reporter.get (bankName ("bank", n, 2)), mono = reporter.get (bankName ("bank", n, 1));
         std::printf ("  %-6d %-28s %-10.2f %-28s %.2f\n", n, realTimeFactor (stereo, blockSeconds).c_str(), stereo.median * 1e9 / blockSize,
                      realTimeFactor (mono, blockSeconds).c_str(), mono.median * 1e9 / blockSize);

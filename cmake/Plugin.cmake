@@ -31,11 +31,11 @@ juce_add_plugin(Ostrel
 
 # The framework's LV2 description gives the scale points of "res" normalised values with number
 # labels; once its helper has written the description they become the steps 0 to 7 with the
-# resolution names.
+# names of the resolution table.
 if(TARGET Ostrel_LV2)
     add_custom_command(TARGET Ostrel_LV2 POST_BUILD
         COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Ostrel_LV2>/dsp.ttl" -DPARAMETER=plug:res
-                "-DNAMES=${CMAKE_CURRENT_SOURCE_DIR}/controls/ResolutionNames.inc"
+                "-DNAMES=${CMAKE_CURRENT_SOURCE_DIR}/engine/Resolution.h"
                 -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/RewriteLv2ScalePoints.cmake"
         VERBATIM)
 endif()
@@ -75,10 +75,6 @@ target_include_directories(Ostrel PUBLIC
 target_compile_definitions(Ostrel
     PUBLIC
         JUCE_VST3_CAN_REPLACE_VST2=1
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_STRICT_REFCOUNTEDPOINTER=1
         JucePlugin_LV2URI="${OSTREL_LV2_URI}")
 
 # The framework is packaged without its bundled codecs and image libraries; they come from the
@@ -98,6 +94,7 @@ target_link_libraries(Ostrel
         juce::juce_opengl
     PUBLIC
         ostrel_engine
+        ostrel_juce_config
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         ${OSTREL_SYSTEM_LIBRARIES})
@@ -111,5 +108,7 @@ endif()
 function(ostrel_use_shared_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Ostrel,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Ostrel,COMPILE_DEFINITIONS>)
-    target_link_libraries(${target} PRIVATE Ostrel)
+    # The engine library takes its JUCE objects from the shared code: name the shared code again
+    # after the engine so that a static link finds them whatever else the program uses.
+    target_link_libraries(${target} PRIVATE Ostrel ostrel_engine Ostrel)
 endfunction()

@@ -1,15 +1,16 @@
 # Run as a script (cmake -P) after the framework's helper has written the LV2 description.
 #   DESCRIPTION  the bundle's dsp.ttl
 #   PARAMETER    the parameter's name in the description, e.g. plug:res
-#   NAMES        a file of quoted names, one per step from 0 (controls/ResolutionNames.inc)
+#   NAMES        the header of the resolution table (engine/Resolution.h): each row
+#                "{ bands, bank size, "name" }," on a line of its own, one per step from 0
 #
 # The framework gives a stepped parameter's scale points normalised values (0 to 1) labelled with
 # their number text, while it declares the real range; a host building a list from them reaches
 # only the first and last step. The scale points become the real steps 0 .. n - 1 with the names.
 
 file(READ "${DESCRIPTION}" description)
-file(STRINGS "${NAMES}" nameLines REGEX "^[^/]")
-string(REGEX MATCHALL "\"[^\"]+\"" names "${nameLines}")
+file(STRINGS "${NAMES}" rows REGEX "^[ \t]*{ *[0-9]+, *[0-9]+, *\"[^\"]+\" *},")
+string(REGEX MATCHALL "\"[^\"]+\"" names "${rows}")
 list(LENGTH names numNames)
 
 string(FIND "${description}" "\n${PARAMETER}\n" blockStart)

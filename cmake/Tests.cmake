@@ -2,19 +2,26 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# Tests that only need the plug-in's own classes (engine, processor, editor) link the shared code.
+# The engine's own tests (band plan, filter bank, history ring, kernels) link the engine and its
+# two JUCE modules only: no GUI module is compiled into them.
+add_executable(ostrel_engine_tests
+    tests/BandPlanTests.cpp
+    tests/FilterBankTests.cpp
+    tests/KernelTests.cpp)
+ostrel_use_engine_only(ostrel_engine_tests)
+target_link_libraries(ostrel_engine_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(ostrel_engine_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
+# Tests of the plug-in's own classes above the engine (processor, editor) link the shared code.
 add_executable(ostrel_tests
     tests/TestMain.cpp
     tests/StateTests.cpp
     tests/ProcessorTests.cpp
-    tests/BandPlanTests.cpp
-    tests/FilterBankTests.cpp
     tests/EngineTests.cpp
     tests/GraphTests.cpp
     tests/EditorTests.cpp
     tests/LookAndFeelTests.cpp
-    tests/ControlsTests.cpp
-    tests/KernelTests.cpp)
+    tests/ControlsTests.cpp)
 ostrel_use_shared_code(ostrel_tests)
 target_link_libraries(ostrel_tests PRIVATE GTest::gtest)
 
@@ -37,7 +44,7 @@ gtest_discover_tests(ostrel_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 # Heap use of the audio thread: the C allocation functions are wrapped at link time, so the
 # count includes Eigen's and the framework's malloc calls, not only operator new.
 add_executable(ostrel_allocation_tests tests/AllocationTests.cpp)
-ostrel_use_shared_code(ostrel_allocation_tests)
+ostrel_use_engine_only(ostrel_allocation_tests)
 target_link_libraries(ostrel_allocation_tests PRIVATE GTest::gtest_main)
 target_link_options(ostrel_allocation_tests PRIVATE
     "LINKER:--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free,--wrap=posix_memalign,--wrap=aligned_alloc,--wrap=memalign")

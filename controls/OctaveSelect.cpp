@@ -1,23 +1,17 @@
 #include "controls/OctaveSelect.h"
 
+#include "engine/Resolution.h"
 #include "plugin/OstrelAudioProcessor.h"
 #include "plugin/ParameterLayout.h"
 #include "style/Palette.h"
 
-namespace
-{
-    // In item-ID order: ID n selects resolution index n - 1.
-    constexpr const char* resolutionNames[] = {
-#include "controls/ResolutionNames.inc"
-    };
-}
-
 OctaveSelect::OctaveSelect (OstrelAudioProcessor& audioProcessor)
 {
+    // Item ID n selects resolution index n - 1.
     int itemId = 1;
 
-    for (const auto* name : resolutionNames)
-        comboBox.addItem (name, itemId++);
+    for (const auto& resolution : resolutions)
+        comboBox.addItem (resolution.name, itemId++);
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         audioProcessor.parameters, ParameterIDs::res, comboBox);

@@ -10,14 +10,8 @@
 
 namespace
 {
-// Square roots of 1, 3, 6, 12, 24, 48, 96 and 192 bands per octave: a band of 1/b octave
-// catches 1/b of the energy of broadband noise, so this brings every resolution to one level.
-constexpr float bandWeights[] = { 1.0f, 1.7320508f, 2.4494898f, 3.4641016f,
-                                  4.8989797f, 6.9282032f, 9.7979590f, 13.856406f };
-
 constexpr float scaleRangeDb = 80.0f;      // top of scale (offset + 10) to bottom (offset - 70)
 constexpr float scaleHeadroomDb = 10.0f;   // top of scale above the level offset
-constexpr float floorDb = -100.0f;
 constexpr float minPixelsPerBand = 4.0f;
 constexpr float gapFraction = 0.2f;
 constexpr float pixelsPerLabel = 100.0f;
@@ -103,14 +97,6 @@ void SpectrumGraphComponent::mouseExit (const juce::MouseEvent&)
 void SpectrumGraphComponent::resized() {}
 
 //==============================================================================
-float SpectrumGraphComponent::bandWeight (int resolution) noexcept
-{
-    if (resolution < 0 || resolution >= (int) std::size (bandWeights))
-        return 1.0f;
-
-    return bandWeights[resolution];
-}
-
 SpectrumGraphComponent::Layout SpectrumGraphComponent::computeLayout (int numBands, int width) noexcept
 {
     Layout layout;
@@ -138,16 +124,6 @@ SpectrumGraphComponent::LevelScale SpectrumGraphComponent::computeLevelScale (in
     return scale;
 }
 
-float SpectrumGraphComponent::levelToDb (float level, float bandWeightFactor) noexcept
-{
-    const auto v = level * bandWeightFactor;
-
-    if (! (v > 0.0f))
-        return floorDb;
-
-    return std::max ((float) (20.0 * std::log10 ((double) v)), floorDb);
-}
-
 SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtent (float level, float bandWeightFactor,
                                                                      const LevelScale& scale) noexcept
 {
@@ -155,11 +131,6 @@ SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtent (float level
     // limit keeps an infinite level from reaching the renderer.
     const auto top = std::max ((scale.top - levelToDb (level, bandWeightFactor)) * scale.pixelsPerDb, -scale.height);
     return { top, std::max (scale.height - top, 0.0f) };
-}
-
-float SpectrumGraphComponent::offsetGain (int levelOffset) noexcept
-{
-    return levelOffset > -100 ? std::pow (10.0f, (float) levelOffset * 0.05f) : 0.0f;
 }
 
 juce::Colour SpectrumGraphComponent::barColour (int band, int numBands, float change, float gain) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EQOptimizedProcessor.h"
+#include "engine/LevelScaling.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -100,9 +101,8 @@ public:
     /** Number of values the graph currently draws. */
     int getNumValues() const noexcept { return (int) levels.size(); }
 
-    /** Factor applied to every level before conversion to dB: the square root of the bands per
-        octave of a resolution index 0..7 (1 outside that range). */
-    static float bandWeight (int resolution) noexcept;
+    /** The band weight of a resolution (LevelScaling::bandWeight). */
+    static float bandWeight (int resolution) noexcept { return LevelScaling::bandWeight (resolution); }
 
     /** Bar or column layout of numBands bands over width pixels. No bands: bar mode with zero
         sizes. */
@@ -111,15 +111,15 @@ public:
     /** The dB scale for a level offset (whole dB) and component height in pixels. */
     static LevelScale computeLevelScale (int levelOffset, int height) noexcept;
 
-    /** A linear level times the band weight in dB, floored at -100 dB (non-positive: -100). */
-    static float levelToDb (float level, float weight) noexcept;
+    /** A linear level times the band weight in dB (LevelScaling::levelToDb). */
+    static float levelToDb (float level, float weight) noexcept { return LevelScaling::levelToDb (level, weight); }
 
     /** Where band's bar starts and how tall it is; bars always reach down to the scale's
         height and may start above y = 0 (clipped when drawn). */
     static BarExtent barExtent (float level, float weight, const LevelScale& scale) noexcept;
 
-    /** Gain of the level offset: 10^(levelOffset / 20), or 0 at -100 dB and below. */
-    static float offsetGain (int levelOffset) noexcept;
+    /** Gain of the level offset (LevelScaling::offsetGain). */
+    static float offsetGain (int levelOffset) noexcept { return LevelScaling::offsetGain (levelOffset); }
 
     /** Colour of band `band` of numBands: hue from red (first band) towards violet (0.75),
         saturation and brightness rising with |change / gain| from a dark grey when steady to

@@ -1,5 +1,7 @@
 #include "editor/UILayer.h"
 
+#include "plugin/ParameterLayout.h"
+
 namespace
 {
     constexpr int margin = 12;
@@ -11,7 +13,7 @@ namespace
 }
 
 UILayer::UILayer (OstrelAudioProcessor& processor)
-    : title (processor),
+    : title (*processor.parameters.getParameter (ParameterIDs::showLogo)),
       settingsPanel (processor)
 {
     addAndMakeVisible (title);

@@ -1,5 +1,6 @@
 #include "engine/BandPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -11,7 +12,7 @@ double octaveFractionQ (double octaveFraction)
 
 int BandPlan::bandsPerOctave (int res) noexcept
 {
-    return res <= 0 ? 1 : 3 << (res - 1);
+    return resolutions[std::clamp (res, 0, maxResolution)].bandsPerOctave;
 }
 
 void BandPlan::build (double newSampleRate)

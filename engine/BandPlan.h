@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Band.h"
+#include "engine/Resolution.h"
 
 #include <vector>
 
@@ -15,13 +16,14 @@ double octaveFractionQ (double octaveFraction);
 */
 struct BandPlan
 {
-    static constexpr int maxResolution = 7;
+    static constexpr int maxResolution = numResolutions - 1;
 
     int resolution = 0;            ///< 0 = 1/1 octave ... 7 = 1/192 octave
     std::vector<Band> bands;       ///< ascending frequency; empty until built
     double sampleRate = 0.0;       ///< the true rate the plan was last built for
 
-    /** Bands per octave for a resolution index: 1 for 0 or less, else 3 * 2^(resolution - 1). */
+    /** Bands per octave for a resolution index (the resolution table's value; indices outside
+        0 .. maxResolution are clamped to it). */
     static int bandsPerOctave (int resolution) noexcept;
 
     /** Rebuilds the bands for the current resolution at the given rate (message thread).

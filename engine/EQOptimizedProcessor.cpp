@@ -36,16 +36,7 @@ void EQOptimizedProcessor::rebuild()
     BandPlan newPlan;
     newPlan.resolution = resolution;
     newPlan.build (sampleRate);
-    auto newBank = makeFilterBank (newPlan);
-
-    if (newBank != nullptr)
-    {
-        if (averagingTimeSource != nullptr)
-            newBank->setAveragingTime (averagingTimeSource());
-
-        for (int i = 0; i < (int) newPlan.bands.size(); ++i)
-            newBank->setCoefficients (i, newPlan.bands[(size_t) i].coefficients);
-    }
+    auto newBank = makeFilterBank (newPlan, averagingTimeSource != nullptr ? averagingTimeSource() : 0.0f);
 
     {
         const EngineLock::ScopedLockType sl (lock);

@@ -59,8 +59,8 @@ public:
     virtual void setReferenceLoop (bool enabled) = 0;
 };
 
-/** Creates the bank for the plan's resolution (0..7 give 11 ... 2169 bands); null otherwise. */
-std::unique_ptr<WideIIRFilter> makeFilterBank (const BandPlan& plan);
-
-/** The bank sizes for resolutions 0 to 7. */
-constexpr int filterBankSizes[] = { 11, 33, 67, 135, 271, 543, 1085, 2169 };
+/** Creates the bank for the plan's resolution, sized by the resolution table, set up the way the
+    engine runs it: averaging over averagingTimeMs and every band's coefficients from the plan.
+    Null for a resolution outside the table. Tests that need other coefficients set them
+    afterwards. Any thread; allocates. */
+std::unique_ptr<WideIIRFilter> makeFilterBank (const BandPlan& plan, float averagingTimeMs);

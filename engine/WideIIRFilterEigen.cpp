@@ -1,5 +1,9 @@
 #include "engine/WideIIRFilterEigen.h"
 
+#include "engine/Resolution.h"
+
+#include <utility>
+
 template <int N>
 WideIIRFilterEigen<N>::WideIIRFilterEigen (const BandPlan& planToUse)
     : plan (planToUse), sampleRate (planToUse.sampleRate)
@@ -208,27 +212,39 @@ void WideIIRFilterEigen<N>::endIntervalIfDue() noexcept
     changeHistory.pushAndAverage (changes);
 }
 
-template class WideIIRFilterEigen<11>;
-template class WideIIRFilterEigen<33>;
-template class WideIIRFilterEigen<67>;
-template class WideIIRFilterEigen<135>;
-template class WideIIRFilterEigen<271>;
-template class WideIIRFilterEigen<543>;
-template class WideIIRFilterEigen<1085>;
-template class WideIIRFilterEigen<2169>;
-
-std::unique_ptr<WideIIRFilter> makeFilterBank (const BandPlan& plan)
+namespace
 {
-    switch (plan.resolution)
-    {
-        case 0: return std::make_unique<WideIIRFilterEigen<11>> (plan);
-        case 1: return std::make_unique<WideIIRFilterEigen<33>> (plan);
-        case 2: return std::make_unique<WideIIRFilterEigen<67>> (plan);
-        case 3: return std::make_unique<WideIIRFilterEigen<135>> (plan);
-        case 4: return std::make_unique<WideIIRFilterEigen<271>> (plan);
-        case 5: return std::make_unique<WideIIRFilterEigen<543>> (plan);
-        case 6: return std::make_unique<WideIIRFilterEigen<1085>> (plan);
-        case 7: return std::make_unique<WideIIRFilterEigen<2169>> (plan);
-        default: return nullptr;
-    }
+template <int N>
+std::unique_ptr<WideIIRFilter> makeBank (const BandPlan& plan)
+{
+    return std::make_unique<WideIIRFilterEigen<N>> (plan);
+}
+
+template <size_t... Index>
+std::unique_ptr<WideIIRFilter> makeBankOfSize (const BandPlan& plan, std::index_sequence<Index...>)
+{
+    // One creator per row of the resolution table; each instantiates the bank of its size.
+    using Creator = std::unique_ptr<WideIIRFilter> (*) (const BandPlan&);
+    static constexpr Creator creators[] = { &makeBank<resolutions[Index].bankSize>... };
+
+    if (plan.resolution < 0 || plan.resolution >= numResolutions)
+        return nullptr;
+
+    return creators[plan.resolution] (plan);
+}
+} // namespace
+
+std::unique_ptr<WideIIRFilter> makeFilterBank (const BandPlan& plan, float averagingTimeMs)
+{
+    auto bank = makeBankOfSize (plan, std::make_index_sequence<(size_t) numResolutions>());
+
+    if (bank == nullptr)
+        return nullptr;
+
+    bank->setAveragingTime (averagingTimeMs);
+
+    for (int i = 0; i < (int) plan.bands.size(); ++i)
+        bank->setCoefficients (i, plan.bands[(size_t) i].coefficients);
+
+    return bank;
 }

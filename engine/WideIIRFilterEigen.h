@@ -23,6 +23,9 @@
     are never reported): no band is left over for the scalar loop. The bank also tracks whether
     every band has the band-pass shape (b1 = 0, b2 = -b0) so the kernels may use their shorter
     band-pass form.
+
+    The banks are instantiated in WideIIRFilterEigen.cpp, one per row of the resolution table,
+    and made through makeFilterBank.
 */
 template <int N>
 class WideIIRFilterEigen final : public WideIIRFilter
@@ -90,12 +93,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WideIIRFilterEigen)
 };
-
-extern template class WideIIRFilterEigen<11>;
-extern template class WideIIRFilterEigen<33>;
-extern template class WideIIRFilterEigen<67>;
-extern template class WideIIRFilterEigen<135>;
-extern template class WideIIRFilterEigen<271>;
-extern template class WideIIRFilterEigen<543>;
-extern template class WideIIRFilterEigen<1085>;
-extern template class WideIIRFilterEigen<2169>;

@@ -1,9 +1,6 @@
 #include "style/LogoAndTitle.h"
 
-#include "plugin/OstrelAudioProcessor.h"
-#include "plugin/ParameterLayout.h"
-
-LogoAndTitle::LogoAndTitle (OstrelAudioProcessor& processor)
+LogoAndTitle::LogoAndTitle (juce::RangedAudioParameter& showLogo)
     : juce::Button ({})
 {
     addAndMakeVisible (titleLabel);
@@ -21,8 +18,7 @@ LogoAndTitle::LogoAndTitle (OstrelAudioProcessor& processor)
 
     // Sets the toggle from the parameter with a synchronous notification, so clicked() runs
     // again whenever the stored value is on.
-    showLogoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        processor.parameters, ParameterIDs::showLogo, *this);
+    showLogoAttachment = std::make_unique<juce::ButtonParameterAttachment> (showLogo, *this);
 }
 
 LogoAndTitle::~LogoAndTitle()

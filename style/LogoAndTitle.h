@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class OstrelAudioProcessor;
-
 /**
     The title button in the top-right corner: the maker's logo with "OSTREL" beneath its right
     end. It is a toggle bound to the "showlogo" parameter; while the parameter is off, logo and
@@ -18,9 +16,9 @@ class OstrelAudioProcessor;
 class LogoAndTitle final : public juce::Button
 {
 public:
-    /** Builds the children and binds the toggle to the processor's "showlogo" parameter, which
-        at once shows or hides logo and title. */
-    explicit LogoAndTitle (OstrelAudioProcessor& processor);
+    /** Builds the children and binds the toggle to the given parameter (the plug-in's
+        "showlogo"), which at once shows or hides logo and title. */
+    explicit LogoAndTitle (juce::RangedAudioParameter& showLogo);
     ~LogoAndTitle() override;
 
     /** Logo over the whole area; the title label below the logo's top 48 pixels (fewer in a
@@ -38,7 +36,7 @@ public:
 private:
     juce::Label titleLabel;
     VarnholdLogo logo;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> showLogoAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> showLogoAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogoAndTitle)
 };

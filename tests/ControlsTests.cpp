@@ -420,7 +420,7 @@ TEST_F (ControlsTest, HostChangesReachTheEngineWithNoControlOpen)
 
     setFromHost (ParameterIDs::res, 4.0f);
     EXPECT_EQ (processor.getEngine()->getResolution(), 4);
-    EXPECT_EQ (processor.getEngine()->getNumBands(), filterBankSizes[4]);
+    EXPECT_EQ (processor.getEngine()->getNumBands(), resolutions[4].bankSize);
 }
 
 // Opening the controls finds the engine where the parameters put it, and neither switches nor
@@ -579,7 +579,7 @@ TEST_F (ControlsTest, TitleLabelSitsBelowTheLogo)
         { 40, { 0, 24, 192, 0 } },
     };
 
-    LogoAndTitle title (processor);
+    LogoAndTitle title (*processor.parameters.getParameter (ParameterIDs::showLogo));
     auto* label = findChild<juce::Label> (title);
     auto* logo = findChild<VarnholdLogo> (title);
     EXPECT_EQ (label->getText(), "OSTREL");
@@ -598,7 +598,7 @@ TEST_F (ControlsTest, HiddenLogoComesBackWithAClickOnItsEmptyArea)
 {
     setFromHost (ParameterIDs::showLogo, 0.0f);
 
-    LogoAndTitle title (processor);
+    LogoAndTitle title (*processor.parameters.getParameter (ParameterIDs::showLogo));
     title.setBounds (0, 0, 192, 76);
     title.setVisible (true);
     auto* label = findChild<juce::Label> (title);

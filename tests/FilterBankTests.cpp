@@ -18,18 +18,6 @@ BandPlan planFor (int resolution, double rate)
     return plan;
 }
 
-/** A bank set up the way the engine does it. */
-std::unique_ptr<WideIIRFilter> bankFor (const BandPlan& plan, float averagingMs)
-{
-    auto bank = makeFilterBank (plan);
-    bank->setAveragingTime (averagingMs);
-
-    for (int i = 0; i < (int) plan.bands.size(); ++i)
-        bank->setCoefficients (i, plan.bands[(size_t) i].coefficients);
-
-    return bank;
-}
-
 std::vector<float> sine (double frequency, double rate, int samples, double amplitude = 1.0)
 {
     std::vector<float> out ((size_t) samples);
@@ -99,16 +87,18 @@ TEST (FilterBank, FactoryPicksTheBankByResolution)
 {
     for (int res = 0; res < 8; ++res)
     {
-        auto bank = makeFilterBank (planFor (res, 48000.0));
+        const auto plan = planFor (res, 48000.0);
+        auto bank = makeFilterBank (plan, 50.0f);
         ASSERT_NE (bank, nullptr);
-        EXPECT_EQ (bank->getCapacity(), filterBankSizes[res]);
+        EXPECT_EQ (bank->getCapacity(), resolutions[res].bankSize);
+        EXPECT_EQ (bank->getCapacity(), (int) plan.bands.size()) << "the table's size is the plan's count";
     }
 
     for (int res : { -1, 8, 100 })
     {
         BandPlan plan;
         plan.resolution = res;
-        EXPECT_EQ (makeFilterBank (plan), nullptr) << res;
+        EXPECT_EQ (makeFilterBank (plan, 50.0f), nullptr) << res;
     }
 }
 
@@ -119,7 +109,7 @@ TEST (FilterBank, MatchesAnIndependentDoublePrecisionReference)
     {
         const double rate = 48000.0;
         const auto plan = planFor (res, rate);
-        auto bank = bankFor (plan, 10.0f);
+        auto bank = makeFilterBank (plan, 10.0f);
 
         std::mt19937 rng (42);
         std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
@@ -148,7 +138,7 @@ TEST (FilterBank, SineAtABandCentreReadsItsRms)
 {
     const double rate = 44100.0;
     const auto plan = planFor (0, rate);
-    auto bank = bankFor (plan, 50.0f);
+    auto bank = makeFilterBank (plan, 50.0f);
     Feed feed { *bank, 11 };
     const auto history = feed.run (sine (880.0, rate, 44100), 441);
     const auto& levels = history.back().first;
@@ -162,8 +152,8 @@ TEST (FilterBank, SineAtABandCentreReadsItsRms)
 TEST (FilterBank, TwoIdenticalChannelsEqualOne)
 {
     const auto plan = planFor (2, 48000.0);
-    auto mono = bankFor (plan, 50.0f);
-    auto stereo = bankFor (plan, 50.0f);
+    auto mono = makeFilterBank (plan, 50.0f);
+    auto stereo = makeFilterBank (plan, 50.0f);
     const auto signal = sine (1234.0, 48000.0, 9600, 0.3);
 
     const auto a = Feed { *mono, 67 }.run (signal, 256, 1);
@@ -176,7 +166,7 @@ TEST (FilterBank, FirstIntervalsAreAveragedWithZeros)
 {
     // K = 5: the level climbs 1/5, 2/5, ... of its final value over the first five intervals.
     const auto plan = planFor (0, 44100.0);
-    auto bank = bankFor (plan, 50.0f);
+    auto bank = makeFilterBank (plan, 50.0f);
     const auto history = Feed { *bank, 11 }.run (sine (880.0, 44100.0, 441 * 8), 441);
     const float final = history[7].first[6];
 
@@ -190,7 +180,7 @@ TEST (FilterBank, IntervalsEndOnlyAtBlockBoundaries)
 {
     // 64-sample blocks at 44.1 kHz: 448 samples, every seventh block, reach the 10 ms interval.
     const auto plan = planFor (0, 44100.0);
-    auto bank = bankFor (plan, 10.0f);
+    auto bank = makeFilterBank (plan, 10.0f);
     const auto history = Feed { *bank, 11 }.run (sine (880.0, 44100.0, 64 * 21), 64);
 
     for (size_t block = 0; block < history.size(); ++block)
@@ -204,7 +194,7 @@ TEST (FilterBank, IntervalsEndOnlyAtBlockBoundaries)
 TEST (FilterBank, AveragingTimeChangesResizeTheHistory)
 {
     const auto plan = planFor (0, 44100.0);
-    auto bank = bankFor (plan, 50.0f);
+    auto bank = makeFilterBank (plan, 50.0f);
     Feed feed { *bank, 11 };
     const auto tone = sine (880.0, 44100.0, 441 * 20);
     const float steady = feed.run (tone, 441).back().first[6];
@@ -228,7 +218,7 @@ TEST (FilterBank, AveragingTimeChangesResizeTheHistory)
 TEST (FilterBank, AStoppingSignalGivesNegativeChangesThenZeros)
 {
     const auto plan = planFor (0, 44100.0);
-    auto bank = bankFor (plan, 50.0f);
+    auto bank = makeFilterBank (plan, 50.0f);
     Feed feed { *bank, 11 };
     feed.run (sine (880.0, 44100.0, 441 * 10), 441);
     const auto stopped = feed.run (std::vector<float> (441 * 12, 0.0f), 441);
@@ -250,15 +240,15 @@ TEST (FilterBank, IdleCasesChangeNothing)
     const float* pointers[] = { tone.data() };
     std::vector<float> levels (11, -1.0f), changes (11, -1.0f);
 
-    // Never given coefficients: nothing is measured.
-    auto idle = makeFilterBank (plan);
-    idle->setAveragingTime (10.0f);
+    // Never given coefficients (a plan with no bands): nothing is measured.
+    BandPlan noBands;
+    auto idle = makeFilterBank (noBands, 10.0f);
     idle->process (pointers, 4410, 1);
     idle->getLevels (levels, changes);
     EXPECT_EQ (levels, std::vector<float> (11, 0.0f));
 
     // Zero-sample blocks never end an interval; suspend stops measuring.
-    auto bank = bankFor (plan, 10.0f);
+    auto bank = makeFilterBank (plan, 10.0f);
     bank->process (pointers, 400, 1);
     bank->process (pointers, 0, 1);
     bank->getLevels (levels, changes);
@@ -274,7 +264,7 @@ TEST (FilterBank, LevelVectorsOfTheBankOrPlanSizeOnly)
     // At 32 kHz resolution 1 has 31 bands in a 33-band bank: both sizes are served.
     const auto plan = planFor (1, 32000.0);
     ASSERT_EQ (plan.bands.size(), 31u);
-    auto bank = bankFor (plan, 10.0f);
+    auto bank = makeFilterBank (plan, 10.0f);
     const auto tone = sine (440.0, 32000.0, 3200);
     const float* pointers[] = { tone.data() };
     bank->process (pointers, 3200, 1);
@@ -299,7 +289,7 @@ TEST (FilterBank, RecoversFromNonFiniteInput)
 {
     const double rate = 48000.0;
     const auto plan = planFor (1, rate);
-    auto bank = bankFor (plan, 50.0f);
+    auto bank = makeFilterBank (plan, 50.0f);
     Feed feed { *bank, 33 };
     const auto tone = sine (440.0, rate, 48000, 0.5);
     const auto before = feed.run (tone, 480).back().first;

@@ -27,11 +27,7 @@ BankRun runBank (int resolution, bool referenceLoop, BandKernelIsa isa, const st
     BandPlan plan;
     plan.resolution = resolution;
     plan.build (48000.0);
-    auto bank = makeFilterBank (plan);
-    bank->setAveragingTime (50.0f);
-
-    for (int i = 0; i < (int) plan.bands.size(); ++i)
-        bank->setCoefficients (i, plan.bands[(size_t) i].coefficients);
+    auto bank = makeFilterBank (plan, 50.0f);
 
     if (input.oneLowPass)
         bank->setCoefficients ((int) plan.bands.size() / 2, juce::IIRCoefficients::makeLowPass (48000.0, 1000.0));

@@ -1,7 +1,6 @@
 #include "tools/GraphImageRenderer.h"
 
 #include "editor/SpectrumGraphComponent.h"
-#include "style/OstrelLookAndFeel.h"
 #include "style/Palette.h"
 
 juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height) noexcept
@@ -14,12 +13,9 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcess
     width = std::max (width, 2 * margin + 2);
     height = std::max (height, 2 * margin + 2);
 
-    // The graph draws its texts with the default look-and-feel's typeface; the editor makes
-    // the plug-in's look-and-feel the default while it exists, and so does this picture.
-    auto& previousLookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
-    juce::OstrelLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-
+    // The graph takes no colour or typeface from a look-and-feel (its texts use the framework's
+    // default typeface, which the plug-in's look-and-feel leaves as it is), so the picture needs
+    // none installed.
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
 
     {
@@ -36,7 +32,6 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcess
         graph.paintEntireComponent (g, true);
     }
 
-    juce::LookAndFeel::setDefaultLookAndFeel (&previousLookAndFeel);
     return image;
 }
 

@@ -9,8 +9,7 @@
 /**
     Draws the plug-in window's picture of an engine's current levels without a window: the
     editor's background with the spectrum graph inset by the editor's margin, painted by the
-    plug-in's own SpectrumGraphComponent under the plug-in's look-and-feel into a software
-    image. The overlay controls are not drawn.
+    plug-in's own SpectrumGraphComponent into a software image. The overlay controls are not drawn.
 
     Needs the framework's GUI services (a juce::ScopedJuceInitialiser_GUI) but no display.
     Message thread.

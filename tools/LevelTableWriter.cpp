@@ -1,6 +1,6 @@
 #include "tools/LevelTableWriter.h"
 
-#include "editor/SpectrumGraphComponent.h"
+#include "engine/LevelScaling.h"
 
 #include <array>
 #include <charconv>
@@ -51,7 +51,7 @@ juce::String LevelTableWriter::exact (float value)
 
 float LevelTableWriter::displayedDb (float level, int resolution) noexcept
 {
-    return SpectrumGraphComponent::levelToDb (level, SpectrumGraphComponent::bandWeight (resolution));
+    return LevelScaling::levelToDb (level, LevelScaling::bandWeight (resolution));
 }
 
 bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels)

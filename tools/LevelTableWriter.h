@@ -14,7 +14,7 @@
     A time series: one row per moment, "time_s" and then one column per band headed by the
     band's centre frequency in Hz, each cell the level in dB or the linear RMS.
 
-    level_db is the level as the display weights it (SpectrumGraphComponent::levelToDb with the
+    level_db is the level as the display weights it (LevelScaling::levelToDb with the
     resolution's band weight, floored at -100 dB). Any thread.
 */
 class LevelTableWriter

@@ -3,6 +3,7 @@
 #include "engine/BandPlan.h"
 #include "plugin/ParameterLayout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -112,7 +113,7 @@ double RenderOptions::parseTime (const juce::String& text)
 
 juce::String RenderOptions::resolutionName (int resolution)
 {
-    return "1/" + juce::String (BandPlan::bandsPerOctave (resolution)) + " octave";
+    return resolutions[std::clamp (resolution, 0, BandPlan::maxResolution)].name;
 }
 
 RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& arguments)

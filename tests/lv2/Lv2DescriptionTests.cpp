@@ -1,6 +1,8 @@
 // Reads the built LV2 bundle's description with lilv, as an LV2 host does before it builds the
 // plug-in's generic controls, and checks the ranges and scale points it finds there.
 
+#include "engine/Resolution.h"
+
 #include <lilv/lilv.h>
 #include <lv2/patch/patch.h>
 
@@ -131,21 +133,17 @@ TEST_F (Lv2Description, EveryScalePointLiesWithinItsDeclaredRange)
 TEST_F (Lv2Description, ResolutionChoicesAreTheEightStepsByName)
 {
     const auto res = uri ((pluginUri + ":res").c_str());
-    const char* names[] = {
-#include "controls/ResolutionNames.inc"
-    };
-
     EXPECT_EQ (lilv_node_as_float (get (res.get(), LILV_NS_LV2 "minimum").get()), 0.0f);
-    EXPECT_EQ (lilv_node_as_float (get (res.get(), LILV_NS_LV2 "maximum").get()), 7.0f);
+    EXPECT_EQ (lilv_node_as_float (get (res.get(), LILV_NS_LV2 "maximum").get()), (float) (numResolutions - 1));
     EXPECT_EQ (lilv_node_as_float (get (res.get(), LILV_NS_LV2 "default").get()), 1.0f);
 
     const auto points = parameterScalePoints (res.get());
-    ASSERT_EQ (points.size(), std::size (names));
+    ASSERT_EQ (points.size(), std::size (resolutions));
 
     for (size_t i = 0; i < points.size(); ++i)
     {
         EXPECT_EQ (points[i].first, (float) i);
-        EXPECT_EQ (points[i].second, names[i]);
+        EXPECT_EQ (points[i].second, resolutions[i].name);
     }
 }
 
