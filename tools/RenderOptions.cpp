@@ -154,7 +154,7 @@ struct OptionDescriptor
     const char* valueName;             ///< empty for a flag
     Group group;
     Kind kind;
-    const char* help;                  ///< "{range}" and "{resolutions}" are filled in
+    const char* help;                  ///< "{range}", "{resolutions}" and "{lastIndex}" are filled in
     NumberRange range {};              ///< for Kind::number
 
     /** Stores a number option's value, already checked against its range. */
@@ -201,8 +201,8 @@ const std::vector<OptionDescriptor>& optionTable()
 
     static const std::vector<OptionDescriptor> table {
         { { "-r", "--res" }, "R", Group::analysis, Kind::text,
-          "Resolution: {resolutions} (octave), or the plug-in's index 0 to 7. A plain number is the index: 3 is "
-          "1/12 octave. Default: 1/3.",
+          "Resolution: {resolutions} (octave), or the plug-in's index 0 to {lastIndex}. A plain number "
+          "is the index: 3 is 1/12 octave. Default: 1/3.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
               o.resolution = RenderOptions::parseResolution (value);
@@ -227,10 +227,15 @@ const std::vector<OptionDescriptor>& optionTable()
           "hours:minutes:seconds, or 'end'. The last block is shortened to end there. Default: end.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
-              o.atSeconds = value.trim().equalsIgnoreCase ("end") ? -1.0 : RenderOptions::parseTime (value);
-              return o.atSeconds >= 0.0 || value.trim().equalsIgnoreCase ("end")
-                         ? juce::String()
-                         : "give a time in seconds (12.5), as minutes:seconds (1:30), or 'end'";
+              if (value.trim().equalsIgnoreCase ("end"))
+              {
+                  o.atSeconds = -1.0;
+                  return juce::String();
+              }
+
+              o.atSeconds = RenderOptions::parseTime (value);
+              return o.atSeconds >= 0.0 ? juce::String()
+                                        : "give a time in seconds (12.5), as minutes:seconds (1:30), or 'end'";
           } },
 
         { { "-o", "--out-dir" }, "DIR", Group::output, Kind::path,
@@ -249,17 +254,21 @@ const std::vector<OptionDescriptor>& optionTable()
           sets (&RenderOptions::writePng, false) },
         { { "--no-csv" }, "", Group::output, Kind::flag, "Write only the PNG.", {}, {},
           sets (&RenderOptions::writeCsv, false) },
-        { { "--width" }, "N", Group::output, Kind::number, "PNG width in pixels, {range}. Default: 960 (the plug-in window).",
-          { "the width", minImageSize, maxImageSize, "", true }, [] (RenderOptions& o, double size) { o.width = (int) size; } },
+        { { "--width" }, "N", Group::output, Kind::number,
+          "PNG width in pixels, {range}. Default: 960 (the plug-in window).",
+          { "the width", minImageSize, maxImageSize, "", true },
+          [] (RenderOptions& o, double size) { o.width = (int) size; } },
         { { "--height" }, "N", Group::output, Kind::number, "PNG height in pixels, {range}. Default: 360.",
-          { "the height", minImageSize, maxImageSize, "", true }, [] (RenderOptions& o, double size) { o.height = (int) size; } },
+          { "the height", minImageSize, maxImageSize, "", true },
+          [] (RenderOptions& o, double size) { o.height = (int) size; } },
         { { "--series" }, "", Group::output, Kind::flag,
-          "Write the CSV as a time series (see below) instead of one moment.", {}, {}, sets (&RenderOptions::series, true) },
+          "Write the CSV as a time series (see below) instead of one moment.", {}, {},
+          sets (&RenderOptions::series, true) },
         { { "--step" }, "MS", Group::output, Kind::number,
           "Spacing of the series rows in ms, {range}. Default: 10 (the analyser's measurement interval).",
           { "the step", minStepMs, maxStepMs, " ms", false }, [] (RenderOptions& o, double ms) { o.stepMs = ms; } },
-        { { "--series-values" }, "V", Group::output, Kind::text, "'db' (default) or 'rms': what the series cells hold.",
-          {}, {},
+        { { "--series-values" }, "V", Group::output, Kind::text,
+          "'db' (default) or 'rms': what the series cells hold.", {}, {},
           [] (RenderOptions& o, const juce::String& value) {
               const auto v = value.trim().toLowerCase();
 
@@ -275,7 +284,8 @@ const std::vector<OptionDescriptor>& optionTable()
           {}, {}, sets (&RenderOptions::force, true) },
         { { "-q", "--quiet" }, "", Group::output, Kind::flag, "Print nothing but errors.", {}, {},
           sets (&RenderOptions::quiet, true) },
-        { { "-h", "--help" }, "", Group::output, Kind::flag, "Show this text.", {}, {}, sets (&RenderOptions::showHelp, true) },
+        { { "-h", "--help" }, "", Group::output, Kind::flag, "Show this text.", {}, {},
+          sets (&RenderOptions::showHelp, true) },
         { { "--version" }, "", Group::output, Kind::flag, "Show the version.", {}, {},
           sets (&RenderOptions::showVersion, true) },
     };
@@ -287,7 +297,9 @@ const std::vector<OptionDescriptor>& optionTable()
 juce::String applyOption (const OptionDescriptor& option, const juce::String& name, const juce::String& value,
                           RenderOptions& o)
 {
-    const auto invalid = [&] (const juce::String& why) { return "invalid value '" + value + "' for " + name + ": " + why; };
+    const auto invalid = [&] (const juce::String& why) {
+        return "invalid value '" + value + "' for " + name + ": " + why;
+    };
 
     switch (option.kind)
     {
@@ -455,7 +467,8 @@ juce::String RenderOptions::helpText()
             const auto help = juce::String (option.help)
                                   .replace ("{range}", formatNumber (option.range.low) + " to "
                                                            + formatNumber (option.range.high))
-                                  .replace ("{resolutions}", resolutionList());
+                                  .replace ("{resolutions}", resolutionList())
+                                  .replace ("{lastIndex}", juce::String (BandPlan::maxResolution));
             auto line = left.paddedRight (' ', helpColumn - 1);
 
             for (const auto& word : juce::StringArray::fromTokens (help, " ", ""))
