@@ -449,6 +449,7 @@ TEST (RenderOptions, RefusesInTheToolsOwnWords)
         { { "--colour=red", "in.wav" }, "unknown option '--colour'" },
         { { "in.wav", "-x" }, "unknown option '-x'" },
         { { "a.wav", "--", "b.wav" }, "more than one input file given ('a.wav' and 'b.wav')" },
+        { { "a.wav", "--", "-b.wav" }, "more than one input file given ('a.wav' and '-b.wav')" },
         { { "--png", "p.png", "--no-png" }, "--png and --no-png contradict each other" },
         { { "--", "-odd.wav" }, "", "-odd.wav" },
         { { "-", "--png", "-", "--level", "-12" }, "", "-" },

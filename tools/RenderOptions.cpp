@@ -414,15 +414,21 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
 
     o.inputPath = juce::String::fromUTF8 (input.c_str());
 
-    // What no option took: an unknown option, or a second input.
+    // What no option took: an unknown option, or a second input. After "--" every argument
+    // is an input.
+    bool afterSeparator = false;
+
     for (const auto& extra : app.remaining())
     {
         const auto argument = juce::String::fromUTF8 (extra.c_str());
 
-        if (argument == "--")
+        if (argument == "--" && ! afterSeparator)
+        {
+            afterSeparator = true;
             continue;
+        }
 
-        if (argument.startsWithChar ('-') && argument != AudioFileInput::standardInputPath)
+        if (! afterSeparator && argument.startsWithChar ('-') && argument != AudioFileInput::standardInputPath)
             return fail ("unknown option '" + argument.upToFirstOccurrenceOf ("=", false, false) + "'");
 
         return fail ("more than one input file given ('" + o.inputPath + "' and '" + argument + "')");
