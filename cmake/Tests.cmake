@@ -89,7 +89,7 @@ ostrel_add_test_host(ostrel_window_tests tests/host/WindowTests.cpp)
 
 foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed HostChangesMadeWhileClosedReachTheAnalyser SettingsPanelFollowsThePointer)
     add_test(NAME Window.${window_test}
-        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/window/run_with_display.sh"
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.${window_test}"
             "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
             "${CMAKE_BINARY_DIR}/window-screenshots")

@@ -1,5 +1,8 @@
 # ostrel-render: the command-line analyser. Its classes form a small library that the program
-# and the tests both link, on top of the plug-in's shared code.
+# and the tests both link, on top of the plug-in's shared code. The command line is read with
+# CLI11 (Debian's libcli11-dev, header-only).
+
+find_package(CLI11 2.1 CONFIG REQUIRED)
 
 add_library(ostrel_render_core STATIC
     tools/AudioFileHeader.cpp
@@ -14,6 +17,7 @@ add_library(ostrel_render_core STATIC
     tools/RunCleanup.cpp
     tools/SafeOutputFile.cpp)
 ostrel_use_shared_code(ostrel_render_core)
+target_link_libraries(ostrel_render_core PRIVATE CLI11::CLI11)
 
 add_executable(ostrel-render tools/main.cpp)
 ostrel_use_shared_code(ostrel-render)

@@ -3,7 +3,7 @@
 # plug-in DLL. Both are plain mingw-w64 programs without the framework.
 
 add_executable(ostrel_wine_kernel_check
-    tests/windows/WineKernelCheck.cpp
+    tests/wine/WineKernelCheck.cpp
     engine/BandKernel.cpp
     engine/BandKernelSse2.cpp
     engine/BandKernelAvx2.cpp
@@ -11,7 +11,7 @@ add_executable(ostrel_wine_kernel_check
 target_include_directories(ostrel_wine_kernel_check PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(ostrel_wine_kernel_check PRIVATE -O3)
 
-add_executable(ostrel_wine_host tests/windows/WineHost.cpp)
+add_executable(ostrel_wine_host tests/wine/WineHost.cpp)
 target_include_directories(ostrel_wine_host SYSTEM PRIVATE
     ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
 target_compile_options(ostrel_wine_host PRIVATE -O1 -Wall -Wextra)

@@ -64,12 +64,16 @@ check "the DLL imports only Windows system DLLs${unexpected:+ (not:$unexpected)}
 resources=$(x86_64-w64-mingw32-windres --input-format=coff -i "$dll" -O rc)
 printf '%s\n' "$resources" | sed -n '/VERSIONINFO/,$p'
 has() { grep -qF -- "$1" <<< "$resources"; }
+# The version the resource must carry comes from VERSION, as the build's does.
+version=$(head -n 1 VERSION | tr -d '[:space:]')
+IFS=. read -r major minor patch <<< "$version"
+fixed_version="${major:-0}, ${minor:-0}, ${patch:-0}, 0"
 check "version resource language is US English" has "LANGUAGE 9, 1"
-check "fixed file version 1.1.0.0" has "FILEVERSION 1, 1, 0, 0"
-check "fixed product version 1.1.0.0" has "PRODUCTVERSION 1, 1, 0, 0"
+check "fixed file version $version.0" has "FILEVERSION $fixed_version"
+check "fixed product version $version.0" has "PRODUCTVERSION $fixed_version"
 check "string table 040904E4 (US English, code page 1252)" has 'BLOCK "040904E4"'
 check "translation US English, code page 1252" has 'VALUE "Translation", 0x409, 1252'
-for pair in CompanyName=Varnhold FileDescription=Ostrel FileVersion=1.1.0 ProductName=Ostrel ProductVersion=1.1.0; do
+for pair in CompanyName=Varnhold FileDescription=Ostrel FileVersion=$version ProductName=Ostrel ProductVersion=$version; do
     check "version string ${pair%%=*} is \"${pair#*=}\"" has "VALUE \"${pair%%=*}\", \"${pair#*=}\""
 done
 echo "binutils checks: $passed passed, $failed failed"

@@ -428,6 +428,47 @@ TEST (RenderOptions, ReadsResolutionsTimesAndValues)
     EXPECT_LT (defaults.options.atSeconds, 0.0);
 }
 
+// The library's own reading of the command line (flag values, a value missing at the end,
+// spellings, "--") comes out in the tool's words, naming the option as it was given.
+TEST (RenderOptions, RefusesInTheToolsOwnWords)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* error;   ///< empty: accepted
+        const char* inputPath = "";
+    };
+
+    const Case cases[] = {
+        { { "--quiet=1" }, "option --quiet takes no value" },
+        { { "--series=yes", "in.wav" }, "option --series takes no value" },
+        { { "in.wav", "-t" }, "option -t needs a value" },
+        { { "--png=" }, "option --png needs a value" },
+        { { "--png", "" }, "option --png needs a non-empty path" },
+        { { "-l", "x" }, "invalid value 'x' for -l: the level offset must be a number from -30 to 10 dB" },
+        { { "--colour=red", "in.wav" }, "unknown option '--colour'" },
+        { { "in.wav", "-x" }, "unknown option '-x'" },
+        { { "a.wav", "--", "b.wav" }, "more than one input file given ('a.wav' and 'b.wav')" },
+        { { "a.wav", "--", "-b.wav" }, "more than one input file given ('a.wav' and '-b.wav')" },
+        { { "--png", "p.png", "--no-png" }, "--png and --no-png contradict each other" },
+        { { "--", "-odd.wav" }, "", "-odd.wav" },
+        { { "-", "--png", "-", "--level", "-12" }, "", "-" },
+        { { "--help", "--no-png", "--no-csv" }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = RenderOptions::parse (c.arguments);
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        EXPECT_EQ (parsed.error, c.error);
+
+        if (parsed.ok())
+        {
+            EXPECT_EQ (parsed.options.inputPath, c.inputPath);
+        }
+    }
+}
+
 TEST (RenderOptions, CsvNumbersReadBackExactlyInAnyLocale)
 {
     for (const auto value : { 5.07003e-05f, 0.70710677f, 1.0f, 0.0f, 123456.78f })

@@ -2,12 +2,17 @@
 
 #include "engine/BandPlan.h"
 #include "plugin/ParameterLayout.h"
+#include "tools/AudioFileInput.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -116,252 +121,327 @@ juce::String RenderOptions::resolutionName (int resolution)
     return resolutions[std::clamp (resolution, 0, BandPlan::maxResolution)].name;
 }
 
+namespace
+{
+enum class Group
+{
+    analysis,
+    output
+};
+
+enum class Kind
+{
+    flag,     ///< takes no value
+    path,     ///< a non-empty path
+    number,   ///< a number within its range
+    text      ///< read by the option's own function
+};
+
+/** The numbers a number option accepts; both its check and its help line read it. */
+struct NumberRange
+{
+    const char* what;
+    double low;
+    double high;
+    const char* unit;
+    bool whole;
+};
+
+/** One option of the command line: its spellings, what it takes, its help and what it sets.
+    Parsing, checking and the option list of --help all come from the table of these. */
+struct OptionDescriptor
+{
+    std::vector<const char*> names;    ///< short spelling first
+    const char* valueName;             ///< empty for a flag
+    Group group;
+    Kind kind;
+    const char* help;                  ///< "{range}", "{resolutions}" and "{lastIndex}" are filled in
+    NumberRange range {};              ///< for Kind::number
+
+    /** Stores a number option's value, already checked against its range. */
+    std::function<void (RenderOptions&, double)> setNumber {};
+
+    /** Stores any other option's value; returns why the value is refused, or nothing. A flag
+        gets no value. */
+    std::function<juce::String (RenderOptions&, const juce::String&)> apply {};
+};
+
+juce::String resolutionList()
+{
+    juce::StringArray names;
+
+    for (int r = 0; r <= BandPlan::maxResolution; ++r)
+        names.add ("1/" + juce::String (BandPlan::bandsPerOctave (r)));
+
+    const auto last = names.strings.getLast();
+    names.remove (names.size() - 1);
+    return names.joinIntoString (", ") + " or " + last;
+}
+
+template <typename Member, typename Value>
+std::function<juce::String (RenderOptions&, const juce::String&)> sets (Member RenderOptions::*member, Value value)
+{
+    return [member, value] (RenderOptions& o, const juce::String&) {
+        o.*member = value;
+        return juce::String();
+    };
+}
+
+std::function<juce::String (RenderOptions&, const juce::String&)> setsPath (juce::String RenderOptions::*member)
+{
+    return [member] (RenderOptions& o, const juce::String& value) {
+        o.*member = value;
+        return juce::String();
+    };
+}
+
+const std::vector<OptionDescriptor>& optionTable()
+{
+    const auto& time = specFor (ParameterIDs::time);
+    const auto& level = specFor (ParameterIDs::level);
+
+    static const std::vector<OptionDescriptor> table {
+        { { "-r", "--res" }, "R", Group::analysis, Kind::text,
+          "Resolution: {resolutions} (octave), or the plug-in's index 0 to {lastIndex}. A plain number "
+          "is the index: 3 is 1/12 octave. Default: 1/3.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              o.resolution = RenderOptions::parseResolution (value);
+              return o.resolution >= 0 ? juce::String()
+                                       : "the resolution must be " + resolutionList() + " (octave), or the index 0 to "
+                                             + juce::String (BandPlan::maxResolution);
+          } },
+        { { "-t", "--time" }, "MS", Group::analysis, Kind::number, "Averaging time in ms, {range}. Default: 50.",
+          { "the averaging time", time.minimum, time.maximum, " ms", false },
+          [] (RenderOptions& o, double ms) { o.averagingMs = (float) ms; } },
+        { { "-l", "--level" }, "DB", Group::analysis, Kind::number,
+          "Display level offset in dB, {range}: moves the PNG's dB scale, as in the plug-in (which uses it in "
+          "whole dB, dropping any fraction). It changes no level in the CSV. Default: 0.",
+          { "the level offset", level.minimum, level.maximum, " dB", false },
+          [] (RenderOptions& o, double dB) { o.levelOffsetDb = (float) dB; } },
+        { { "-b", "--block" }, "N", Group::analysis, Kind::number,
+          "Samples per block, as a host would deliver them, {range}. Default: 512.",
+          { "the block size", minBlockSize, maxBlockSize, "", true },
+          [] (RenderOptions& o, double size) { o.blockSize = (int) size; } },
+        { { "--at" }, "TIME", Group::analysis, Kind::text,
+          "Where the analysis stops and the picture is taken: seconds (12.5), minutes:seconds (1:30), "
+          "hours:minutes:seconds, or 'end'. The last block is shortened to end there. Default: end.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              if (value.trim().equalsIgnoreCase ("end"))
+              {
+                  o.atSeconds = -1.0;
+                  return juce::String();
+              }
+
+              o.atSeconds = RenderOptions::parseTime (value);
+              return o.atSeconds >= 0.0 ? juce::String()
+                                        : "give a time in seconds (12.5), as minutes:seconds (1:30), or 'end'";
+          } },
+
+        { { "-o", "--out-dir" }, "DIR", Group::output, Kind::path,
+          "Folder for the outputs that are not given a path of their own; it is created if missing. Default: the "
+          "current folder, or ./ostrel-demo for the demo.",
+          {}, {}, setsPath (&RenderOptions::outputFolder) },
+        { { "--png" }, "FILE", Group::output, Kind::path,
+          "Where to write the PNG. Default: <input name>.png in the output folder. '-' writes it to standard "
+          "output (never to a terminal).",
+          {}, {}, setsPath (&RenderOptions::pngPath) },
+        { { "--csv" }, "FILE", Group::output, Kind::path,
+          "Where to write the CSV. Default: <input name>.csv in the output folder. '-' writes it to standard "
+          "output; the summary then goes to standard error.",
+          {}, {}, setsPath (&RenderOptions::csvPath) },
+        { { "--no-png" }, "", Group::output, Kind::flag, "Write only the CSV.", {}, {},
+          sets (&RenderOptions::writePng, false) },
+        { { "--no-csv" }, "", Group::output, Kind::flag, "Write only the PNG.", {}, {},
+          sets (&RenderOptions::writeCsv, false) },
+        { { "--width" }, "N", Group::output, Kind::number,
+          "PNG width in pixels, {range}. Default: 960 (the plug-in window).",
+          { "the width", minImageSize, maxImageSize, "", true },
+          [] (RenderOptions& o, double size) { o.width = (int) size; } },
+        { { "--height" }, "N", Group::output, Kind::number, "PNG height in pixels, {range}. Default: 360.",
+          { "the height", minImageSize, maxImageSize, "", true },
+          [] (RenderOptions& o, double size) { o.height = (int) size; } },
+        { { "--series" }, "", Group::output, Kind::flag,
+          "Write the CSV as a time series (see below) instead of one moment.", {}, {},
+          sets (&RenderOptions::series, true) },
+        { { "--step" }, "MS", Group::output, Kind::number,
+          "Spacing of the series rows in ms, {range}. Default: 10 (the analyser's measurement interval).",
+          { "the step", minStepMs, maxStepMs, " ms", false }, [] (RenderOptions& o, double ms) { o.stepMs = ms; } },
+        { { "--series-values" }, "V", Group::output, Kind::text,
+          "'db' (default) or 'rms': what the series cells hold.", {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              const auto v = value.trim().toLowerCase();
+
+              if (v != "db" && v != "rms")
+                  return juce::String ("use 'db' or 'rms'");
+
+              o.seriesValues = v == "db" ? RenderOptions::SeriesValues::decibels : RenderOptions::SeriesValues::rms;
+              return juce::String();
+          } },
+        { { "--force" }, "", Group::output, Kind::flag,
+          "Write a --series CSV even if it would be larger than 1 GB; without it such a run is refused before it "
+          "starts.",
+          {}, {}, sets (&RenderOptions::force, true) },
+        { { "-q", "--quiet" }, "", Group::output, Kind::flag, "Print nothing but errors.", {}, {},
+          sets (&RenderOptions::quiet, true) },
+        { { "-h", "--help" }, "", Group::output, Kind::flag, "Show this text.", {}, {},
+          sets (&RenderOptions::showHelp, true) },
+        { { "--version" }, "", Group::output, Kind::flag, "Show the version.", {}, {},
+          sets (&RenderOptions::showVersion, true) },
+    };
+
+    return table;
+}
+
+/** Checks a value against the option's rules and stores it; returns the error, or nothing. */
+juce::String applyOption (const OptionDescriptor& option, const juce::String& name, const juce::String& value,
+                          RenderOptions& o)
+{
+    const auto invalid = [&] (const juce::String& why) {
+        return "invalid value '" + value + "' for " + name + ": " + why;
+    };
+
+    switch (option.kind)
+    {
+        case Kind::flag:
+            return option.apply (o, {});
+
+        case Kind::path:
+            return value.isEmpty() ? "option " + name + " needs a non-empty path" : option.apply (o, value);
+
+        case Kind::number:
+        {
+            const auto& r = option.range;
+            const auto number = r.whole ? std::optional<double> (readInteger (value)) : readNumber (value);
+
+            if (! number || *number < r.low || *number > r.high)
+                return invalid (juce::String (r.what) + " must be a " + (r.whole ? "whole " : "") + "number from "
+                                + formatNumber (r.low) + " to " + formatNumber (r.high) + r.unit);
+
+            option.setNumber (o, *number);
+            return {};
+        }
+
+        case Kind::text:
+        {
+            const auto why = option.apply (o, value);
+            return why.isEmpty() ? why : invalid (why);
+        }
+    }
+
+    return {};
+}
+
+/** Thrown from an option's callback to end the parse with the tool's own message. */
+struct Refusal
+{
+    juce::String message;
+};
+
+/** What CLI11 gives a flag's callback when the flag came without "=value"; anything else was
+    given as a value, which a flag does not take. */
+constexpr const char* bareFlag = "true";
+} // namespace
+
 RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& arguments)
 {
     ParseResult result;
     auto& o = result.options;
-    bool pngSeen = false, csvSeen = false;
+
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+
+    std::string input;
+    app.add_option ("input", input);
+
+    for (const auto& option : optionTable())
+    {
+        // Each spelling is an option of its own, so that a message names the option as it was
+        // given. The callback runs as each occurrence is read: the last value wins, and the
+        // first refused one ends the parse.
+        for (const auto* spelling : option.names)
+        {
+            const juce::String name (spelling);
+            auto* cli = app.add_option (spelling, [&option, &o, name] (const CLI::results_t& values) {
+                const auto value = values.empty() ? std::string() : values.back();
+                const auto message = option.kind == Kind::flag && value != bareFlag
+                                         ? "option " + name + " takes no value"
+                                         : applyOption (option, name, juce::String::fromUTF8 (value.c_str()), o);
+
+                if (message.isNotEmpty())
+                    throw Refusal { message };
+
+                return true;
+            });
+
+            cli->trigger_on_parse();
+
+            if (option.kind == Kind::flag)
+                cli->expected (0);
+        }
+    }
+
+    // CLI11 reads the arguments from the back.
+    std::vector<std::string> reversed;
+
+    for (int i = arguments.size(); --i >= 0;)
+        reversed.push_back (arguments[i].toStdString());
 
     auto fail = [&result] (const juce::String& message) {
         result.error = message;
         return result;
     };
 
-    for (int i = 0; i < arguments.size(); ++i)
+    try
     {
-        auto argument = arguments[i];
+        app.parse (reversed);
+    }
+    catch (const Refusal& refusal)
+    {
+        return fail (refusal.message);
+    }
+    catch (const CLI::ArgumentMismatch&)
+    {
+        // Only a valued option at the very end runs out of arguments.
+        return fail ("option " + arguments[arguments.size() - 1].upToFirstOccurrenceOf ("=", false, false)
+                     + " needs a value");
+    }
+    catch (const CLI::ParseError& e)
+    {
+        return fail (e.what());
+    }
 
-        if (! argument.startsWith ("-") || argument == "-")
+    o.inputPath = juce::String::fromUTF8 (input.c_str());
+
+    // What no option took: an unknown option, or a second input. After "--" every argument
+    // is an input.
+    bool afterSeparator = false;
+
+    for (const auto& extra : app.remaining())
+    {
+        const auto argument = juce::String::fromUTF8 (extra.c_str());
+
+        if (argument == "--" && ! afterSeparator)
         {
-            if (o.inputPath.isNotEmpty())
-                return fail ("more than one input file given ('" + o.inputPath + "' and '" + argument + "')");
-
-            o.inputPath = argument;
+            afterSeparator = true;
             continue;
         }
 
-        if (argument == "--")
-        {
-            if (i + 1 < arguments.size() && o.inputPath.isEmpty())
-                o.inputPath = arguments[++i];
+        if (! afterSeparator && argument.startsWithChar ('-') && argument != AudioFileInput::standardInputPath)
+            return fail ("unknown option '" + argument.upToFirstOccurrenceOf ("=", false, false) + "'");
 
-            if (i + 1 < arguments.size())
-                return fail ("more than one input file given");
-
-            break;
-        }
-
-        // "--name=value" or "--name value".
-        auto name = argument;
-        juce::String inlineValue;
-        bool hasInlineValue = false;
-
-        if (argument.startsWith ("--") && argument.containsChar ('='))
-        {
-            name = argument.upToFirstOccurrenceOf ("=", false, false);
-            inlineValue = argument.fromFirstOccurrenceOf ("=", false, false);
-            hasInlineValue = true;
-        }
-
-        juce::String value;
-
-        auto takeValue = [&]() -> bool {
-            if (hasInlineValue)
-            {
-                value = inlineValue;
-                return true;
-            }
-
-            if (i + 1 >= arguments.size())
-                return false;
-
-            value = arguments[++i];
-            return true;
-        };
-
-        auto noValueAllowed = [&] { return ! hasInlineValue; };
-
-        auto numberInRange = [&] (const char* what, double low, double high,
-                                  const char* unit) -> std::optional<double> {
-            const auto number = readNumber (value);
-
-            if (! number || *number < low || *number > high)
-            {
-                result.error = "invalid value '" + value + "' for " + name + ": " + what + " must be a number from "
-                               + formatNumber (low) + " to " + formatNumber (high) + unit;
-                return std::nullopt;
-            }
-
-            return number;
-        };
-
-        auto integerInRange = [&] (const char* what, int low, int high) -> std::optional<int> {
-            const auto number = readInteger (value);
-
-            if (! number || *number < low || *number > high)
-            {
-                result.error = "invalid value '" + value + "' for " + name + ": " + what
-                               + " must be a whole number from " + juce::String (low) + " to " + juce::String (high);
-                return std::nullopt;
-            }
-
-            return number;
-        };
-
-        if (name == "-h" || name == "--help")
-        {
-            o.showHelp = true;
-            continue;
-        }
-
-        if (name == "--version")
-        {
-            o.showVersion = true;
-            continue;
-        }
-
-        if (name == "-q" || name == "--quiet" || name == "--series" || name == "--no-png" || name == "--no-csv"
-            || name == "--force")
-        {
-            if (! noValueAllowed())
-                return fail ("option " + name + " takes no value");
-
-            if (name == "--series")
-                o.series = true;
-            else if (name == "--no-png")
-                o.writePng = false;
-            else if (name == "--no-csv")
-                o.writeCsv = false;
-            else if (name == "--force")
-                o.force = true;
-            else
-                o.quiet = true;
-
-            continue;
-        }
-
-        static const juce::StringArray valued { "-o", "--out-dir", "--png", "--csv", "-r", "--res", "-t", "--time",
-                                                "-l", "--level", "-b", "--block", "--at", "--width", "--height",
-                                                "--step", "--series-values" };
-
-        if (! valued.contains (name))
-            return fail ("unknown option '" + name + "'");
-
-        if (! takeValue())
-            return fail ("option " + name + " needs a value");
-
-        if (name == "-o" || name == "--out-dir" || name == "--png" || name == "--csv")
-        {
-            if (value.isEmpty())
-                return fail ("option " + name + " needs a non-empty path");
-
-            if (name == "--png")
-            {
-                o.pngPath = value;
-                pngSeen = true;
-            }
-            else if (name == "--csv")
-            {
-                o.csvPath = value;
-                csvSeen = true;
-            }
-            else
-            {
-                o.outputFolder = value;
-            }
-        }
-        else if (name == "-r" || name == "--res")
-        {
-            o.resolution = parseResolution (value);
-
-            if (o.resolution < 0)
-                return fail ("invalid value '" + value + "' for " + name
-                             + ": the resolution must be 1/1, 1/3, 1/6, 1/12, 1/24, 1/48, 1/96 or 1/192 (octave), "
-                               "or the index 0 to 7");
-        }
-        else if (name == "-t" || name == "--time")
-        {
-            const auto& spec = specFor (ParameterIDs::time);
-            const auto ms = numberInRange ("the averaging time", spec.minimum, spec.maximum, " ms");
-
-            if (! ms)
-                return result;
-
-            o.averagingMs = (float) *ms;
-        }
-        else if (name == "-l" || name == "--level")
-        {
-            const auto& spec = specFor (ParameterIDs::level);
-            const auto dB = numberInRange ("the level offset", spec.minimum, spec.maximum, " dB");
-
-            if (! dB)
-                return result;
-
-            o.levelOffsetDb = (float) *dB;
-        }
-        else if (name == "-b" || name == "--block")
-        {
-            const auto size = integerInRange ("the block size", minBlockSize, maxBlockSize);
-
-            if (! size)
-                return result;
-
-            o.blockSize = *size;
-        }
-        else if (name == "--width" || name == "--height")
-        {
-            const auto* what = name == "--width" ? "the width" : "the height";
-            const auto size = integerInRange (what, minImageSize, maxImageSize);
-
-            if (! size)
-                return result;
-
-            (name == "--width" ? o.width : o.height) = *size;
-        }
-        else if (name == "--at")
-        {
-            if (value.trim().equalsIgnoreCase ("end"))
-            {
-                o.atSeconds = -1.0;
-            }
-            else
-            {
-                o.atSeconds = parseTime (value);
-
-                if (o.atSeconds < 0.0)
-                    return fail ("invalid value '" + value + "' for --at: give a time in seconds (12.5), as "
-                                 "minutes:seconds (1:30), or 'end'");
-            }
-        }
-        else if (name == "--step")
-        {
-            const auto ms = numberInRange ("the step", minStepMs, maxStepMs, " ms");
-
-            if (! ms)
-                return result;
-
-            o.stepMs = *ms;
-        }
-        else if (name == "--series-values")
-        {
-            const auto v = value.trim().toLowerCase();
-
-            if (v == "db")
-                o.seriesValues = SeriesValues::decibels;
-            else if (v == "rms")
-                o.seriesValues = SeriesValues::rms;
-            else
-                return fail ("invalid value '" + value + "' for --series-values: use 'db' or 'rms'");
-        }
+        return fail ("more than one input file given ('" + o.inputPath + "' and '" + argument + "')");
     }
 
     if (o.showHelp || o.showVersion)
         return result;
 
-    if (pngSeen && ! o.writePng)
+    if (o.pngPath.isNotEmpty() && ! o.writePng)
         return fail ("--png and --no-png contradict each other");
 
-    if (csvSeen && ! o.writeCsv)
+    if (o.csvPath.isNotEmpty() && ! o.writeCsv)
         return fail ("--csv and --no-csv contradict each other");
 
     if (! o.writePng && ! o.writeCsv)
@@ -372,6 +452,49 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
 
 juce::String RenderOptions::helpText()
 {
+    constexpr int helpColumn = 21;
+    constexpr int lineWidth = 95;
+
+    // The option list of one group: the spellings and value, then the help wrapped beside them.
+    auto optionList = [] (Group group) {
+        juce::String text;
+
+        for (const auto& option : optionTable())
+        {
+            if (option.group != group)
+                continue;
+
+            juce::StringArray spellings;
+
+            for (const auto* spelling : option.names)
+                spellings.add (spelling);
+
+            auto left = "  " + spellings.joinIntoString (", ") + (option.kind == Kind::flag ? "" : " ")
+                        + option.valueName;
+            const auto help = juce::String (option.help)
+                                  .replace ("{range}", formatNumber (option.range.low) + " to "
+                                                           + formatNumber (option.range.high))
+                                  .replace ("{resolutions}", resolutionList())
+                                  .replace ("{lastIndex}", juce::String (BandPlan::maxResolution));
+            auto line = left.paddedRight (' ', helpColumn - 1);
+
+            for (const auto& word : juce::StringArray::fromTokens (help, " ", ""))
+            {
+                if (line.length() > helpColumn && line.length() + 1 + word.length() > lineWidth)
+                {
+                    text << line << "\n";
+                    line = juce::String().paddedRight (' ', helpColumn - 1);
+                }
+
+                line << " " << word;
+            }
+
+            text << line << "\n";
+        }
+
+        return text;
+    };
+
     return R"(Usage: ostrel-render [options] [INPUT]
 
 Analyses an audio file with Ostrel's analysis engine exactly as the plug-in does while a host
@@ -390,41 +513,11 @@ INPUT
   shorter than its header claims is analysed for what it holds, with a warning.
 
 Analysis settings (the plug-in's parameters)
-  -r, --res R        Resolution: 1/1, 1/3, 1/6, 1/12, 1/24, 1/48, 1/96 or 1/192 (octave),
-                     or the plug-in's index 0 to 7. A plain number is the index: 3 is 1/12
-                     octave. Default: 1/3.
-  -t, --time MS      Averaging time in ms, 10 to 500. Default: 50.
-  -l, --level DB     Display level offset in dB, -30 to 10: moves the PNG's dB scale, as in the
-                     plug-in (which uses it in whole dB, dropping any fraction). It changes no
-                     level in the CSV. Default: 0.
-  -b, --block N      Samples per block, as a host would deliver them, 1 to 65536.
-                     Default: 512.
-  --at TIME          Where the analysis stops and the picture is taken: seconds (12.5),
-                     minutes:seconds (1:30), hours:minutes:seconds, or 'end'. The last block is
-                     shortened to end there. Default: end.
-
+)" + optionList (Group::analysis)
+           + R"(
 Output
-  -o, --out-dir DIR  Folder for the outputs that are not given a path of their own; it is
-                     created if missing. Default: the current folder, or ./ostrel-demo for the
-                     demo.
-  --png FILE         Where to write the PNG. Default: <input name>.png in the output folder.
-                     '-' writes it to standard output (never to a terminal).
-  --csv FILE         Where to write the CSV. Default: <input name>.csv in the output folder.
-                     '-' writes it to standard output; the summary then goes to standard
-                     error.
-  --no-png, --no-csv Write only the other one.
-  --width N          PNG width in pixels, 64 to 8192. Default: 960 (the plug-in window).
-  --height N         PNG height in pixels, 64 to 8192. Default: 360.
-  --series           Write the CSV as a time series (see below) instead of one moment.
-  --step MS          Spacing of the series rows in ms, 1 to 3600000. Default: 10 (the
-                     analyser's measurement interval).
-  --series-values V  'db' (default) or 'rms': what the series cells hold.
-  --force            Write a --series CSV even if it would be larger than 1 GB; without it
-                     such a run is refused before it starts.
-  -q, --quiet        Print nothing but errors.
-  -h, --help         Show this text.
-  --version          Show the version.
-
+)" + optionList (Group::output)
+           + R"(
 The PNG
   The plug-in window as it looks at that moment, without its overlay controls: the spectrum
   graph (one bar per band, frequency labels, dB scale, the plug-in's colours) inside the

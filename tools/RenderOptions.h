@@ -6,7 +6,9 @@
     The command line of ostrel-render, parsed and checked: which file to analyse, with which of
     the plug-in's settings, up to which time, and what to write where.
 
-    Parsing only reads the arguments; it touches no file. Values are checked against the ranges
+    Every option is one entry of a table of descriptors (in RenderOptions.cpp), read with CLI11;
+    parsing, the checks and the option list of --help all come from it. Parsing only reads the
+    arguments; it touches no file. Values are checked against the ranges
     the plug-in's parameters allow, so a value the plug-in would clamp is refused instead.
 */
 struct RenderOptions

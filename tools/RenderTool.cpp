@@ -12,6 +12,7 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -138,7 +139,22 @@ private:
     bool shown = false;
 };
 
-/** One run of the program; members hold what the steps share. */
+/** Removes the folders made for a run when it fails, and keeps them when it succeeds. */
+struct CreatedFolders
+{
+    bool keep = false;
+
+    ~CreatedFolders()
+    {
+        if (keep)
+            RunCleanup::keepCreatedFolders();
+        else
+            RunCleanup::removeCreatedFolders();
+    }
+};
+
+/** One run of the program, as a sequence of named steps; members hold what the steps share.
+    A step that fails prints its error, records the exit status and returns false. */
 class Run
 {
 public:
@@ -147,18 +163,325 @@ public:
     {
     }
 
-    int execute();
+    int execute()
+    {
+        resolveOutputs();
+
+        if (checkIdentities() && openInput() && prepareAnalyser() && checkSeriesSize() && noteExtraChannels()
+            && prepareFolders() && openOutputs() && analyse() && writeOutputs() && commitOutputs())
+        {
+            report();
+            return RenderTool::exitSuccess;
+        }
+
+        return status;
+    }
 
 private:
-    int fail (const juce::String& message, int status = RenderTool::exitFailure)
+    /** The input, the output folder and the outputs' paths, from the options. */
+    void resolveOutputs()
+    {
+        demo = options.inputPath.isEmpty();
+        fromStandardInput = options.inputPath == AudioFileInput::standardInputPath;
+        outputFolder = resolve (options.outputFolder.isNotEmpty() ? options.outputFolder
+                                : demo                            ? juce::String (defaultDemoFolder)
+                                                                  : juce::String ("."));
+        input = demo ? outputFolder.getChildFile (juce::String (demoName) + ".wav") : resolve (options.inputPath);
+        stem = demo                ? juce::String (demoName)
+               : fromStandardInput ? juce::String (standardInputStem)
+                                   : input.getFileNameWithoutExtension();
+
+        if (options.writePng)
+            emplaceOutput (png, options.pngPath, ".png");
+
+        if (options.writeCsv)
+            emplaceOutput (csv, options.csvPath, ".csv");
+
+        if (demo)
+            demoFile.emplace (input);
+    }
+
+    /** "-" is standard output; any other path a file, device or FIFO. */
+    void emplaceOutput (std::optional<SafeOutputFile>& output, const juce::String& path, const char* extension)
+    {
+        if (path == standardOutputName)
+            output.emplace (SafeOutputFile::StandardOutput {});
+        else
+            output.emplace (path.isNotEmpty() ? resolve (path) : outputFolder.getChildFile (stem + extension));
+    }
+
+    /** The outputs must be different files, none of them the input, and no PNG goes to a terminal. */
+    bool checkIdentities()
+    {
+        // Standard input is known by what it is connected to, so "- < in.wav --csv in.wav" is caught too.
+        const SafeOutputFile inputAsOutput (fromStandardInput ? juce::File ("/dev/stdin") : input);
+
+        if (png && csv && sameFile (*png, *csv))
+            return fail ("the PNG and the CSV would both be written to " + quoted (*png), RenderTool::exitUsage);
+
+        if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput)))
+            return fail ("an output would overwrite the input " + (fromStandardInput ? juce::String ("(standard input)")
+                                                                                     : "file " + quoted (input)),
+                         RenderTool::exitUsage);
+
+        if (png && png->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
+            return fail ("not writing the PNG to standard output: it is a terminal", RenderTool::exitUsage);
+
+        // With an output on standard output (as '-' or by a name of what it is connected to), the
+        // summary goes where the progress goes.
+        const SafeOutputFile standardOutput (SafeOutputFile::StandardOutput {});
+
+        if ((png && sameFile (*png, standardOutput)) || (csv && sameFile (*csv, standardOutput)))
+            summary = &err;
+
+        return true;
+    }
+
+    /** Opens the input and checks the stopping time against its length. The input is checked
+        before anything is created, so a bad input leaves no trace. The demo is read from memory
+        and written with the other outputs at the end. */
+    bool openInput()
+    {
+        if (demo)
+        {
+            if (options.atSeconds > DemoSignal::lengthSeconds)
+                return fail ("invalid value for --at: " + seconds (options.atSeconds)
+                                 + " is past the end of the demo signal (" + seconds (DemoSignal::lengthSeconds) + ")",
+                             RenderTool::exitUsage);
+
+            demoData = encodeDemoFile();
+            juce::WavAudioFormat wav;
+            demoReader.reset (wav.createReaderFor (new juce::MemoryInputStream (demoData, false), true));
+
+            if (demoReader == nullptr)
+                return fail ("cannot encode the demo signal");
+        }
+        else
+        {
+            juce::String error;
+            source = fromStandardInput ? AudioFileInput::openStandardInput (error) : AudioFileInput::open (input, error);
+
+            if (source == nullptr)
+                return fail (error);
+        }
+
+        reader = demo ? demoReader.get() : &source->getReader();
+        inputName = demo ? input.getFileName() : source->getName();
+        inputDescription = demo ? quoted (input) : source->getDescription();
+        sampleRate = reader->sampleRate;
+        const auto length = reader->lengthInSamples;
+        endSample = options.atSeconds < 0.0 ? length : (juce::int64) std::llround (options.atSeconds * sampleRate);
+
+        if (endSample > length)
+            return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of "
+                             + inputDescription + " (" + seconds ((double) length / sampleRate) + ")",
+                         RenderTool::exitUsage);
+
+        return true;
+    }
+
+    /** The analyser set up with the plug-in's settings for the input's rate and channels. */
+    bool prepareAnalyser()
+    {
+        OfflineAnalyser::Settings settings;
+        settings.resolution = options.resolution;
+        settings.averagingMs = options.averagingMs;
+        settings.levelOffsetDb = options.levelOffsetDb;
+        settings.blockSize = options.blockSize;
+
+        analyser.emplace (settings);
+        analyser->prepare (sampleRate, (int) reader->numChannels);
+        plan = analyser->getBandPlan();
+        return true;
+    }
+
+    /** Refuses a time series over the size limit before anything is written, unless forced. */
+    bool checkSeriesSize()
+    {
+        if (! csv || ! options.series || options.force)
+            return true;
+
+        // At most one row per step and one per block.
+        const auto stepSamples = options.stepMs * sampleRate / 1000.0;
+        const auto numRows = std::min ((juce::int64) std::floor ((double) endSample / stepSamples),
+                                       (endSample + options.blockSize - 1) / options.blockSize);
+        const auto bytes = LevelTableWriter::estimateSeriesBytes (numRows, (int) plan.bands.size(), seriesDb());
+
+        if (bytes > seriesSizeLimitBytes)
+            return fail ("the time series would be about " + LevelTableWriter::fixed (bytes / 1.0e9, 1) + " GB ("
+                             + juce::String (numRows) + " rows of " + juce::String ((int) plan.bands.size())
+                             + " bands); a longer --step or a coarser --res makes it smaller, --force writes it anyway",
+                         RenderTool::exitUsage);
+
+        return true;
+    }
+
+    bool noteExtraChannels()
+    {
+        if (reader->numChannels > 2 && ! options.quiet)
+            err << programName << ": note: " << inputDescription.toStdString() << " has " << reader->numChannels
+                << " channels; the plug-in takes mono or stereo, so channels 1 and 2 are analysed as a stereo pair and "
+                   "the others are ignored"
+                << std::endl;
+
+        return true;
+    }
+
+    /** Creates the output folder when an output goes there; it goes again if the run fails. */
+    bool prepareFolders()
+    {
+        const bool folderNeeded = demo || (options.writePng && options.pngPath.isEmpty())
+                                  || (options.writeCsv && options.csvPath.isEmpty());
+
+        if (! folderNeeded || outputFolder.isDirectory())
+            return true;
+
+        if (outputFolder.exists())
+            return fail ("cannot use " + quoted (outputFolder) + " as the output folder: it is a file");
+
+        juce::String error;
+        return RunCleanup::createFolders (outputFolder, error) || fail (error);
+    }
+
+    /** Checks every output first, then opens them all, and writes the demo file. */
+    bool openOutputs()
+    {
+        for (auto* output : outputs())
+            if (const auto problem = output->check(); problem.isNotEmpty())
+                return fail (problem);
+
+        juce::String error;
+
+        for (auto* output : outputs())
+            if (! output->open (error))
+                return fail (error);
+
+        if (demoFile && ! demoFile->getStream().write (demoData.getData(), demoData.getSize()))
+            return fail (demoFile->getWriteError());
+
+        return true;
+    }
+
+    /** Runs the analysis to the stopping time with progress, writing the series rows as it goes. */
+    bool analyse()
+    {
+        bool seriesWriteFailed = false;
+
+        if (csv && options.series && ! LevelTableWriter::writeSeriesHeader (csv->getStream(), plan))
+            return fail (csv->getWriteError());
+
+        OfflineAnalyser::StepCallback onStep;
+
+        if (csv && options.series)
+            onStep = [this, &seriesWriteFailed] (double t, const std::vector<float>& levels) {
+                ++rows;
+                seriesWriteFailed = ! LevelTableWriter::writeSeriesRow (csv->getStream(), plan, t, levels, seriesDb());
+                return ! seriesWriteFailed;
+            };
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::String error;
+        bool analysed = false;
+
+        {
+            ProgressLine progress (err, showProgress, inputName, sampleRate);
+            auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
+            analysed = analyser->analyse (*reader, endSample, options.series ? options.stepMs : 0.0, onStep, onProgress,
+                                          error);
+        }
+
+        elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        return analysed || fail (seriesWriteFailed ? csv->getWriteError() : error);
+    }
+
+    /** The PNG, and the CSV of one moment. */
+    bool writeOutputs()
+    {
+        if (png)
+        {
+            const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height);
+
+            if (! GraphImageRenderer::writePng (image, png->getStream()))
+                return fail (png->getWriteError());
+        }
+
+        if (csv && ! options.series && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels()))
+            return fail (csv->getWriteError());
+
+        return true;
+    }
+
+    /** Every output is complete before the first replaces anything. */
+    bool commitOutputs()
+    {
+        juce::String error;
+
+        for (auto* output : outputs())
+            if (! output->finish (error))
+                return fail (error);
+
+        for (auto* output : outputs())
+            if (! output->commit (error))
+                return fail (error);
+
+        createdFolders.keep = true;
+        return true;
+    }
+
+    /** The warning about a short input and the summary. */
+    void report()
+    {
+        if (demo)
+            say ("Demo signal (tones over pink noise, " + seconds (DemoSignal::lengthSeconds) + ") written to "
+                 + input.getFullPathName());
+
+        const auto audioSeconds = (double) analyser->getNumAnalysedSamples() / sampleRate;
+        const auto numBands = juce::String ((int) plan.bands.size());
+
+        // The input's real length: less than its header claims if it was cut short, maybe only
+        // while it was being read.
+        const auto heldSeconds = (double) reader->lengthInSamples / sampleRate;
+
+        if (const auto declared = source != nullptr ? source->getDeclaredLength() : -1;
+            declared > reader->lengthInSamples && ! options.quiet)
+            err << programName << ": warning: " << inputDescription.toStdString()
+                << " is shorter than its header claims (" << seconds ((double) declared / sampleRate).toStdString()
+                << "); only the " << seconds (heldSeconds).toStdString() << " it holds are analysed" << std::endl;
+
+        say ("Analysed " + inputName + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
+             + channelText ((int) reader->numChannels) + ", " + seconds (heldSeconds) + ") up to "
+             + seconds (audioSeconds) + ": " + RenderOptions::resolutionName (options.resolution) + " (" + numBands
+             + " bands), " + juce::String (options.averagingMs) + " ms averaging, " + juce::String (options.blockSize)
+             + "-sample blocks");
+
+        if (png)
+            say ("PNG: " + png->getName() + " (" + juce::String (options.width) + " x " + juce::String (options.height)
+                 + ", level offset " + juce::String ((int) options.levelOffsetDb) + " dB)");
+
+        if (csv && options.series)
+            say ("CSV: " + csv->getName() + " (time series: " + juce::String (rows) + " rows of " + numBands
+                 + " bands, " + (seriesDb() ? "dB" : "linear RMS") + ")");
+        else if (csv)
+            say ("CSV: " + csv->getName() + " (" + numBands + " bands at " + seconds (audioSeconds) + ")");
+
+        const auto speed = elapsedSeconds > 0.0 ? LevelTableWriter::fixed (audioSeconds / elapsedSeconds, 0) + " x real time"
+                                                : juce::String ("instantly");
+        say ("Speed: " + seconds (audioSeconds) + " of audio in " + seconds (elapsedSeconds) + " (" + speed + ")");
+
+        if (demo)
+            say ("Demo outputs are in " + outputFolder.getFullPathName());
+    }
+
+    bool fail (const juce::String& message, int exitStatus = RenderTool::exitFailure)
     {
         err << programName << ": error: " << message.toStdString();
 
-        if (status == RenderTool::exitUsage)
+        if (exitStatus == RenderTool::exitUsage)
             err << " (see " << programName << " --help)";
 
         err << std::endl;
-        return status;
+        status = exitStatus;
+        return false;
     }
 
     void say (const juce::String& line)
@@ -172,275 +495,50 @@ private:
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
+    /** The outputs this run writes, the demo file first. */
+    std::vector<SafeOutputFile*> outputs()
+    {
+        std::vector<SafeOutputFile*> list;
+
+        for (auto* output : { &demoFile, &png, &csv })
+            if (*output)
+                list.push_back (&**output);
+
+        return list;
+    }
+
+    bool seriesDb() const { return options.seriesValues == RenderOptions::SeriesValues::decibels; }
+
     const RenderOptions& options;
     std::ostream& out;
     std::ostream& err;
     std::ostream* summary;
     bool showProgress;
-};
+    int status = RenderTool::exitFailure;
 
-int Run::execute()
-{
-    const bool demo = options.inputPath.isEmpty();
-    const bool fromStandardInput = options.inputPath == AudioFileInput::standardInputPath;
-    const auto outputFolder = resolve (options.outputFolder.isNotEmpty() ? options.outputFolder
-                                       : demo                            ? juce::String (defaultDemoFolder)
-                                                                         : juce::String ("."));
-    const auto input = demo ? outputFolder.getChildFile (juce::String (demoName) + ".wav")
-                            : resolve (options.inputPath);
-    const auto stem = demo                ? juce::String (demoName)
-                      : fromStandardInput ? juce::String (standardInputStem)
-                                          : input.getFileNameWithoutExtension();
+    bool demo = false;
+    bool fromStandardInput = false;
+    juce::File outputFolder, input;
+    juce::String stem;
 
-    // Folders made for this run are removed again if it fails; the outputs, declared after it and
-    // so destroyed first, have removed their temporary files by then.
-    struct CreatedFolders
-    {
-        bool keep = false;
-
-        ~CreatedFolders()
-        {
-            if (keep)
-                RunCleanup::keepCreatedFolders();
-            else
-                RunCleanup::removeCreatedFolders();
-        }
-    } createdFolders;
-
-    // "-" is standard output; any other path a file, device or FIFO.
+    // Declared before the outputs, so destroyed after them: by the time the folders made for a
+    // failed run are removed, the outputs have removed their temporary files.
+    CreatedFolders createdFolders;
     std::optional<SafeOutputFile> png, csv, demoFile;
 
-    auto emplaceOutput = [this, &outputFolder, &stem] (std::optional<SafeOutputFile>& output, const juce::String& path,
-                                                       const char* extension) {
-        if (path == standardOutputName)
-            output.emplace (SafeOutputFile::StandardOutput {});
-        else
-            output.emplace (path.isNotEmpty() ? resolve (path) : outputFolder.getChildFile (stem + extension));
-    };
-
-    if (options.writePng)
-        emplaceOutput (png, options.pngPath, ".png");
-
-    if (options.writeCsv)
-        emplaceOutput (csv, options.csvPath, ".csv");
-
-    if (demo)
-        demoFile.emplace (input);
-
-    // Standard input is known by what it is connected to, so "- < in.wav --csv in.wav" is caught too.
-    const SafeOutputFile inputAsOutput (fromStandardInput ? juce::File ("/dev/stdin") : input);
-
-    if (png && csv && sameFile (*png, *csv))
-        return fail ("the PNG and the CSV would both be written to " + quoted (*png), RenderTool::exitUsage);
-
-    if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput)))
-        return fail ("an output would overwrite the input " + (fromStandardInput ? juce::String ("(standard input)")
-                                                                                 : "file " + quoted (input)),
-                     RenderTool::exitUsage);
-
-    if (png && png->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
-        return fail ("not writing the PNG to standard output: it is a terminal", RenderTool::exitUsage);
-
-    // With an output on standard output (as '-' or by a name of what it is connected to), the
-    // summary goes where the progress goes.
-    const SafeOutputFile standardOutput (SafeOutputFile::StandardOutput {});
-
-    if ((png && sameFile (*png, standardOutput)) || (csv && sameFile (*csv, standardOutput)))
-        summary = &err;
-
-    // The input is checked before anything is created, so a bad input leaves no trace. The
-    // demo is read from memory and written with the other outputs at the end.
-    juce::String error;
     juce::MemoryBlock demoData;
     std::unique_ptr<juce::AudioFormatReader> demoReader;
     std::unique_ptr<AudioFileInput> source;
+    juce::AudioFormatReader* reader = nullptr;
+    juce::String inputName, inputDescription;
+    double sampleRate = 0.0;
+    juce::int64 endSample = 0;
 
-    if (demo)
-    {
-        if (options.atSeconds > DemoSignal::lengthSeconds)
-            return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of the demo signal ("
-                             + seconds (DemoSignal::lengthSeconds) + ")",
-                         RenderTool::exitUsage);
-
-        demoData = encodeDemoFile();
-        juce::WavAudioFormat wav;
-        demoReader.reset (wav.createReaderFor (new juce::MemoryInputStream (demoData, false), true));
-
-        if (demoReader == nullptr)
-            return fail ("cannot encode the demo signal");
-    }
-    else
-    {
-        source = fromStandardInput ? AudioFileInput::openStandardInput (error) : AudioFileInput::open (input, error);
-
-        if (source == nullptr)
-            return fail (error);
-    }
-
-    auto* reader = demo ? demoReader.get() : &source->getReader();
-    const auto inputName = demo ? input.getFileName() : source->getName();
-    const auto inputDescription = demo ? quoted (input) : source->getDescription();
-    const auto sampleRate = reader->sampleRate;
-    const auto length = reader->lengthInSamples;
-    const auto endSample = options.atSeconds < 0.0 ? length
-                                                   : (juce::int64) std::llround (options.atSeconds * sampleRate);
-
-    if (endSample > length)
-        return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of "
-                         + inputDescription + " (" + seconds ((double) length / sampleRate) + ")",
-                     RenderTool::exitUsage);
-
-    OfflineAnalyser::Settings settings;
-    settings.resolution = options.resolution;
-    settings.averagingMs = options.averagingMs;
-    settings.levelOffsetDb = options.levelOffsetDb;
-    settings.blockSize = options.blockSize;
-
-    OfflineAnalyser analyser (settings);
-    analyser.prepare (sampleRate, (int) reader->numChannels);
-    const auto plan = analyser.getBandPlan();
-    const bool seriesDb = options.seriesValues == RenderOptions::SeriesValues::decibels;
-
-    if (csv && options.series && ! options.force)
-    {
-        // At most one row per step and one per block.
-        const auto stepSamples = options.stepMs * sampleRate / 1000.0;
-        const auto numRows = std::min ((juce::int64) std::floor ((double) endSample / stepSamples),
-                                       (endSample + options.blockSize - 1) / options.blockSize);
-        const auto bytes = LevelTableWriter::estimateSeriesBytes (numRows, (int) plan.bands.size(), seriesDb);
-
-        if (bytes > seriesSizeLimitBytes)
-            return fail ("the time series would be about " + LevelTableWriter::fixed (bytes / 1.0e9, 1) + " GB ("
-                             + juce::String (numRows) + " rows of " + juce::String ((int) plan.bands.size())
-                             + " bands); a longer --step or a coarser --res makes it smaller, --force writes it anyway",
-                         RenderTool::exitUsage);
-    }
-
-    if (reader->numChannels > 2 && ! options.quiet)
-        err << programName << ": note: " << inputDescription.toStdString() << " has " << reader->numChannels
-            << " channels; the plug-in takes mono or stereo, so channels 1 and 2 are analysed as a stereo pair and the "
-               "others are ignored"
-            << std::endl;
-
-    const bool folderNeeded = demo || (options.writePng && options.pngPath.isEmpty())
-                              || (options.writeCsv && options.csvPath.isEmpty());
-
-    if (folderNeeded && ! outputFolder.isDirectory())
-    {
-        if (outputFolder.exists())
-            return fail ("cannot use " + quoted (outputFolder) + " as the output folder: it is a file");
-
-        if (! RunCleanup::createFolders (outputFolder, error))
-            return fail (error);
-    }
-
-    std::optional<SafeOutputFile>* const outputs[] = { &demoFile, &png, &csv };
-
-    for (auto* output : outputs)
-        if (*output)
-            if (const auto problem = (*output)->check(); problem.isNotEmpty())
-                return fail (problem);
-
-    for (auto* output : outputs)
-        if (*output && ! (*output)->open (error))
-            return fail (error);
-
-    if (demoFile && ! demoFile->getStream().write (demoData.getData(), demoData.getSize()))
-        return fail (demoFile->getWriteError());
-
+    std::optional<OfflineAnalyser> analyser;
+    BandPlan plan;
     int rows = 0;
-    bool seriesWriteFailed = false;
-
-    if (csv && options.series && ! LevelTableWriter::writeSeriesHeader (csv->getStream(), plan))
-        return fail (csv->getWriteError());
-
-    OfflineAnalyser::StepCallback onStep;
-
-    if (csv && options.series)
-        onStep = [&] (double t, const std::vector<float>& levels) {
-            ++rows;
-            seriesWriteFailed = ! LevelTableWriter::writeSeriesRow (csv->getStream(), plan, t, levels, seriesDb);
-            return ! seriesWriteFailed;
-        };
-
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    bool analysed = false;
-
-    {
-        ProgressLine progress (err, showProgress, inputName, sampleRate);
-        auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
-        analysed = analyser.analyse (*reader, endSample, options.series ? options.stepMs : 0.0, onStep, onProgress, error);
-    }
-
-    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-
-    if (! analysed)
-        return fail (seriesWriteFailed ? csv->getWriteError() : error);
-
-    if (png)
-    {
-        const auto image = GraphImageRenderer::render (analyser.getEngine(), options.width, options.height);
-
-        if (! GraphImageRenderer::writePng (image, png->getStream()))
-            return fail (png->getWriteError());
-    }
-
-    if (csv && ! options.series && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser.getLevels()))
-        return fail (csv->getWriteError());
-
-    // Every output is complete before the first replaces anything.
-    for (auto* output : outputs)
-        if (*output && ! (*output)->finish (error))
-            return fail (error);
-
-    for (auto* output : outputs)
-        if (*output && ! (*output)->commit (error))
-            return fail (error);
-
-    createdFolders.keep = true;
-
-    if (demo)
-        say ("Demo signal (tones over pink noise, " + seconds (DemoSignal::lengthSeconds) + ") written to "
-             + input.getFullPathName());
-
-    const auto audioSeconds = (double) analyser.getNumAnalysedSamples() / sampleRate;
-    const auto numBands = juce::String ((int) plan.bands.size());
-
-    // The input's real length: less than its header claims if it was cut short, maybe only
-    // while it was being read.
-    const auto heldSeconds = (double) reader->lengthInSamples / sampleRate;
-
-    if (const auto declared = source != nullptr ? source->getDeclaredLength() : -1;
-        declared > reader->lengthInSamples && ! options.quiet)
-        err << programName << ": warning: " << inputDescription.toStdString()
-            << " is shorter than its header claims (" << seconds ((double) declared / sampleRate).toStdString()
-            << "); only the " << seconds (heldSeconds).toStdString() << " it holds are analysed" << std::endl;
-
-    say ("Analysed " + inputName + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
-         + channelText ((int) reader->numChannels) + ", " + seconds (heldSeconds) + ") up to "
-         + seconds (audioSeconds) + ": " + RenderOptions::resolutionName (options.resolution) + " (" + numBands
-         + " bands), " + juce::String (options.averagingMs) + " ms averaging, " + juce::String (options.blockSize)
-         + "-sample blocks");
-
-    if (png)
-        say ("PNG: " + png->getName() + " (" + juce::String (options.width) + " x "
-             + juce::String (options.height) + ", level offset " + juce::String ((int) options.levelOffsetDb) + " dB)");
-
-    if (csv && options.series)
-        say ("CSV: " + csv->getName() + " (time series: " + juce::String (rows) + " rows of " + numBands
-             + " bands, " + (seriesDb ? "dB" : "linear RMS") + ")");
-    else if (csv)
-        say ("CSV: " + csv->getName() + " (" + numBands + " bands at " + seconds (audioSeconds) + ")");
-
-    const auto speed = elapsedSeconds > 0.0 ? LevelTableWriter::fixed (audioSeconds / elapsedSeconds, 0) + " x real time"
-                                            : juce::String ("instantly");
-    say ("Speed: " + seconds (audioSeconds) + " of audio in " + seconds (elapsedSeconds) + " (" + speed + ")");
-
-    if (demo)
-        say ("Demo outputs are in " + outputFolder.getFullPathName());
-
-    return RenderTool::exitSuccess;
-}
+    double elapsedSeconds = 0.0;
+};
 } // namespace
 
 int RenderTool::run (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, bool showProgress)
