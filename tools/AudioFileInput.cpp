@@ -65,60 +65,65 @@ private:
     std::function<juce::int64()> heldFrames;
 };
 
-/** The length a FLAC stream's STREAMINFO declares (0: unknown) and the samples its whole frames
-    hold, at most the declared length. */
+/** The length a FLAC stream's STREAMINFO declares (0: unknown) and the samples its frames
+    really decode to. */
 struct FlacLength
 {
     juce::int64 declared = 0;
-    juce::int64 held = 0;
+    juce::int64 decoded = 0;
 };
 
-/** Reads a FLAC stream once, adding up the block sizes of its frames. libFLAC skips each frame
-    without restoring its samples (a quarter cheaper than decoding it; the bits must still be
-    parsed to find where the frame ends). It counts damaged frames and resynchronises after lost
-    sync as the framework's reader does, and stops at the end of the data (a frame cut short is
-    not counted) or once the declared length is reached: the work is bounded by both the data and
-    the claim. Nothing is counted when the length is unknown: the framework's reader then counts
-    the frames itself. Empty if libFLAC cannot start a decoder. */
+/** Decodes a FLAC stream once, keeping nothing but the sum of its frames' block sizes. It stops
+    at the end of the data or at an error libFLAC cannot recover from (lost sync and damaged
+    frames are skipped, as the framework's reader skips them), and as soon as the declared length
+    is reached, so the work is bounded by both the data and the claim. Nothing is decoded when the
+    length is unknown: the framework's reader then counts the frames itself. Empty if libFLAC
+    cannot start a decoder. */
 std::optional<FlacLength> measureFlac (juce::InputStream& stream)
 {
-    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* source)
+    struct Count
     {
-        const auto wanted = (int) std::min (*bytes, (size_t) std::numeric_limits<int>::max());
-        const auto got = static_cast<juce::InputStream*> (source)->read (buffer, wanted);
+        juce::InputStream& stream;
+        FlacLength length;
+    };
+
+    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
+    {
+        const auto got = static_cast<Count*> (data)->stream.read (buffer, (int) std::min (*bytes, (size_t) std::numeric_limits<int>::max()));
         *bytes = (size_t) std::max (0, got);
         return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     };
 
-    const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
+    const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[], void* data)
     {
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;   // frames are skipped, never written
+        auto& length = static_cast<Count*> (data)->length;
+        length.decoded += frame->header.blocksize;
+        return length.decoded < length.declared ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
+                                                : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    };
+
+    const auto metadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data)
+    {
+        if (block->type == FLAC__METADATA_TYPE_STREAMINFO)
+            static_cast<Count*> (data)->length.declared = (juce::int64) block->data.stream_info.total_samples;
     };
 
     const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
 
     std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)>
         decoder (FLAC__stream_decoder_new(), &FLAC__stream_decoder_delete);
+    Count count { stream, {} };
 
     if (decoder == nullptr
-        || FLAC__stream_decoder_init_stream (decoder.get(), read, nullptr, nullptr, nullptr, nullptr, write, nullptr,
-                                             error, &stream) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        || FLAC__stream_decoder_init_stream (decoder.get(), read, nullptr, nullptr, nullptr, nullptr, write, metadata,
+                                             error, &count) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return std::nullopt;
 
-    FlacLength length;
+    if (FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) && count.length.declared > 0)
+        FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
 
-    if (! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()))
-        return length;
-
-    length.declared = (juce::int64) FLAC__stream_decoder_get_total_samples (decoder.get());
-
-    // A frame was skipped when the decoder is back to looking for the next one.
-    while (length.held < length.declared && FLAC__stream_decoder_skip_single_frame (decoder.get())
-           && FLAC__stream_decoder_get_state (decoder.get()) == FLAC__STREAM_DECODER_SEARCH_FOR_FRAME_SYNC)
-        length.held += FLAC__stream_decoder_get_blocksize (decoder.get());
-
-    length.held = std::min (length.held, length.declared);
-    return length;
+    count.length.decoded = std::min (count.length.decoded, count.length.declared);
+    return count.length;
 }
 } // namespace
 
@@ -351,7 +356,7 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
     }
 
     // Uncompressed samples at a known place: the length can be checked against the input's size.
-    // FLAC is read once to count what it holds, as its reader would give silence up to the
+    // FLAC is decoded once to count what it holds, as its reader would give silence up to the
     // declared length. Ogg Vorbis (also inside a WAV) ends where its data ends.
     const auto formatName = found->getFormatName();
     const bool uncompressed = formatName == juce::WavAudioFormat().getFormatName()
@@ -383,7 +388,7 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
         {
             declaredLength = flac->declared;
             found = std::make_unique<HeldLengthReader> (std::move (found), flac->declared,
-                                                        [held = flac->held] { return held; });
+                                                        [held = flac->decoded] { return held; });
         }
     }
 

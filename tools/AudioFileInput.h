@@ -18,7 +18,7 @@
     The reader's length is what the input holds, not what its header claims: for WAV and AIFF
     it is limited to the whole frames present, and lowered while reading if the file is cut short
     meanwhile (the analysis then ends there); for FLAC it is limited to the samples the frames
-    hold, counted when the input is opened (one extra pass over the data). getDeclaredLength()
+    decode to, counted once when the input is opened (one extra decoding pass). getDeclaredLength()
     keeps the header's claim so the difference can be reported. One thread at a time.
 */
 class AudioFileInput
