@@ -74,11 +74,12 @@ struct FlacLength
 };
 
 /** Decodes a FLAC stream once, keeping nothing but the sum of its frames' block sizes. It stops
-    at the end of the data or at an error libFLAC cannot recover from (lost sync and damaged
-    frames are skipped, as the framework's reader skips them), and as soon as the declared length
-    is reached, so the work is bounded by both the data and the claim. Nothing is decoded when the
-    length is unknown: the framework's reader then counts the frames itself. Empty if libFLAC
-    cannot start a decoder. */
+    at the end of the data (a frame cut short is not counted) or at an error libFLAC cannot
+    recover from, and as soon as the declared length is reached, so the work is bounded by both
+    the data and the claim. Frames lost in the middle count as the silence libFLAC writes in their
+    place, as the framework's reader plays it; skipping frames without decoding them would be
+    cheaper but leaves that silence out. Nothing is decoded when the length is unknown: the
+    framework's reader then counts the frames itself. Empty if libFLAC cannot start a decoder. */
 std::optional<FlacLength> measureFlac (juce::InputStream& stream)
 {
     struct Count
