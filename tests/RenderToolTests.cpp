@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -347,6 +348,62 @@ juce::MemoryBlock aifcBytes (const juce::AudioBuffer<float>& buffer, double rate
     out.writeIntBigEndian (0);
     out << samples;
     return out.getMemoryBlock();
+}
+
+/** Memory that notes where each write ends. */
+struct WriteEndsStream : juce::MemoryOutputStream
+{
+    WriteEndsStream (juce::MemoryBlock& data, std::vector<size_t>& writeEnds)
+        : juce::MemoryOutputStream (data, false), ends (writeEnds) {}
+
+    bool write (const void* source, size_t numBytes) override
+    {
+        const auto ok = juce::MemoryOutputStream::write (source, numBytes);
+        ends.push_back ((size_t) getPosition());
+        return ok;
+    }
+
+    std::vector<size_t>& ends;
+};
+
+/** A 16-bit FLAC file written into memory by the framework's writer at its default setting
+    (libFLAC's, 4096-sample frames); a declaredSamples >= 0 then replaces the 36-bit total in STREAMINFO
+    (the 34 bytes after "fLaC" and a 4-byte block header). frameEnds, if given, receives the
+    offset after each frame: the encoder hands over one whole frame per write. */
+juce::MemoryBlock flacBytes (const juce::AudioBuffer<float>& buffer, double rate, juce::int64 declaredSamples = -1,
+                             std::vector<size_t>* frameEnds = nullptr)
+{
+    juce::MemoryBlock data;
+    std::vector<size_t> writeEnds;
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new WriteEndsStream (data, writeEnds),
+                                                                               rate, (unsigned int) buffer.getNumChannels(),
+                                                                               16, {}, 0));
+        if (writer == nullptr)
+            return {};
+
+        writeEnds.clear();   // the metadata blocks
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+            return {};
+    }
+
+    // The writer ends by writing STREAMINFO again, at the start.
+    if (frameEnds != nullptr)
+        for (size_t i = 0; i < writeEnds.size() && (i == 0 || writeEnds[i] > writeEnds[i - 1]); ++i)
+            frameEnds->push_back (writeEnds[i]);
+
+    if (declaredSamples >= 0)
+    {
+        auto* bytes = static_cast<juce::uint8*> (data.getData());
+        bytes[21] = (juce::uint8) ((bytes[21] & 0xf0) | ((declaredSamples >> 32) & 0x0f));
+
+        for (int i = 0; i < 4; ++i)
+            bytes[22 + i] = (juce::uint8) (declaredSamples >> (24 - 8 * i));
+    }
+
+    return data;
 }
 
 /** The buffer rounded to 16-bit steps, so every encoding holds the same values. */
@@ -1308,6 +1365,19 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
     fewFrames.copyFrom (0, 0, tenSeconds, 0, 0, fewFrames.getNumSamples());
     const auto stereo = quantised (mixture (2, rate, 1.0));
 
+    // A FLAC cut 100 bytes into its 6th frame holds the 5 frames before it.
+    constexpr int flacFrameSize = 4096;
+    constexpr int flacHeldFrames = 5 * flacFrameSize;
+    std::vector<size_t> flacFrameEnds;
+    const auto flacWhole = flacBytes (stereo, rate, -1, &flacFrameEnds);
+    ASSERT_EQ (flacFrameEnds.size(), (size_t) (48000 + flacFrameSize - 1) / flacFrameSize);
+    ASSERT_GT (flacFrameEnds[5], flacFrameEnds[4] + 100);
+
+    juce::AudioBuffer<float> flacHeld (2, flacHeldFrames);
+
+    for (int c = 0; c < 2; ++c)
+        flacHeld.copyFrom (c, 0, stereo, c, 0, flacHeldFrames);
+
     struct Case
     {
         const char* name;
@@ -1337,6 +1407,15 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
         { "unknown length on standard input", stereo,
           wavBytes (stereo, rate, Encoding::int16LittleEndian, false, (juce::int64) 0xffffffff), 0, 48000,
           "(48000 Hz, stereo, 1.000 s) up to 1.000 s", "", true },
+        { "FLAC cut inside a frame", stereo, flacWhole, flacFrameEnds[4] + 100, flacHeldFrames,
+          "(48000 Hz, stereo, 0.427 s) up to 0.427 s",
+          "is shorter than its header claims (1.000 s); only the 0.427 s it holds are analysed" },
+        { "FLAC claims the most STREAMINFO can hold", fewFrames, flacBytes (fewFrames, rate, ((juce::int64) 1 << 36) - 1), 0,
+          2026, "(48000 Hz, mono, 0.042 s) up to 0.042 s",
+          "is shorter than its header claims (1431655.765 s); only the 0.042 s it holds are analysed" },
+        { "FLAC on standard input claims more", stereo, flacBytes (flacHeld, rate, 48000), 0, flacHeldFrames,
+          "(48000 Hz, stereo, 0.427 s) up to 0.427 s",
+          "is shorter than its header claims (1.000 s); only the 0.427 s it holds are analysed", true },
     };
 
     for (const auto& c : cases)
@@ -1358,7 +1437,8 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
             EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
         else
             EXPECT_EQ (run.errorLines.joinIntoString ("\n"),
-                       "ostrel-render: warning: " + input.getFullPathName().quoted ('\'') + " " + c.warning);
+                       "ostrel-render: warning: " + (c.piped ? "standard input" : input.getFullPathName().quoted ('\''))
+                           + " " + c.warning);
 
         const auto csvFile = out.getChildFile (c.piped ? "stdin.csv" : "in.csv");
         auto after = listTree (folder.root);

@@ -3,11 +3,15 @@
 #include "tools/AudioFileHeader.h"
 #include "tools/Float64SampleReader.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -23,25 +27,23 @@ juce::String hertz (double rate)
     return (whole ? juce::String ((juce::int64) rate) : juce::String (rate)) + " Hz";
 }
 
-/** Passes reads to another reader with the length limited to the whole frames the input holds
-    after the start of the sample data. The frames are counted again before every read, so a
-    file cut short while it is read ends where its data ends instead of going on as silence. */
+/** Passes reads to another reader with the length limited to the frames the input holds. They
+    are asked for again before every read, so a file cut short while it is read ends where its
+    data ends instead of going on as silence. */
 class HeldLengthReader : public juce::AudioFormatReader
 {
 public:
-    HeldLengthReader (std::unique_ptr<juce::AudioFormatReader> sourceReader, juce::int64 dataStartInFile,
-                      int frameBytes, std::function<juce::int64()> currentSize)
+    HeldLengthReader (std::unique_ptr<juce::AudioFormatReader> sourceReader, juce::int64 claimedLength,
+                      std::function<juce::int64()> heldFramesNow)
         : juce::AudioFormatReader (nullptr, sourceReader->getFormatName()),
           source (std::move (sourceReader)),
-          dataStart (dataStartInFile),
-          bytesPerFrame (frameBytes),
-          size (std::move (currentSize))
+          heldFrames (std::move (heldFramesNow))
     {
         sampleRate = source->sampleRate;
         bitsPerSample = source->bitsPerSample;
         numChannels = source->numChannels;
         usesFloatingPointData = source->usesFloatingPointData;
-        lengthInSamples = source->lengthInSamples;
+        lengthInSamples = claimedLength;
         limitToHeldFrames();
     }
 
@@ -55,16 +57,75 @@ public:
 private:
     void limitToHeldFrames()
     {
-        const auto held = std::max ((juce::int64) 0, size() - dataStart) / bytesPerFrame;
-        lengthInSamples = std::min (lengthInSamples, held);
+        lengthInSamples = std::min (lengthInSamples, heldFrames());
         source->lengthInSamples = lengthInSamples;   // its reads then give silence past the end
     }
 
     std::unique_ptr<juce::AudioFormatReader> source;
-    juce::int64 dataStart;
-    juce::int64 bytesPerFrame;
-    std::function<juce::int64()> size;
+    std::function<juce::int64()> heldFrames;
 };
+
+/** The length a FLAC stream's STREAMINFO declares (0: unknown) and the samples its frames
+    really decode to. */
+struct FlacLength
+{
+    juce::int64 declared = 0;
+    juce::int64 decoded = 0;
+};
+
+/** Decodes a FLAC stream once, keeping nothing but the sum of its frames' block sizes. It stops
+    at the end of the data (a frame cut short is not counted) or at an error libFLAC cannot
+    recover from, and as soon as the declared length is reached, so the work is bounded by both
+    the data and the claim. Frames lost in the middle count as the silence libFLAC writes in their
+    place, as the framework's reader plays it; skipping frames without decoding them would be
+    cheaper but leaves that silence out. Nothing is decoded when the length is unknown: the
+    framework's reader then counts the frames itself. Empty if libFLAC cannot start a decoder. */
+std::optional<FlacLength> measureFlac (juce::InputStream& stream)
+{
+    struct Count
+    {
+        juce::InputStream& stream;
+        FlacLength length;
+    };
+
+    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
+    {
+        const auto got = static_cast<Count*> (data)->stream.read (buffer, (int) std::min (*bytes, (size_t) std::numeric_limits<int>::max()));
+        *bytes = (size_t) std::max (0, got);
+        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    };
+
+    const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[], void* data)
+    {
+        auto& length = static_cast<Count*> (data)->length;
+        length.decoded += frame->header.blocksize;
+        return length.decoded < length.declared ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
+                                                : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    };
+
+    const auto metadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data)
+    {
+        if (block->type == FLAC__METADATA_TYPE_STREAMINFO)
+            static_cast<Count*> (data)->length.declared = (juce::int64) block->data.stream_info.total_samples;
+    };
+
+    const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+
+    std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)>
+        decoder (FLAC__stream_decoder_new(), &FLAC__stream_decoder_delete);
+    Count count { stream, {} };
+
+    if (decoder == nullptr
+        || FLAC__stream_decoder_init_stream (decoder.get(), read, nullptr, nullptr, nullptr, nullptr, write, metadata,
+                                             error, &count) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return std::nullopt;
+
+    if (FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) && count.length.declared > 0)
+        FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
+
+    count.length.decoded = std::min (count.length.decoded, count.length.declared);
+    return count.length;
+}
 } // namespace
 
 //==============================================================================
@@ -296,7 +357,8 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
     }
 
     // Uncompressed samples at a known place: the length can be checked against the input's size.
-    // FLAC and Ogg Vorbis (also inside a WAV) are decoded and end where their data ends.
+    // FLAC is decoded once to count what it holds, as its reader would give silence up to the
+    // declared length. Ogg Vorbis (also inside a WAV) ends where its data ends.
     const auto formatName = found->getFormatName();
     const bool uncompressed = formatName == juce::WavAudioFormat().getFormatName()
                               || formatName == juce::AiffAudioFormat().getFormatName();
@@ -304,8 +366,31 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
     if (uncompressed && header.dataStart >= 0 && header.getBytesPerFrame() > 0)
     {
         declaredLength = header.declaredDataBytes >= 0 ? found->lengthInSamples : -1;
-        found = std::make_unique<HeldLengthReader> (std::move (found), header.dataStart, header.getBytesPerFrame(),
-                                                    currentSize);
+        const auto dataStart = header.dataStart;
+        const juce::int64 bytesPerFrame = header.getBytesPerFrame();
+        const auto claimed = found->lengthInSamples;
+        found = std::make_unique<HeldLengthReader> (std::move (found), claimed, [currentSize, dataStart, bytesPerFrame] {
+            return std::max ((juce::int64) 0, currentSize() - dataStart) / bytesPerFrame;
+        });
+    }
+    else if (formatName == juce::FlacAudioFormat().getFormatName())
+    {
+        const auto stream = createStream();
+        const auto flac = stream != nullptr ? measureFlac (*stream) : std::nullopt;
+
+        if (! flac)
+        {
+            error = description + " cannot be decoded as FLAC";
+            return false;
+        }
+
+        // The framework keeps only the low 32 bits of the declared length; the claim is reported whole.
+        if (flac->declared > 0)
+        {
+            declaredLength = flac->declared;
+            found = std::make_unique<HeldLengthReader> (std::move (found), flac->declared,
+                                                        [held = flac->decoded] { return held; });
+        }
     }
 
     reader = std::move (found);

@@ -17,8 +17,9 @@
 
     The reader's length is what the input holds, not what its header claims: for WAV and AIFF
     it is limited to the whole frames present, and lowered while reading if the file is cut short
-    meanwhile (the analysis then ends there). getDeclaredLength() keeps the header's claim so the
-    difference can be reported. One thread at a time.
+    meanwhile (the analysis then ends there); for FLAC it is limited to the samples the frames
+    decode to, counted once when the input is opened (one extra decoding pass). getDeclaredLength()
+    keeps the header's claim so the difference can be reported. One thread at a time.
 */
 class AudioFileInput
 {
@@ -47,7 +48,7 @@ public:
     juce::AudioFormatReader& getReader() noexcept { return *reader; }
 
     /** The length in frames the header declares, or -1 if it declares none or the format gives
-        the real length anyway (FLAC and Ogg Vorbis are decoded to their end). */
+        the real length anyway (Ogg Vorbis is decoded to its end). */
     juce::int64 getDeclaredLength() const noexcept { return declaredLength; }
 
     /** The file's name, or "standard input". */
