@@ -25,9 +25,10 @@ OSTREL_JOBS="$jobs" scripts/test-windows.sh
 echo "== Concurrency tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZER=thread \
       -DOSTREL_BUILD_BENCHMARKS=OFF
-cmake --build "$root/build/tsan" --parallel "$jobs" --target ostrel_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    "$root/build/tsan/ostrel_tests" --gtest_filter='Engine*:Processor*:FilterBank*'
+cmake --build "$root/build/tsan" --parallel "$jobs" --target ostrel_tests ostrel_engine_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+"$root/build/tsan/ostrel_tests" --gtest_filter='Engine*:Processor*'
+"$root/build/tsan/ostrel_engine_tests" --gtest_filter='FilterBank*'
 
 echo "== Fuzzing the state restore: ${fuzz_runs} inputs from a fixed seed"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
