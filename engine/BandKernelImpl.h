@@ -165,8 +165,8 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
     channel's recursion stores its outputs in a small buffer, the right channel's recursion adds
     its own to them, and a last sweep accumulates the squared sums. Every value goes through the
     same operations as in runBandPassGroups, so the results are the same bits. With only one
-    channel's states live in each sweep, three times as many recursions run side by side in
-    sixteen registers, enough to hide the latency of each one. */
+    channel's states live in each sweep, sixteen registers hold the recursions of six groups
+    instead of two groups of both channels, which hides more of each recursion's latency. */
 template <typename V, int W, int U>
 inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first) noexcept
 {
