@@ -165,8 +165,9 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
     channel's recursion stores its outputs in a small buffer, the right channel's recursion adds
     its own to them, and a last sweep accumulates the squared sums. Every value goes through the
     same operations as in runBandPassGroups, so the results are the same bits. With only one
-    channel's states live in each sweep, sixteen registers hold the recursions of six groups
-    instead of two groups of both channels, which hides more of each recursion's latency. */
+    channel's states live in each sweep, sixteen AVX2 registers hold the recursions of six
+    groups instead of two groups of both channels, which hides more of each recursion's
+    latency. (On SSE2 it measured no faster than the two-channel form, which it keeps.) */
 template <typename V, int W, int U>
 inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first) noexcept
 {
