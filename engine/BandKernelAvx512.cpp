@@ -4,5 +4,5 @@ typedef float Avx512Vector __attribute__ ((vector_size (64)));
 
 void bandkernels::processAvx512 (const BandKernelArgs& a)
 {
-    detail::process<Avx512Vector, 16, 4, 4> (a);
+    detail::process<Avx512Vector, 16, 4, 4, detail::Form::bandPass> (a);
 }

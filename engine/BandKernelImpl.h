@@ -92,6 +92,17 @@ inline void runGroups (const BandKernelArgs& a, int first) noexcept
     }
 }
 
+/** One sample of one channel in the band-pass form, on negated states v and w; returns the output. */
+template <typename V>
+inline V bandPassStep (V b0, V a1, V a2, V& v, V& w, float x) noexcept
+{
+    const V t = b0 * x;
+    const V y = t - v;
+    v = w + a1 * y;
+    w = t + a2 * y;
+    return y;
+}
+
 /** The band-pass form of runGroups (see BandKernel.h): states held negated, the channel sum
     squared, and for stereo the sum of squares held at four times its value. */
 template <typename V, int W, int U, int C>
@@ -128,10 +139,7 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
 
             for (int u = 0; u < U; ++u)
             {
-                const V t = b0[u] * x;
-                const V y = t - v[c][u];
-                v[c][u] = w[c][u] + a1[u] * y;
-                w[c][u] = t + a2[u] * y;
+                const V y = bandPassStep (b0[u], a1[u], a2[u], v[c][u], w[c][u], x);
                 sum[u] = c == 0 ? y : sum[u] + y;
             }
         }
@@ -146,6 +154,80 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
         store (a.sumSquares + k, acc[u] * (1.0f / sumScale));
 
         for (int c = 0; c < C; ++c)
+        {
+            store (a.z1[c] + k, -v[c][u]);
+            store (a.z2[c] + k, -w[c][u]);
+        }
+    }
+}
+
+/** Stereo band-pass form of runBandPassGroups, one channel at a time: per sub-block, the left
+    channel's recursion stores its outputs in a small buffer, the right channel's recursion adds
+    its own to them, and a last sweep accumulates the squared sums. Every value goes through the
+    same operations as in runBandPassGroups, so the results are the same bits. With only one
+    channel's states live in each sweep, sixteen AVX2 registers hold the recursions of six
+    groups instead of two groups of both channels, which hides more of each recursion's
+    latency. (On SSE2 it measured no faster than the two-channel form, which it keeps.) */
+template <typename V, int W, int U>
+inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first) noexcept
+{
+    using Size = decltype (sizeof 0);
+    constexpr auto groups = (Size) U;
+    constexpr int subBlock = 64;
+    V b0[groups], a1[groups], a2[groups], acc[groups], v[2][groups], w[2][groups];
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        b0[u] = load<V> (a.b0 + k);
+        a1[u] = load<V> (a.a1 + k);
+        a2[u] = load<V> (a.a2 + k);
+        acc[u] = load<V> (a.sumSquares + k) * 4.0f;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            v[c][u] = -load<V> (a.z1[c] + k);
+            w[c][u] = -load<V> (a.z2[c] + k);
+        }
+    }
+
+    float mix[(Size) (subBlock * U * W)];
+
+    for (int start = 0; start < a.numSamples; start += subBlock)
+    {
+        const int length = a.numSamples - start < subBlock ? a.numSamples - start : subBlock;
+        const float* const xLeft = a.channels[0] + start;
+        const float* const xRight = a.channels[1] + start;
+
+        for (int p = 0; p < length; ++p)
+            for (int u = 0; u < U; ++u)
+                store (mix + (p * U + u) * W, bandPassStep (b0[u], a1[u], a2[u], v[0][u], w[0][u], xLeft[p]));
+
+        for (int p = 0; p < length; ++p)
+        {
+            for (int u = 0; u < U; ++u)
+            {
+                float* const m = mix + (p * U + u) * W;
+                store (m, load<V> (m) + bandPassStep (b0[u], a1[u], a2[u], v[1][u], w[1][u], xRight[p]));
+            }
+        }
+
+        for (int p = 0; p < length; ++p)
+        {
+            for (int u = 0; u < U; ++u)
+            {
+                const V sum = load<V> (mix + (p * U + u) * W);
+                acc[u] += sum * sum;
+            }
+        }
+    }
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        store (a.sumSquares + k, acc[u] * 0.25f);
+
+        for (int c = 0; c < 2; ++c)
         {
             store (a.z1[c] + k, -v[c][u]);
             store (a.z2[c] + k, -w[c][u]);
@@ -180,50 +262,62 @@ inline void runScalar (const BandKernelArgs& a, int first, int last) noexcept
     }
 }
 
+/** The arithmetic a run of groups uses: the general form, the band-pass form with both channels
+    per sample, or the stereo band-pass form one channel at a time. */
+enum class Form
+{
+    general,
+    bandPass,
+    bandPassByChannel
+};
+
 /** Runs every whole group of W bands from band k on, U groups side by side while that many
     remain and then as many as are left, so that no group runs alone while others wait; returns
     the first band that does not fill a group. */
-template <typename V, int W, int U, int C, bool BandPass>
+template <typename V, int W, int U, int C, Form F>
 inline int runWholeGroups (const BandKernelArgs& a, int k) noexcept
 {
     for (; k + W * U <= a.numBands; k += W * U)
     {
-        if constexpr (BandPass)
+        if constexpr (F == Form::bandPassByChannel)
+            runStereoBandPassGroupsByChannel<V, W, U> (a, k);
+        else if constexpr (F == Form::bandPass)
             runBandPassGroups<V, W, U, C> (a, k);
         else
             runGroups<V, W, U, C> (a, k);
     }
 
     if constexpr (U > 1)
-        return runWholeGroups<V, W, U - 1, C, BandPass> (a, k);
+        return runWholeGroups<V, W, U - 1, C, F> (a, k);
     else
         return k;
 }
 
-template <typename V, int W, int U, int C, bool BandPass>
+template <typename V, int W, int U, int C, Form F>
 inline void runChannels (const BandKernelArgs& a) noexcept
 {
-    runScalar (a, runWholeGroups<V, W, U, C, BandPass> (a, 0), a.numBands);
+    runScalar (a, runWholeGroups<V, W, U, C, F> (a, 0), a.numBands);
 }
 
 /** Vector paths for the usual mono and stereo blocks, in the band-pass form where the
     coefficients and the channel scale allow it; the scalar path for anything else. U groups run
-    side by side; the stereo band-pass form keeps five registers per group live, so with sixteen
-    registers it runs fewer groups at a time (StereoBandPassU) to avoid spilling them. */
-template <typename V, int W, int U, int StereoBandPassU>
+    side by side; the stereo band-pass form runs StereoBandPassU groups side by side in the form
+    StereoForm (one channel at a time where sixteen registers cannot hold both channels' states
+    for enough groups to hide the recursion's latency). */
+template <typename V, int W, int U, int StereoBandPassU, Form StereoForm>
 inline void process (const BandKernelArgs& a) noexcept
 {
     const bool stereoBandPass = a.bandPass && a.numChannels == 2 && a.channelScale == 0.5f;
     const bool monoBandPass = a.bandPass && a.numChannels == 1 && a.channelScale == 1.0f;
 
     if (stereoBandPass)
-        runChannels<V, W, StereoBandPassU, 2, true> (a);
+        runChannels<V, W, StereoBandPassU, 2, StereoForm> (a);
     else if (monoBandPass)
-        runChannels<V, W, U, 1, true> (a);
+        runChannels<V, W, U, 1, Form::bandPass> (a);
     else if (a.numChannels == 1)
-        runChannels<V, W, U, 1, false> (a);
+        runChannels<V, W, U, 1, Form::general> (a);
     else if (a.numChannels == 2)
-        runChannels<V, W, U, 2, false> (a);
+        runChannels<V, W, U, 2, Form::general> (a);
     else
         runScalar (a, 0, a.numBands);
 }
