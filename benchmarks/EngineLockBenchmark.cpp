@@ -26,8 +26,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr int blockSize = 64;
-constexpr int coarseResolution = 1;  // 1/3 octave, 33 bands
-constexpr int fineResolution = 7;    // 1/192 octave, 2169 bands
+constexpr int coarseResolution = 1; // 1/3 octave, 33 bands
+constexpr int fineResolution = 7;   // 1/192 octave, 2169 bands
 constexpr auto levelCopyInterval = std::chrono::milliseconds (5);
 
 constexpr double waitLimitUs = 0.1 * blockSize / 48000.0 * 1.0e6;

@@ -72,9 +72,12 @@ void setCounters (benchmark::State& state, int numBands, double rate)
 
 enum class Mode
 {
-    widest,     ///< the kernel the bank picks for this processor
-    reference,  ///< the plain per-sample sweep
-    scalar, sse2, avx2, avx512
+    widest,    ///< the kernel the bank picks for this processor
+    reference, ///< the plain per-sample sweep
+    scalar,
+    sse2,
+    avx2,
+    avx512
 };
 
 void bankProcess (benchmark::State& state, int numBands, int channels, double rate, Mode mode)
@@ -197,23 +200,23 @@ public:
 /** The core's effective clock while busy: a chain of dependent one-cycle additions. */
 double measureClockHz()
 {
-   #if defined(__x86_64__)
+#if defined(__x86_64__)
     constexpr std::uint64_t iterations = 200000000;
     std::uint64_t counter = iterations, sink = 0;
     const auto start = std::chrono::steady_clock::now();
-    asm volatile ("1:\n\t"
-                  "add $1, %1\n\t"
-                  "add $1, %1\n\t"
-                  "add $1, %1\n\t"
-                  "add $1, %1\n\t"
-                  "dec %0\n\t"
-                  "jnz 1b"
-                  : "+r"(counter), "+r"(sink));
+    asm volatile("1:\n\t"
+                 "add $1, %1\n\t"
+                 "add $1, %1\n\t"
+                 "add $1, %1\n\t"
+                 "add $1, %1\n\t"
+                 "dec %0\n\t"
+                 "jnz 1b"
+                 : "+r"(counter), "+r"(sink));
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return 4.0 * (double) iterations / elapsed.count();
-   #else
+#else
     return 0.0;
-   #endif
+#endif
 }
 
 int cpuFamily()
@@ -231,12 +234,14 @@ int cpuFamily()
     from family 0x1A on and 256 bits before; Intel cores two, as wide as the instruction set. */
 double peakOperationsPerCycle (BandKernelIsa isa)
 {
+    // clang-format off
     const double lanes = isa == BandKernelIsa::avx512 ? 16.0 : isa == BandKernelIsa::avx2 ? 8.0 : isa == BandKernelIsa::sse2 ? 4.0 : 1.0;
+    // clang-format on
 
-   #if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__)
     if (__builtin_cpu_is ("amd"))
         return 4.0 * std::min (lanes, cpuFamily() >= 0x1A ? 16.0 : 8.0);
-   #endif
+#endif
 
     return 2.0 * lanes;
 }

@@ -6,18 +6,18 @@
 
 namespace
 {
-    constexpr int margin = 12;
-    constexpr int rowHeight = 28;
-    constexpr int rowGap = 4;
-    constexpr int rowsHeight = 3 * rowHeight + 2 * rowGap;
+constexpr int margin = 12;
+constexpr int rowHeight = 28;
+constexpr int rowGap = 4;
+constexpr int rowsHeight = 3 * rowHeight + 2 * rowGap;
 
-    void makeTriangle (juce::DrawablePath& icon, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
-    {
-        juce::Path triangle;
-        triangle.addTriangle (a, b, c);
-        icon.setPath (triangle);
-        icon.setFill (juce::Colour (Palette::foreground));
-    }
+void makeTriangle (juce::DrawablePath& icon, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+{
+    juce::Path triangle;
+    triangle.addTriangle (a, b, c);
+    icon.setPath (triangle);
+    icon.setFill (juce::Colour (Palette::foreground));
+}
 }
 
 SettingsPanel::SettingsPanel (OstrelAudioProcessor& audioProcessor)

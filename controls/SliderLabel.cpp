@@ -4,7 +4,7 @@
 
 namespace
 {
-    constexpr float fontHeight = 12.0f;
+constexpr float fontHeight = 12.0f;
 }
 
 SliderLabel::SliderLabel()

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr float scaleRangeDb = 80.0f;      // top of scale (offset + 10) to bottom (offset - 70)
-constexpr float scaleHeadroomDb = 10.0f;   // top of scale above the level offset
+constexpr float scaleRangeDb = 80.0f;    // top of scale (offset + 10) to bottom (offset - 70)
+constexpr float scaleHeadroomDb = 10.0f; // top of scale above the level offset
 constexpr float minPixelsPerBand = 4.0f;
 constexpr float gapFraction = 0.2f;
 constexpr float pixelsPerLabel = 100.0f;
@@ -169,8 +169,7 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numB
         {
             const auto centre = (float) i * layout.pitch + layout.barWidth * 0.5f;
             ticks.emplace_back ((float) (int) centre, tickY, 1.0f, 5.0f);
-            labels.push_back ({ i, { (float) (int) (centre - 40.0f), labelY, 80.0f, 20.0f },
-                                juce::Justification::centred });
+            labels.push_back ({ i, { (float) (int) (centre - 40.0f), labelY, 80.0f, 20.0f }, juce::Justification::centred });
         }
 
         return;

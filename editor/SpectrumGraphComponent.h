@@ -35,18 +35,18 @@ public:
     struct Layout
     {
         bool columnMode = false;
-        float gap = 0.0f;       ///< pixels between two bars; 0 in column mode
-        float barWidth = 0.0f;  ///< pixels
-        float pitch = 0.0f;     ///< barWidth + gap
-        int labelEvery = 1;     ///< bar mode labels every labelEvery-th band
+        float gap = 0.0f;      ///< pixels between two bars; 0 in column mode
+        float barWidth = 0.0f; ///< pixels
+        float pitch = 0.0f;    ///< barWidth + gap
+        int labelEvery = 1;    ///< bar mode labels every labelEvery-th band
     };
 
     /** The vertical dB scale for one level offset and height. */
     struct LevelScale
     {
-        float top = 10.0f;          ///< dB at y = 0 (level offset + 10)
-        float pixelsPerDb = 1.0f;   ///< (H - 1) / 80
-        float height = 2.0f;        ///< H: the component height, at least 2; bars end here
+        float top = 10.0f;        ///< dB at y = 0 (level offset + 10)
+        float pixelsPerDb = 1.0f; ///< (H - 1) / 80
+        float height = 2.0f;      ///< H: the component height, at least 2; bars end here
     };
 
     /** Vertical extent of one bar: from top down to top + height (pixels, not rounded). */
@@ -59,7 +59,7 @@ public:
     /** A text to draw: what band or level it shows, where, and how it is justified. */
     struct TextPlacement
     {
-        int value = 0;   ///< band index for frequency labels; dB for level-scale texts
+        int value = 0; ///< band index for frequency labels; dB for level-scale texts
         juce::Rectangle<float> area;
         juce::Justification justification { juce::Justification::centred };
     };

@@ -4,12 +4,12 @@
 
 namespace
 {
-    constexpr int margin = 12;
-    constexpr int titleWidth = 192;
-    constexpr int titleHeight = 76;
-    constexpr int panelWidth = 132;
-    constexpr int panelTop = 76;
-    constexpr int panelBottomGap = 76;
+constexpr int margin = 12;
+constexpr int titleWidth = 192;
+constexpr int titleHeight = 76;
+constexpr int panelWidth = 132;
+constexpr int panelTop = 76;
+constexpr int panelBottomGap = 76;
 }
 
 UILayer::UILayer (OstrelAudioProcessor& processor)

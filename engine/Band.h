@@ -5,6 +5,6 @@
 /** One analysis band: its centre frequency and the band-pass biquad that isolates it. */
 struct Band
 {
-    double frequency = 0.0;               ///< centre frequency in Hz
-    juce::IIRCoefficients coefficients;   ///< b0, b1, b2, a1, a2 normalised so that a0 = 1
+    double frequency = 0.0;             ///< centre frequency in Hz
+    juce::IIRCoefficients coefficients; ///< b0, b1, b2, a1, a2 normalised so that a0 = 1
 };

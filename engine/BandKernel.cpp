@@ -17,18 +17,18 @@ BandKernelFunction getBandKernel (BandKernelIsa isa) noexcept
     switch (isa)
     {
         case BandKernelIsa::scalar: return processScalar;
-       #if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64)
         case BandKernelIsa::sse2: return bandkernels::processSse2;
         case BandKernelIsa::avx2: return bandkernels::processAvx2;
         case BandKernelIsa::avx512: return bandkernels::processAvx512;
-       #endif
+#endif
         default: return nullptr;
     }
 }
 
 bool isBandKernelSupported (BandKernelIsa isa) noexcept
 {
-   #if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
 
     switch (isa)
@@ -40,9 +40,9 @@ bool isBandKernelSupported (BandKernelIsa isa) noexcept
     }
 
     return false;
-   #else
+#else
     return isa == BandKernelIsa::scalar;
-   #endif
+#endif
 }
 
 BandKernelIsa getBestBandKernelIsa() noexcept

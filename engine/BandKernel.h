@@ -43,10 +43,10 @@ struct BandKernelArgs
     const float* b2;
     const float* a1;
     const float* a2;
-    float* const* z1;  ///< one state array per channel
+    float* const* z1; ///< one state array per channel
     float* const* z2;
     float* sumSquares;
-    bool bandPass = false;  ///< every band has b1 == 0 and b2 == -b0: the band-pass form may run
+    bool bandPass = false; ///< every band has b1 == 0 and b2 == -b0: the band-pass form may run
 };
 
 /** Bands per register in the widest variant. A band count that is a multiple of it runs
@@ -56,10 +56,10 @@ constexpr int bandKernelMaxWidth = 16;
 /** Instruction sets a kernel variant is built for. */
 enum class BandKernelIsa
 {
-    scalar,     ///< one band at a time (any processor)
-    sse2,       ///< 4 bands per register (every x86-64 processor)
-    avx2,       ///< 8 bands per register
-    avx512      ///< 16 bands per register
+    scalar, ///< one band at a time (any processor)
+    sse2,   ///< 4 bands per register (every x86-64 processor)
+    avx2,   ///< 8 bands per register
+    avx512  ///< 16 bands per register
 };
 
 using BandKernelFunction = void (*) (const BandKernelArgs&);

@@ -18,9 +18,9 @@ struct BandPlan
 {
     static constexpr int maxResolution = numResolutions - 1;
 
-    int resolution = 0;            ///< 0 = 1/1 octave ... 7 = 1/192 octave
-    std::vector<Band> bands;       ///< ascending frequency; empty until built
-    double sampleRate = 0.0;       ///< the true rate the plan was last built for
+    int resolution = 0;      ///< 0 = 1/1 octave ... 7 = 1/192 octave
+    std::vector<Band> bands; ///< ascending frequency; empty until built
+    double sampleRate = 0.0; ///< the true rate the plan was last built for
 
     /** Bands per octave for a resolution index (the resolution table's value; indices outside
         0 .. maxResolution are clamped to it). */

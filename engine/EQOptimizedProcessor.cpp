@@ -3,7 +3,7 @@
 #include <chrono>
 
 #if JUCE_INTEL
- #include <immintrin.h>
+#include <immintrin.h>
 #endif
 
 EQOptimizedProcessor::EQOptimizedProcessor (AveragingTimeSource averagingTime, BandPlan initialPlan, int channels)
@@ -60,9 +60,9 @@ void EQOptimizedProcessor::EngineLock::enter() const noexcept
 
     do
     {
-       #if JUCE_INTEL
+#if JUCE_INTEL
         _mm_pause();
-       #endif
+#endif
 
         if (lock.tryEnter())
             return;

@@ -30,7 +30,7 @@ public:
 private:
     void recomputeSum();
 
-    Eigen::MatrixXf history;   // one column per position, each column a contiguous vector of N
-    Eigen::ArrayXd sum;        // sum over the positions, per element
+    Eigen::MatrixXf history; // one column per position, each column a contiguous vector of N
+    Eigen::ArrayXd sum;      // sum over the positions, per element
     int writeIndex = 0;
 };

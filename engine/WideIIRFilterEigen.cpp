@@ -230,7 +230,7 @@ std::unique_ptr<WideIIRFilter> makeBankOfSize (const BandPlan& plan, std::index_
     if (plan.resolution < 0 || plan.resolution >= numResolutions)
         return nullptr;
 
-    return creators[plan.resolution] (plan);
+    return creators[plan.resolution](plan);
 }
 } // namespace
 

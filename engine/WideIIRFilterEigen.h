@@ -71,7 +71,7 @@ private:
     std::vector<ChannelState> channelStates;
     PaddedVector b0 = PaddedVector::Zero(), b1 = PaddedVector::Zero(), b2 = PaddedVector::Zero();
     PaddedVector a1 = PaddedVector::Zero(), a2 = PaddedVector::Zero();
-    std::bitset<(size_t) N> notBandPass;  // bands whose coefficients lack the band-pass shape
+    std::bitset<(size_t) N> notBandPass; // bands whose coefficients lack the band-pass shape
     Vector bandValues = Vector::Constant (0.707f);
     Vector levels = Vector::Zero();
     Vector previousLevels = Vector::Zero();
@@ -89,7 +89,7 @@ private:
     bool ready = false;
     BandKernelFunction kernel = getBandKernel (getBestBandKernelIsa());
     bool referenceLoop = false;
-    std::vector<float*> z1Pointers, z2Pointers;  // each channel's state arrays, for the kernel
+    std::vector<float*> z1Pointers, z2Pointers; // each channel's state arrays, for the kernel
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WideIIRFilterEigen)
 };

@@ -9,21 +9,22 @@ struct ParameterSpec
     const char* name;
     float minimum;
     float maximum;
-    float interval;     ///< 0 = continuous
+    float interval; ///< 0 = continuous
     float defaultValue;
     bool discrete;
 };
 
 namespace ParameterIDs
 {
-    inline constexpr const char* time = "time";
-    inline constexpr const char* res = "res";
-    inline constexpr const char* level = "level";
-    inline constexpr const char* showSettings = "showsettings";
-    inline constexpr const char* showLogo = "showlogo";
+inline constexpr const char* time = "time";
+inline constexpr const char* res = "res";
+inline constexpr const char* level = "level";
+inline constexpr const char* showSettings = "showsettings";
+inline constexpr const char* showLogo = "showlogo";
 }
 
 /** In creation order, which is also the order hosts list them in. */
+// clang-format off
 inline constexpr ParameterSpec parameterSpecs[] = {
     { ParameterIDs::time,         "Time",          10.0f,  500.0f, 0.0f, 50.0f, false },
     { ParameterIDs::res,          "Res",            0.0f,    7.0f, 1.0f,  1.0f, true  },
@@ -31,6 +32,7 @@ inline constexpr ParameterSpec parameterSpecs[] = {
     { ParameterIDs::showSettings, "Show Settings",  0.0f,    1.0f, 1.0f,  1.0f, false },
     { ParameterIDs::showLogo,     "Show Logo",      0.0f,    1.0f, 1.0f,  1.0f, false },
 };
+// clang-format on
 
 /** The type of the parameter tree's root, which saved states carry as their XML root name. */
 inline constexpr const char* parameterTreeType = "OstrelSettings";

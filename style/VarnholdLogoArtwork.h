@@ -10,16 +10,16 @@
 */
 namespace VarnholdLogoArtwork
 {
-    /** XML declaration, SVG 1.1 doctype, root element and the opening of the two groups. */
-    inline constexpr const char* head = R"svg(<?xml version="1.0" encoding="UTF-8"?>
+/** XML declaration, SVG 1.1 doctype, root element and the opening of the two groups. */
+inline constexpr const char* head = R"svg(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">
 <svg version="1.1" xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" x="0" y="0" width="185.981" height="37" viewBox="0, 0, 185.981, 37">
   <g transform="translate(-257.385, -223)">
     <g>
 )svg";
 
-    /** The ten outlines of the mark, closing the inner group. */
-    inline constexpr const char* mark = R"svg(      <path d="M257.385,223 L263.785,227.134 L263.785,258.4 Q263.785,260 262.185,260 L258.985,260 Q257.385,260 257.385,258.4 Z" fill="#FFFFFE"/>
+/** The ten outlines of the mark, closing the inner group. */
+inline constexpr const char* mark = R"svg(      <path d="M257.385,223 L263.785,227.134 L263.785,258.4 Q263.785,260 262.185,260 L258.985,260 Q257.385,260 257.385,258.4 Z" fill="#FFFFFE"/>
       <path d="M265.618,228.318 L272.018,232.453 L272.018,258.4 Q272.018,260 270.418,260 L267.218,260 Q265.618,260 265.618,258.4 Z" fill="#FFFFFE"/>
       <path d="M273.852,233.637 L280.252,237.771 L280.252,258.4 Q280.252,260 278.652,260 L275.452,260 Q273.852,260 273.852,258.4 Z" fill="#FFFFFE"/>
       <path d="M282.085,238.955 L288.485,243.089 L288.485,258.4 Q288.485,260 286.885,260 L283.685,260 Q282.085,260 282.085,258.4 Z" fill="#FFFFFE"/>
@@ -32,8 +32,8 @@ namespace VarnholdLogoArtwork
     </g>
 )svg";
 
-    /** The twelve outlines of the wordmark, closing the outer group and the document. */
-    inline constexpr const char* wordmark = R"svg(    <path d="M347.085,232.7 L349.185,232.7 L351.385,240.011 L353.585,232.7 L355.685,232.7 L352.435,243.5 L350.335,243.5 Z" fill="#FFFFFE"/>
+/** The twelve outlines of the wordmark, closing the outer group and the document. */
+inline constexpr const char* wordmark = R"svg(    <path d="M347.085,232.7 L349.185,232.7 L351.385,240.011 L353.585,232.7 L355.685,232.7 L352.435,243.5 L350.335,243.5 Z" fill="#FFFFFE"/>
     <path d="M357.485,243.5 L360.935,232.7 L363.035,232.7 L366.485,243.5 L364.385,243.5 L363.548,240.88 L360.422,240.88 L359.585,243.5 Z M360.965,239.18 L363.005,239.18 L361.985,235.987 Z" fill="#FFFFFE"/>
     <path d="M368.285,232.7 L372.353,232.7 C374.083,232.7 375.485,234.102 375.485,235.832 C375.485,237.562 374.083,238.964 372.353,238.964 L375.885,243.5 L373.785,243.5 L370.253,238.964 L369.985,238.964 L369.985,243.5 L368.285,243.5 Z M369.985,234.4 L369.985,237.264 L372.353,237.264 C373.144,237.264 373.785,236.623 373.785,235.832 C373.785,235.041 373.144,234.4 372.353,234.4 Z" fill="#FFFFFE"/>
     <path d="M377.685,243.5 L377.685,232.7 L379.785,232.7 L383.985,240.388 L383.985,232.7 L385.685,232.7 L385.685,243.5 L383.585,243.5 L379.385,235.812 L379.385,243.5 Z" fill="#FFFFFE"/>

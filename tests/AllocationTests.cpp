@@ -34,6 +34,7 @@ int __real_posix_memalign (void**, std::size_t, std::size_t);
 void* __real_aligned_alloc (std::size_t, std::size_t);
 void* __real_memalign (std::size_t, std::size_t);
 
+// clang-format off
 void* __wrap_malloc (std::size_t size) { countCall(); return __real_malloc (size); }
 void* __wrap_calloc (std::size_t n, std::size_t size) { countCall(); return __real_calloc (n, size); }
 void* __wrap_realloc (void* p, std::size_t size) { countCall(); return __real_realloc (p, size); }
@@ -41,6 +42,7 @@ void __wrap_free (void* p) { countCall(); __real_free (p); }
 int __wrap_posix_memalign (void** p, std::size_t align, std::size_t size) { countCall(); return __real_posix_memalign (p, align, size); }
 void* __wrap_aligned_alloc (std::size_t align, std::size_t size) { countCall(); return __real_aligned_alloc (align, size); }
 void* __wrap_memalign (std::size_t align, std::size_t size) { countCall(); return __real_memalign (align, size); }
+// clang-format on
 }
 
 // The standard library's own operator new calls malloc from inside its shared object, where the
@@ -96,11 +98,15 @@ TEST (Allocations, TheCountingSeesEveryKindOfHeapCall)
 
 TEST (Allocations, ProcessTouchesNoHeapAfterTheFirstBlock)
 {
-    struct Case { int engineChannels; std::vector<int> suppliedChannels; };
+    struct Case
+    {
+        int engineChannels;
+        std::vector<int> suppliedChannels;
+    };
     const Case cases[] = {
         { 1, { 1 } },
         { 2, { 2 } },
-        { 2, { 1, 2, 2, 1 } },  // a host switching between the mono and the stereo layout
+        { 2, { 1, 2, 2, 1 } }, // a host switching between the mono and the stereo layout
     };
     const int blockSizes[] = { 512, 64, 1, 0, 480, 7, 333, 512, 64 };
 

@@ -17,7 +17,12 @@ BandPlan built (int resolution, double rate)
 
 TEST (BandPlan, BandCountsPerRateAndResolution)
 {
-    struct Row { double rate; int counts[8]; };
+    struct Row
+    {
+        double rate;
+        int counts[8];
+    };
+    // clang-format off
     const Row rows[] = {
         { 8000.0,   { 7, 19, 39, 77, 153, 305, 611, 1223 } },
         { 22050.0,  { 9, 27, 55, 111, 223, 447, 893, 1785 } },
@@ -28,6 +33,7 @@ TEST (BandPlan, BandCountsPerRateAndResolution)
         { 96000.0,  { 11, 33, 67, 135, 271, 543, 1085, 2169 } },
         { 192000.0, { 11, 33, 67, 135, 271, 543, 1085, 2169 } },
     };
+    // clang-format on
 
     for (const auto& row : rows)
         for (int res = 0; res < 8; ++res)
@@ -36,13 +42,19 @@ TEST (BandPlan, BandCountsPerRateAndResolution)
 
 TEST (BandPlan, LowestHighestAndQPerResolution)
 {
-    struct Row { int res; double q, lowest, highest; };
+    struct Row
+    {
+        int res;
+        double q, lowest, highest;
+    };
+    // clang-format off
     const Row rows[] = {
         { 0, 1.414214, 13.750, 14080.0 }, { 1, 4.318473, 10.913, 17739.7 },
         { 2, 8.651358, 9.723, 19912.1 },  { 3, 17.309933, 9.177, 21096.2 },
         { 4, 34.623477, 8.916, 21714.3 }, { 5, 69.248758, 8.788, 22030.2 },
         { 6, 138.498419, 8.788, 22030.2 }, { 7, 276.997289, 8.788, 22030.2 },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -112,9 +124,15 @@ TEST (BandPlan, RatioComesFromTheSinglePrecisionFraction)
 
 TEST (BandPlan, LowRatesAndUnknownResolutionsGiveNoBands)
 {
-    struct Case { int res; double rate; };
+    struct Case
+    {
+        int res;
+        double rate;
+    };
+    // clang-format off
     const Case cases[] = { { 1, 0.0 }, { 1, 440.0 }, { 7, 441.0 }, { 0, 600.0 }, { 7, 879.0 },
                            { 8, 48000.0 }, { 1000, 48000.0 }, { 1, -48000.0 }, { 1, std::nan ("") } };
+    // clang-format on
 
     for (const auto& c : cases)
     {

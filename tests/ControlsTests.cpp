@@ -59,8 +59,7 @@ juce::Component* pressAndRelease (juce::Component& root, juce::Point<int> from, 
     const auto downTime = juce::Time::getCurrentTime();
     const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
-    const auto event = [&] (juce::Point<int> rootPosition, bool dragged)
-    {
+    const auto event = [&] (juce::Point<int> rootPosition, bool dragged) {
         return juce::MouseEvent (source, target->getLocalPoint (&root, rootPosition).toFloat(), leftButton,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
@@ -284,8 +283,7 @@ TEST_F (ControlsTest, SettingsPanelDrawsItsTriangleAtTheRightEdge)
 
     // The triangle's 8 x 10 box, allowing for anti-aliased edges.
     const juce::Rectangle<int> box (120, 99, 8, 10);
-    const auto expectInBox = [&box] (juce::Rectangle<int> drawn)
-    {
+    const auto expectInBox = [&box] (juce::Rectangle<int> drawn) {
         EXPECT_TRUE (box.expanded (1).contains (drawn)) << drawn.toString();
         EXPECT_TRUE (drawn.contains (box.reduced (1))) << drawn.toString();
     };
@@ -313,8 +311,7 @@ TEST_F (ControlsTest, SettingsPanelTogglesOnClicksThatNoControlTakes)
     auto* levelBar = findChild<juce::Slider> (*level);
     auto* resolution = findChild<OctaveSelect> (panel);
 
-    const auto expectOpen = [&] (bool open)
-    {
+    const auto expectOpen = [&] (bool open) {
         EXPECT_EQ (panel.getToggleState(), open);
         EXPECT_EQ (valueOf (ParameterIDs::showSettings), open ? 1.0f : 0.0f);
         EXPECT_EQ (level->isVisible(), open);
@@ -481,8 +478,10 @@ TEST_F (ControlsTest, OctaveSelectListsTheEightResolutionsInOrder)
 {
     OctaveSelect selector (processor);
     auto* comboBox = findChild<juce::ComboBox> (selector);
+    // clang-format off
     const juce::StringArray expected { "1/1 octave",  "1/3 octave",  "1/6 octave",  "1/12 octave",
                                        "1/24 octave", "1/48 octave", "1/96 octave", "1/192 octave" };
+    // clang-format on
 
     ASSERT_EQ (comboBox->getNumItems(), expected.size());
 
@@ -519,6 +518,7 @@ TEST_F (ControlsTest, SlidersPrintTheWholeValueWithTheirUnit)
         const char* text;
     };
 
+    // clang-format off
     const Case cases[] = {
         { ParameterIDs::level, 0.0f, levelBar, "0 dB" },     { ParameterIDs::level, -30.0f, levelBar, "-30 dB" },
         { ParameterIDs::level, 10.0f, levelBar, "10 dB" },   { ParameterIDs::level, -0.4f, levelBar, "0 dB" },
@@ -526,6 +526,7 @@ TEST_F (ControlsTest, SlidersPrintTheWholeValueWithTheirUnit)
         { ParameterIDs::time, 50.0f, timeBar, "50 ms" },     { ParameterIDs::time, 500.0f, timeBar, "500 ms" },
         { ParameterIDs::time, 10.0f, timeBar, "10 ms" },     { ParameterIDs::time, 123.5f, timeBar, "124 ms" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -642,8 +643,7 @@ TEST (ControlsLogo, DocumentHasTheExpectedStructure)
     EXPECT_EQ (mark->getNumChildElements(), 10);
 
     int numPaths = 0;
-    const auto checkPath = [&numPaths] (const juce::XmlElement& path)
-    {
+    const auto checkPath = [&numPaths] (const juce::XmlElement& path) {
         ++numPaths;
         EXPECT_EQ (path.getTagName(), "path");
         EXPECT_EQ (path.getStringAttribute ("fill"), "#FFFFFE");

@@ -14,15 +14,15 @@ namespace
 struct EngineFixture
 {
     std::atomic<float> averagingMs { 50.0f };
-    std::function<void()> duringRebuild;  ///< runs where a rebuild reads the averaging time
+    std::function<void()> duringRebuild; ///< runs where a rebuild reads the averaging time
     EQOptimizedProcessor engine;
 
     explicit EngineFixture (int resolution, int channels = 2)
         : engine ([this] {
-                      if (duringRebuild != nullptr)
-                          std::exchange (duringRebuild, nullptr)();
-                      return averagingMs.load();
-                  },
+              if (duringRebuild != nullptr)
+                  std::exchange (duringRebuild, nullptr)();
+              return averagingMs.load();
+          },
                   planWith (resolution), channels)
     {
     }
@@ -199,7 +199,12 @@ TEST (Engine, OutOfRangeResolutionsAndRatesStaySafe)
 
 TEST (EngineWiring, RestoreReappliesTimeResAndLevel)
 {
-    struct Case { const char* xml; int res; int level; };
+    struct Case
+    {
+        const char* xml;
+        int res;
+        int level;
+    };
     const Case cases[] = {
         { R"(<OstrelSettings><PARAM id="res" value="5"/><PARAM id="level" value="-2.7"/></OstrelSettings>)", 5, -2 },
         { R"(<OstrelSettings><PARAM id="res" value="0"/><PARAM id="level" value="2.7"/></OstrelSettings>)", 0, 2 },

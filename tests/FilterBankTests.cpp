@@ -67,7 +67,9 @@ std::vector<double> referenceIntervalRms (const BandPlan& plan, const std::vecto
             {
                 const double x = input[i];
                 const double y = c[0] * x + c[1] * x1 + c[2] * x2 - c[3] * y1 - c[4] * y2;
+                // clang-format off
                 x2 = x1; x1 = x; y2 = y1; y1 = y;
+                // clang-format on
                 mixed[i] += y / (double) channels.size();
             }
         }

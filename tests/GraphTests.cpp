@@ -180,7 +180,7 @@ TEST (GraphLayout, ColumnModeHasTenTicksAndSixLabels)
         EXPECT_EQ (labels[1].area, juce::Rectangle<float> (902.0f, 332.0f, 40.0f, 20.0f));
         EXPECT_EQ (labels[1].justification, juce::Justification (juce::Justification::right));
 
-        const float innerX[] = { 150, 340, 530, 720 };   // (int) (k * 95.1 - 40) for k = 2, 4, 6, 8
+        const float innerX[] = { 150, 340, 530, 720 }; // (int) (k * 95.1 - 40) for k = 2, 4, 6, 8
 
         for (size_t k = 0; k < 4; ++k)
         {
@@ -264,15 +264,15 @@ TEST (GraphBars, LevelToBarExtent)
     };
 
     const Case cases[] = {
-        { 1.0f, 1.0f, 0, 43.875f, 308.125f },                        // 0 dB: the level-offset line
-        { 0.1f, 1.0f, -20, 43.875f, 308.125f },                      // -20 dB at offset -20
-        { 1.0f / 1.7320508f, 1.7320508f, 0, 43.875f, 308.125f },     // weight applied before dB
-        { 0.01f, 1.0f, 0, 219.375f, 132.625f },                      // -40 dB
-        { 3.1622777e-4f, 1.0f, 0, 351.0f, 1.0f },                    // -70 dB: bottom row only
-        { 1.0e-4f, 1.0f, 0, 394.875f, 0.0f },                        // -80 dB: below the scale
-        { 0.0f, 1.0f, 0, 482.625f, 0.0f },                           // silent: floor of -100 dB
+        { 1.0f, 1.0f, 0, 43.875f, 308.125f },                    // 0 dB: the level-offset line
+        { 0.1f, 1.0f, -20, 43.875f, 308.125f },                  // -20 dB at offset -20
+        { 1.0f / 1.7320508f, 1.7320508f, 0, 43.875f, 308.125f }, // weight applied before dB
+        { 0.01f, 1.0f, 0, 219.375f, 132.625f },                  // -40 dB
+        { 3.1622777e-4f, 1.0f, 0, 351.0f, 1.0f },                // -70 dB: bottom row only
+        { 1.0e-4f, 1.0f, 0, 394.875f, 0.0f },                    // -80 dB: below the scale
+        { 0.0f, 1.0f, 0, 482.625f, 0.0f },                       // silent: floor of -100 dB
         { -0.5f, 1.0f, 0, 482.625f, 0.0f },
-        { 10.0f, 1.0f, 0, -43.875f, 395.875f },                       // above the top: clipped later
+        { 10.0f, 1.0f, 0, -43.875f, 395.875f }, // above the top: clipped later
     };
 
     for (const auto& c : cases)
@@ -309,12 +309,12 @@ TEST (GraphBars, ColourFollowsBandAndChange)
     };
 
     const Case cases[] = {
-        { 0, 11, 0.0f, 0, 0.0f, 0.25f, 0.1f },            // steady: dark grey-red
-        { 10, 11, 0.0f, 0, 0.6818f, 0.25f, 0.1f },        // the top band is towards violet
-        { 10, 11, 0.01f, 0, 0.6818f, 1.0f, 1.0f },        // 1% of the gain: full colour
-        { 5, 11, -0.01f, 0, 0.3409f, 1.0f, 1.0f },        // falling levels count as well
+        { 0, 11, 0.0f, 0, 0.0f, 0.25f, 0.1f },     // steady: dark grey-red
+        { 10, 11, 0.0f, 0, 0.6818f, 0.25f, 0.1f }, // the top band is towards violet
+        { 10, 11, 0.01f, 0, 0.6818f, 1.0f, 1.0f }, // 1% of the gain: full colour
+        { 5, 11, -0.01f, 0, 0.3409f, 1.0f, 1.0f }, // falling levels count as well
         { 3, 11, 0.005f, 0, 0.2045f, 0.625f, 0.6f },
-        { 3, 11, 0.0005f, -20, 0.2045f, 0.625f, 0.6f },   // the gain follows the offset
+        { 3, 11, 0.0005f, -20, 0.2045f, 0.625f, 0.6f }, // the gain follows the offset
         { 2168, 2169, 0.0f, 0, 0.7497f, 0.25f, 0.1f },
     };
 
@@ -368,11 +368,11 @@ TEST (GraphHover, BoxStaysInsideAndBandIsClamped)
     };
 
     const Case boxes[] = {
-        { 940, 10, 952, 352, { 768, 64 } },     // right edge: the dark box starts at 765
+        { 940, 10, 952, 352, { 768, 64 } }, // right edge: the dark box starts at 765
         { 0, 0, 952, 352, { 64, 64 } },
-        { -4, -4, 952, 352, { 64, 64 } },       // over the editor's margin
+        { -4, -4, 952, 352, { 64, 64 } }, // over the editor's margin
         { 500, 200, 952, 352, { 520, 199 } },
-        { 500, 351, 952, 352, { 520, 269 } },   // bottom edge
+        { 500, 351, 952, 352, { 520, 269 } }, // bottom edge
     };
 
     for (const auto& c : boxes)
@@ -422,9 +422,9 @@ TEST_F (GraphPixels, BarsSpanTheirLevelsInTheirColours)
     ASSERT_EQ (graph.getNumValues(), 11);
 
     std::vector<float> levels (11, 0.0f), changes (11, 0.0f);
-    levels[3] = std::pow (10.0f, -70.0f / 20.0f);   // bottom of the scale
-    levels[5] = 1.0f;                               // 0 dB, steady
-    levels[7] = 0.1f;                               // -20 dB, changing
+    levels[3] = std::pow (10.0f, -70.0f / 20.0f); // bottom of the scale
+    levels[5] = 1.0f;                             // 0 dB, steady
+    levels[7] = 0.1f;                             // -20 dB, changing
     changes[7] = -0.05f;
     graph.setValues (levels, changes);
     const auto image = render (graph);
@@ -497,7 +497,7 @@ TEST_F (GraphPixels, LevelScaleMarksAreDrawn)
         EXPECT_EQ (blank.getPixelAt (2, (int) y - 1).getARGB(), background) << y;
     }
 
-    EXPECT_EQ (blank.getPixelAt (12, 43).getARGB(), 0xffffffffu);   // the long mark of the offset line
+    EXPECT_EQ (blank.getPixelAt (12, 43).getARGB(), 0xffffffffu); // the long mark of the offset line
     EXPECT_EQ (blank.getPixelAt (12, 87).getARGB(), background);
 }
 
@@ -586,7 +586,7 @@ TEST_P (GraphEngine, TallestBarSitsAtTheToneFrequency)
     if (param.resolution != param.resolutionAtStart)
     {
         engine->setResolution (param.resolution);
-        render (graph);   // the first frame after the change takes the new plan
+        render (graph); // the first frame after the change takes the new plan
     }
 
     ASSERT_EQ (graph.getNumValues(), engine->getNumBands());
@@ -627,7 +627,7 @@ TEST_P (GraphEngine, TallestBarSitsAtTheToneFrequency)
 }
 
 INSTANTIATE_TEST_SUITE_P (GraphResolutions, GraphEngine,
-                          testing::Values (EngineCase { 48000.0, 0, 0 },    // 11 bars
-                                           EngineCase { 32000.0, 1, 1 },    // 31 bands in a bank of 33
-                                           EngineCase { 48000.0, 0, 7 },    // 1/1 to 1/192 octave
+                          testing::Values (EngineCase { 48000.0, 0, 0 }, // 11 bars
+                                           EngineCase { 32000.0, 1, 1 }, // 31 bands in a bank of 33
+                                           EngineCase { 48000.0, 0, 7 }, // 1/1 to 1/192 octave
                                            EngineCase { 48000.0, 7, 3 }));

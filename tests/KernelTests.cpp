@@ -16,8 +16,8 @@ struct BankRun
 /** What the bank is fed besides the plan's coefficients. */
 struct BankInput
 {
-    float scale = 1.0f;          ///< applied to the seeded signal
-    bool oneLowPass = false;     ///< one band gets a low-pass (b1 != 0), which rules out the band-pass form
+    float scale = 1.0f;      ///< applied to the seeded signal
+    bool oneLowPass = false; ///< one band gets a low-pass (b1 != 0), which rules out the band-pass form
 };
 
 /** Runs a bank over the same seeded signal with a given block pattern and channel pattern. */
@@ -62,10 +62,12 @@ BankRun runBank (int resolution, bool referenceLoop, BandKernelIsa isa, const st
 
 TEST (Kernels, EveryVariantMatchesThePlainLoopBitForBit)
 {
+    // clang-format off
     const std::vector<std::vector<int>> blockPatterns = {
         std::vector<int> (600, 1), std::vector<int> (100, 7), std::vector<int> (30, 64),
         { 512, 512, 0, 512, 512, 512 }, { 4096, 4096 },
     };
+    // clang-format on
     const std::vector<std::vector<int>> channelPatterns = { { 1 }, { 2 }, { 2, 2, 1, 1, 2 } };
 
     for (int res = 0; res < 8; ++res)

@@ -19,6 +19,7 @@ struct ColourEntry
 };
 
 // The full colour table for the plug-in scheme, by raw colour ID, as the host framework numbers them.
+// clang-format off
 const ColourEntry expectedColours[] = {
     // TextButton
     { 0x1000100, 0x00000000 }, { 0x1000101, 0xffffffff }, { 0x1000103, 0xff000000 }, { 0x1000102, 0xffffffff },
@@ -86,6 +87,7 @@ const ColourEntry expectedColours[] = {
     { 0x1007000, 0x00000000 }, { 0x1007001, 0xffffffff }, { 0x100ad00, 0x00000000 }, { 0x100ad01, 0xffffffff },
     { 0x1004100, 0xaa000000 }, { 0x1000850, 0xffffffff },
 };
+// clang-format on
 
 template <typename Draw>
 Image render (int width, int height, Draw&& draw)
@@ -293,8 +295,10 @@ TEST_F (LookAndFeelTest, ComboBoxArrowSitsInNarrowZone)
         }
 
         // Pixels whose centres lie on (87,10)-(92,15) and (92,15)-(97,10) are fully covered.
+        // clang-format off
         for (const auto p : { juce::Point<int> (88, 11), { 89, 12 }, { 90, 13 }, { 91, 14 }, { 93, 13 }, { 94, 12 },
                               { 95, 11 }, { 96, 10 } })
+        // clang-format on
         {
             const auto c = image.getPixelAt (p.x, p.y);
             EXPECT_EQ (c.getAlpha(), arrowAlpha) << p.toString();

@@ -247,7 +247,9 @@ enum class Encoding
 
 int bytesPerSample (Encoding e)
 {
+    // clang-format off
     return e == Encoding::int16LittleEndian || e == Encoding::int16BigEndian ? 2 : e == Encoding::float32BigEndian ? 4 : 8;
+    // clang-format on
 }
 
 /** The buffer's samples interleaved in the encoding; 16-bit samples are scaled as the
@@ -304,7 +306,7 @@ juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& buffer, double rate,
         static const juce::uint8 guidTail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
         out.writeShort (22);
         out.writeShort ((short) bits);
-        out.writeInt (0);   // no speaker positions
+        out.writeInt (0); // no speaker positions
         out.writeShort ((short) formatTag);
         out.write (guidTail, sizeof (guidTail));
     }
@@ -341,7 +343,7 @@ juce::MemoryBlock aifcBytes (const juce::AudioBuffer<float>& buffer, double rate
     out.writeShortBigEndian ((short) (16383 + exponent));
     out.writeInt64BigEndian ((juce::int64) (whole << (63 - exponent)));
     out.write (compression, 4);
-    out.writeShort (0);   // empty name, padded
+    out.writeShort (0); // empty name, padded
     out.write ("SSND", 4);
     out.writeIntBigEndian ((int) (8 + samples.getSize()));
     out.writeIntBigEndian (0);
@@ -383,7 +385,7 @@ juce::MemoryBlock flacBytes (const juce::AudioBuffer<float>& buffer, double rate
         if (writer == nullptr)
             return {};
 
-        writeEnds.clear();   // the metadata blocks
+        writeEnds.clear(); // the metadata blocks
 
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
             return {};
@@ -492,7 +494,7 @@ TEST (RenderOptions, RefusesInTheToolsOwnWords)
     struct Case
     {
         juce::StringArray arguments;
-        const char* error;   ///< empty: accepted
+        const char* error; ///< empty: accepted
         const char* inputPath = "";
     };
 
@@ -565,8 +567,10 @@ TEST (RenderTool, SinePeaksInItsBandInEveryFormat)
 
     const auto plan = planAt (1, rate);
     const auto band = nearestBand (plan, 1000.0);
+    // clang-format off
     const auto expectedDb = 20.0 * std::log10 (amplitude / std::sqrt (2.0) * bandGain (plan.bands[(size_t) band], 1000.0, rate)
                                                * std::sqrt (3.0));
+    // clang-format on
     ASSERT_NEAR (plan.bands[(size_t) band].frequency, 1108.73, 0.01);
 
     for (const auto& c : cases)
@@ -883,12 +887,12 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         data.writeInt (36 + 8);
         data.write ("WAVEfmt ", 8);
         data.writeInt (16);
-        data.writeShort (1);     // PCM
-        data.writeShort (0);     // channels
-        data.writeInt (48000);   // sample rate
-        data.writeInt (0);       // bytes per second
-        data.writeShort (0);     // block align
-        data.writeShort (16);    // bits
+        data.writeShort (1);   // PCM
+        data.writeShort (0);   // channels
+        data.writeInt (48000); // sample rate
+        data.writeInt (0);     // bytes per second
+        data.writeShort (0);   // block align
+        data.writeShort (16);  // bits
         data.write ("data", 4);
         data.writeInt (8);
         data.writeInt64 (0);
@@ -903,13 +907,14 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
     struct Case
     {
         const char* name;
-        std::function<void (const juce::File& in)> makeInput;   ///< extra files in the input folder
-        juce::StringArray arguments;                              ///< "{in}" and "{out}" stand for the folders
+        std::function<void (const juce::File& in)> makeInput; ///< extra files in the input folder
+        juce::StringArray arguments;                          ///< "{in}" and "{out}" stand for the folders
         int exitCode;
         const char* message;
-        const char* shellPrefix = "";                             ///< "{in}" stands for the input folder
+        const char* shellPrefix = ""; ///< "{in}" stands for the input folder
     };
 
+    // clang-format off
     const Case cases[] = {
         { "missing file", {}, { "{in}/nope.wav", "-o", "{out}" }, 1, "nope.wav': no such file" },
         { "folder as input", {}, { "{in}", "-o", "{out}" }, 1, "is a folder, not an audio file" },
@@ -1009,6 +1014,7 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
           { "{in}/long.wav", "-o", "{out}", "--series", "--res", "1/192", "--block", "32", "--step", "1", "--force" }, 1,
           "long.csv' failed: File too large", "ulimit -f 8; " },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -1052,14 +1058,15 @@ TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
     struct Case
     {
         const char* name;
-        juce::StringArray arguments;                                              ///< "{root}": the test folder
+        juce::StringArray arguments; ///< "{root}": the test folder
         std::function<void (const juce::File& root, const ToolRun& run, int pipe)> check;
-        bool stdoutToFile = false;                                                ///< into stdoutFile
+        bool stdoutToFile = false; ///< into stdoutFile
     };
 
     TempFolder elsewhere;
     const auto stdoutFile = elsewhere / "stdout.png";
 
+    // clang-format off
     const Case cases[] = {
         { "CSV to standard output", { "{root}/in/tone.wav", "--csv", "-", "--no-png" },
           [] (auto&, auto& run, int) {
@@ -1095,6 +1102,7 @@ TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
               EXPECT_TRUE (root.getChildFile ("elsewhere/real.csv").loadFileAsString().startsWith ("band,frequency_hz"));
           } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -1297,10 +1305,10 @@ TEST (RenderTool, ReadsTheFormatFromTheContent)
 
     struct Case
     {
-        const char* name;       ///< the fixture's file name
+        const char* name; ///< the fixture's file name
         std::function<bool (const juce::File&)> write;
-        bool lossy = false;     ///< only the loudest band is compared, to 0.5 dB
-        const char* shellPrefix = "";   ///< "{file}" stands for the fixture; the input is then "-"
+        bool lossy = false;           ///< only the loudest band is compared, to 0.5 dB
+        const char* shellPrefix = ""; ///< "{file}" stands for the fixture; the input is then "-"
     };
 
     const Case cases[] = {
@@ -1361,7 +1369,7 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
 {
     constexpr double rate = 48000.0;
     const auto tenSeconds = quantised (sine (1, rate, 10.0, 1000.0, 0.5f));
-    juce::AudioBuffer<float> fewFrames (1, 2026);   // with a 44-byte header, 4096 bytes
+    juce::AudioBuffer<float> fewFrames (1, 2026); // with a 44-byte header, 4096 bytes
     fewFrames.copyFrom (0, 0, tenSeconds, 0, 0, fewFrames.getNumSamples());
     const auto stereo = quantised (mixture (2, rate, 1.0));
 
@@ -1383,10 +1391,10 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
         const char* name;
         const juce::AudioBuffer<float>& signal;
         juce::MemoryBlock data;
-        size_t cutTo;                 ///< bytes kept; 0 keeps them all
+        size_t cutTo; ///< bytes kept; 0 keeps them all
         int heldFrames;
-        const char* summary;          ///< in the standard output
-        const char* warning;          ///< the whole line on standard error; empty: none
+        const char* summary; ///< in the standard output
+        const char* warning; ///< the whole line on standard error; empty: none
         bool piped = false;
     };
 

@@ -153,7 +153,9 @@ static const std::vector<RestoreCase> restoreCases = {
       [] {
           auto blob = blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)");
           auto* n = static_cast<juce::uint8*> (blob.getData()) + 4;
+          // clang-format off
           n[0] = 0xff; n[1] = 0xff; n[2] = 0xff; n[3] = 0x0f;
+          // clang-format on
           return blob;
       },
       { 70.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
@@ -211,7 +213,8 @@ static const std::vector<RestoreCase> restoreCases = {
       moved },
 };
 
-class StateRestore : public testing::TestWithParam<RestoreCase> {};
+class StateRestore : public testing::TestWithParam<RestoreCase>
+{};
 
 TEST_P (StateRestore, LeavesTheExpectedValues)
 {
@@ -241,12 +244,19 @@ INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),
 // parameter.
 TEST (Parameters, WholeValuesAreDefinedForEveryNumber)
 {
-    struct Case { const char* id; double value; int whole; };
+    struct Case
+    {
+        const char* id;
+        double value;
+        int whole;
+    };
+    // clang-format off
     const Case cases[] = {
         { "res", 3.0, 3 }, { "res", 2.9, 2 }, { "res", 100.0, 7 }, { "res", -1.0e30, 0 },
         { "res", std::nan (""), 1 }, { "res", INFINITY, 1 }, { "res", -INFINITY, 1 },
         { "level", -12.5, -12 }, { "level", 1.0e300, 10 }, { "level", std::nan (""), 0 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (wholeParameterValue (c.id, c.value), c.whole) << c.id << " " << c.value;
@@ -254,7 +264,12 @@ TEST (Parameters, WholeValuesAreDefinedForEveryNumber)
 
 TEST (StateBlob, OnlyPlainNumbersReachTheNumberParser)
 {
-    struct Case { const char* text; bool plain; };
+    struct Case
+    {
+        const char* text;
+        bool plain;
+    };
+    // clang-format off
     const Case cases[] = {
         { "50", true }, { "50.0", true }, { "-2.7", true }, { "+1", true }, { ".5", true }, { "5.", true },
         { "1e3", true }, { "1.5E-300", true }, { "1e1000", false }, { "", false }, { "-", false },
@@ -262,6 +277,7 @@ TEST (StateBlob, OnlyPlainNumbersReachTheNumberParser)
         { "0x10", false }, { " 1", false }, { "1 ", false }, { "1,5", false },
         { "53.e6666666666666666666666666666666660", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (StateBlob::isPlainNumber (c.text), c.plain) << c.text;
@@ -269,7 +285,11 @@ TEST (StateBlob, OnlyPlainNumbersReachTheNumberParser)
 
 TEST (StateBlob, OnlyPlainXmlReachesTheParser)
 {
-    struct Case { const char* text; bool accepted; };
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+    };
     const Case cases[] = {
         { R"(<OstrelSettings><PARAM id="a" value="1"/></OstrelSettings>)", true },
         { R"(<?xml version="1.0" encoding="UTF-8"?> <a b='x &amp; &#60; &#x3c;'>text &lt;</a>)", true },

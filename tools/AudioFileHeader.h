@@ -19,14 +19,14 @@ struct AudioFileHeader
     };
 
     Container container = Container::none;
-    int numChannels = -1;            ///< -1 when the format chunk is missing or cut short
+    int numChannels = -1; ///< -1 when the format chunk is missing or cut short
     int bitsPerSample = 0;
     double sampleRate = 0.0;
-    bool floatingPoint = false;      ///< IEEE float samples (WAV format 3, its extensible form, AIFF-C fl32/fl64)
-    bool bigEndian = false;          ///< sample byte order
-    bool knownEncoding = false;      ///< integer or float samples without compression
-    juce::int64 dataStart = -1;      ///< offset of the first sample frame; -1 if no data chunk was found
-    juce::int64 declaredDataBytes = -1;  ///< the data chunk's declared size; -1 when a WAV says "unknown" (all ones)
+    bool floatingPoint = false;         ///< IEEE float samples (WAV format 3, its extensible form, AIFF-C fl32/fl64)
+    bool bigEndian = false;             ///< sample byte order
+    bool knownEncoding = false;         ///< integer or float samples without compression
+    juce::int64 dataStart = -1;         ///< offset of the first sample frame; -1 if no data chunk was found
+    juce::int64 declaredDataBytes = -1; ///< the data chunk's declared size; -1 when a WAV says "unknown" (all ones)
 
     /** Bytes in one frame of samples, or 0 if the header does not give a usable layout. */
     int getBytesPerFrame() const noexcept;

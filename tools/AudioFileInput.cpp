@@ -58,7 +58,7 @@ private:
     void limitToHeldFrames()
     {
         lengthInSamples = std::min (lengthInSamples, heldFrames());
-        source->lengthInSamples = lengthInSamples;   // its reads then give silence past the end
+        source->lengthInSamples = lengthInSamples; // its reads then give silence past the end
     }
 
     std::unique_ptr<juce::AudioFormatReader> source;
@@ -88,23 +88,20 @@ std::optional<FlacLength> measureFlac (juce::InputStream& stream)
         FlacLength length;
     };
 
-    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
-    {
+    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data) {
         const auto got = static_cast<Count*> (data)->stream.read (buffer, (int) std::min (*bytes, (size_t) std::numeric_limits<int>::max()));
         *bytes = (size_t) std::max (0, got);
         return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     };
 
-    const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[], void* data)
-    {
+    const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[], void* data) {
         auto& length = static_cast<Count*> (data)->length;
         length.decoded += frame->header.blocksize;
         return length.decoded < length.declared ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
                                                 : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     };
 
-    const auto metadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data)
-    {
+    const auto metadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data) {
         if (block->type == FLAC__METADATA_TYPE_STREAMINFO)
             static_cast<Count*> (data)->length.declared = (juce::int64) block->data.stream_info.total_samples;
     };
@@ -115,10 +112,12 @@ std::optional<FlacLength> measureFlac (juce::InputStream& stream)
         decoder (FLAC__stream_decoder_new(), &FLAC__stream_decoder_delete);
     Count count { stream, {} };
 
+    // clang-format off
     if (decoder == nullptr
         || FLAC__stream_decoder_init_stream (decoder.get(), read, nullptr, nullptr, nullptr, nullptr, write, metadata,
                                              error, &count) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return std::nullopt;
+    // clang-format on
 
     if (FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) && count.length.declared > 0)
         FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
@@ -241,7 +240,7 @@ private:
 //==============================================================================
 AudioFileInput::~AudioFileInput()
 {
-    reader.reset();   // before the data it reads
+    reader.reset(); // before the data it reads
 }
 
 std::unique_ptr<AudioFileInput> AudioFileInput::open (const juce::File& file, juce::String& error)
@@ -293,7 +292,9 @@ std::unique_ptr<AudioFileInput> AudioFileInput::open (const juce::File& file, ju
         return stream->openedOk() ? std::move (stream) : nullptr;
     };
 
+    // clang-format off
     if (! input->openContent (createStream, [file] { return file.getSize(); }, error))
+        // clang-format on
         return nullptr;
 
     return input;

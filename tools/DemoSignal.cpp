@@ -30,10 +30,10 @@ private:
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
 };
 
-constexpr double burstPeriod = 0.375;   // seconds between noise bursts
-constexpr double burstDecay = 0.12;     // seconds for a burst to fall by 1/e
-constexpr double sweepStart = 40.0;     // Hz at the start
-constexpr double sweepEnd = 12000.0;    // Hz at the end
+constexpr double burstPeriod = 0.375; // seconds between noise bursts
+constexpr double burstDecay = 0.12;   // seconds for a burst to fall by 1/e
+constexpr double sweepStart = 40.0;   // Hz at the start
+constexpr double sweepEnd = 12000.0;  // Hz at the end
 
 float decibelsToGain (float dB) noexcept
 {

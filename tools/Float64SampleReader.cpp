@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr int bytesPerRead = 1 << 16;   // at least one frame, however many channels a header declares
+constexpr int bytesPerRead = 1 << 16; // at least one frame, however many channels a header declares
 constexpr int bytesPerSample = 8;
 } // namespace
 

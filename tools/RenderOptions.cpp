@@ -131,10 +131,10 @@ enum class Group
 
 enum class Kind
 {
-    flag,     ///< takes no value
-    path,     ///< a non-empty path
-    number,   ///< a number within its range
-    text      ///< read by the option's own function
+    flag,   ///< takes no value
+    path,   ///< a non-empty path
+    number, ///< a number within its range
+    text    ///< read by the option's own function
 };
 
 /** The numbers a number option accepts; both its check and its help line read it. */
@@ -151,12 +151,12 @@ struct NumberRange
     Parsing, checking and the option list of --help all come from the table of these. */
 struct OptionDescriptor
 {
-    std::vector<const char*> names;    ///< short spelling first
-    const char* valueName;             ///< empty for a flag
+    std::vector<const char*> names; ///< short spelling first
+    const char* valueName;          ///< empty for a flag
     Group group;
     Kind kind;
-    const char* help;                  ///< "{range}", "{resolutions}" and "{lastIndex}" are filled in
-    NumberRange range {};              ///< for Kind::number
+    const char* help;     ///< "{range}", "{resolutions}" and "{lastIndex}" are filled in
+    NumberRange range {}; ///< for Kind::number
 
     /** Stores a number option's value, already checked against its range. */
     std::function<void (RenderOptions&, double)> setNumber {};
@@ -200,6 +200,7 @@ const std::vector<OptionDescriptor>& optionTable()
     const auto& time = specFor (ParameterIDs::time);
     const auto& level = specFor (ParameterIDs::level);
 
+    // clang-format off
     static const std::vector<OptionDescriptor> table {
         { { "-r", "--res" }, "R", Group::analysis, Kind::text,
           "Resolution: {resolutions} (octave), or the plug-in's index 0 to {lastIndex}. A plain number "
@@ -290,6 +291,7 @@ const std::vector<OptionDescriptor>& optionTable()
         { { "--version" }, "", Group::output, Kind::flag, "Show the version.", {}, {},
           sets (&RenderOptions::showVersion, true) },
     };
+    // clang-format on
 
     return table;
 }

@@ -20,29 +20,29 @@ struct RenderOptions
         rms
     };
 
-    juce::String inputPath;          ///< empty: analyse the built-in demo signal
-    juce::String outputFolder;       ///< empty: the current folder (a file) or "ostrel-demo" (the demo)
-    juce::String pngPath;            ///< empty: <input name>.png in the output folder
-    juce::String csvPath;            ///< empty: <input name>.csv in the output folder
+    juce::String inputPath;    ///< empty: analyse the built-in demo signal
+    juce::String outputFolder; ///< empty: the current folder (a file) or "ostrel-demo" (the demo)
+    juce::String pngPath;      ///< empty: <input name>.png in the output folder
+    juce::String csvPath;      ///< empty: <input name>.csv in the output folder
     bool writePng = true;
     bool writeCsv = true;
 
-    int resolution = 1;              ///< index 0 (1/1 octave) .. 7 (1/192 octave)
-    float averagingMs = 50.0f;       ///< 10 .. 500
-    float levelOffsetDb = 0.0f;      ///< -30 .. 10; the plug-in uses it in whole dB
-    int blockSize = 512;             ///< samples per host block, 1 .. 65536
+    int resolution = 1;         ///< index 0 (1/1 octave) .. 7 (1/192 octave)
+    float averagingMs = 50.0f;  ///< 10 .. 500
+    float levelOffsetDb = 0.0f; ///< -30 .. 10; the plug-in uses it in whole dB
+    int blockSize = 512;        ///< samples per host block, 1 .. 65536
 
-    double atSeconds = -1.0;         ///< where the analysis stops; negative: the end of the file
+    double atSeconds = -1.0; ///< where the analysis stops; negative: the end of the file
 
-    int width = 960;                 ///< PNG size in pixels, like the plug-in window
+    int width = 960; ///< PNG size in pixels, like the plug-in window
     int height = 360;
 
-    bool series = false;             ///< CSV as a time series instead of one moment
-    double stepMs = 10.0;            ///< spacing of the series rows
+    bool series = false;  ///< CSV as a time series instead of one moment
+    double stepMs = 10.0; ///< spacing of the series rows
     SeriesValues seriesValues = SeriesValues::decibels;
 
-    bool force = false;              ///< write a time series even if it would be very large
-    bool quiet = false;              ///< no progress and no summary, only errors
+    bool force = false; ///< write a time series even if it would be very large
+    bool quiet = false; ///< no progress and no summary, only errors
     bool showHelp = false;
     bool showVersion = false;
 
@@ -71,7 +71,7 @@ struct RenderOptions
 struct RenderOptions::ParseResult
 {
     RenderOptions options;
-    juce::String error;              ///< empty when the arguments were accepted
+    juce::String error; ///< empty when the arguments were accepted
 
     bool ok() const noexcept { return error.isEmpty(); }
 };

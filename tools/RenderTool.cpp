@@ -48,7 +48,9 @@ juce::String clockTime (double s)
 
 juce::String channelText (int channels)
 {
+    // clang-format off
     return channels == 1 ? "mono" : channels == 2 ? "stereo" : juce::String (channels) + " channels";
+    // clang-format on
 }
 
 /** The demo signal as a 24-bit WAV file's bytes; empty if it cannot be encoded. */
@@ -220,8 +222,10 @@ private:
             return fail ("the PNG and the CSV would both be written to " + quoted (*png), RenderTool::exitUsage);
 
         if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput)))
+            // clang-format off
             return fail ("an output would overwrite the input " + (fromStandardInput ? juce::String ("(standard input)")
                                                                                      : "file " + quoted (input)),
+                         // clang-format on
                          RenderTool::exitUsage);
 
         if (png && png->isStandardOutput() && isatty (STDOUT_FILENO) != 0)

@@ -16,8 +16,8 @@ class RenderTool
 {
 public:
     static constexpr int exitSuccess = 0;
-    static constexpr int exitFailure = 1;   ///< the input cannot be analysed or an output written
-    static constexpr int exitUsage = 2;     ///< an invalid command line or option value
+    static constexpr int exitFailure = 1; ///< the input cannot be analysed or an output written
+    static constexpr int exitUsage = 2;   ///< an invalid command line or option value
 
     /** Runs the program with the arguments after its name. Progress goes to err as one
         rewritten line when showProgress is set (a terminal). An output named "-" goes to the

@@ -81,8 +81,10 @@ void removeFolders() noexcept
 void writeError (const char* text) noexcept
 {
     // Clears a progress line the message would otherwise be appended to.
+    // clang-format off
     if (errorsOnTerminal)
         [[maybe_unused]] const auto cleared = write (STDERR_FILENO, "\r\033[K", 4);
+    // clang-format on
 
     [[maybe_unused]] const auto written = write (STDERR_FILENO, text, std::strlen (text));
 }
@@ -118,13 +120,13 @@ void RunCleanup::installSignalHandlers()
 {
     errorsOnTerminal = isatty (STDERR_FILENO) != 0;
 
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onSignal;
     sigfillset (&action.sa_mask);
 
     for (const auto signalNumber : handledSignals)
     {
-        struct sigaction previous {};
+        struct sigaction previous = {};
 
         if (sigaction (signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
             continue;

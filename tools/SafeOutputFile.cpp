@@ -149,7 +149,7 @@ juce::String SafeOutputFile::getName() const
 
 std::optional<SafeOutputFile::Identity> SafeOutputFile::identify (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info = {};
 
     if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
         return Identity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, {} };
@@ -165,7 +165,7 @@ std::optional<SafeOutputFile::Identity> SafeOutputFile::getIdentity() const
     if (! toStandardOutput)
         return identify (target);
 
-    struct stat info {};
+    struct stat info = {};
 
     if (::fstat (STDOUT_FILENO, &info) != 0)
         return std::nullopt;
@@ -177,7 +177,7 @@ SafeOutputFile::Kind SafeOutputFile::inspect (juce::File& resolved, juce::String
 {
     if (toStandardOutput)
     {
-        struct stat info {};
+        struct stat info = {};
 
         if (::fstat (STDOUT_FILENO, &info) != 0)
         {
@@ -189,7 +189,7 @@ SafeOutputFile::Kind SafeOutputFile::inspect (juce::File& resolved, juce::String
     }
 
     const auto path = target.getFullPathName();
-    struct stat link {};
+    struct stat link = {};
 
     if (::lstat (path.toRawUTF8(), &link) != 0)
     {
@@ -209,7 +209,7 @@ SafeOutputFile::Kind SafeOutputFile::inspect (juce::File& resolved, juce::String
         return problem.isEmpty() ? Kind::missing : Kind::refused;
     }
 
-    struct stat info {};
+    struct stat info = {};
 
     if (::stat (path.toRawUTF8(), &info) != 0)
     {
@@ -297,7 +297,7 @@ bool SafeOutputFile::open (juce::String& error)
     }
 
     // An existing file keeps its permissions when it is replaced, as cp keeps them.
-    struct stat existing {};
+    struct stat existing = {};
     const bool replacing = kind == Kind::regular && ::stat (resolved.getFullPathName().toRawUTF8(), &existing) == 0;
     finalFile = resolved;
     juce::Random random;

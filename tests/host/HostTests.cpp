@@ -37,15 +37,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 48000.0, in
 juce::String classIdText (const Steinberg::TUID cid)
 {
     const auto* b = reinterpret_cast<const juce::uint8*> (cid);
-   #if COM_COMPATIBLE
+#if COM_COMPATIBLE
     const auto first = juce::ByteOrder::littleEndianInt (b);
     const auto second = juce::ByteOrder::littleEndianShort (b + 4);
     const auto third = juce::ByteOrder::littleEndianShort (b + 6);
-   #else
+#else
     const auto first = juce::ByteOrder::bigEndianInt (b);
     const auto second = juce::ByteOrder::bigEndianShort (b + 4);
     const auto third = juce::ByteOrder::bigEndianShort (b + 6);
-   #endif
+#endif
     juce::String s;
     s << juce::String::toHexString ((int) first).paddedLeft ('0', 8) << "-"
       << juce::String::toHexString ((int) second).paddedLeft ('0', 4) << "-"
@@ -72,7 +72,9 @@ struct RawModule
             return;
 
         auto entry = (bool (*) (void*)) library.getFunction ("ModuleEntry");
+        // clang-format off
         auto getFactory = (Steinberg::IPluginFactory* (*) ()) library.getFunction ("GetPluginFactory");
+        // clang-format on
 
         if (entry != nullptr && getFactory != nullptr && entry (library.getNativeHandle()))
             factory = Steinberg::owned (getFactory());
@@ -121,8 +123,8 @@ struct RawPlugin
         componentPoint = Steinberg::FUnknownPtr<Steinberg::Vst::IConnectionPoint> (component);
         controllerPoint = Steinberg::FUnknownPtr<Steinberg::Vst::IConnectionPoint> (controller);
         connected = componentPoint != nullptr && controllerPoint != nullptr
-                 && componentPoint->connect (controllerPoint) == Steinberg::kResultOk
-                 && controllerPoint->connect (componentPoint) == Steinberg::kResultOk;
+                    && componentPoint->connect (controllerPoint) == Steinberg::kResultOk
+                    && controllerPoint->connect (componentPoint) == Steinberg::kResultOk;
     }
 
     ~RawPlugin()
@@ -215,7 +217,11 @@ TEST (Host, FactoryAndClassIds)
     ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2), Steinberg::kResultOk);
     ASSERT_EQ (factory->countClasses(), 2);
 
-    struct Expected { const char* category; const char* id; };
+    struct Expected
+    {
+        const char* category;
+        const char* id;
+    };
     const Expected expected[] = {
         { "Audio Module Class", "5653544F-7374-6C6F-7374-72656C000000" },
         { "Component Controller Class", "5653454F-7374-6C6F-7374-72656C000000" },
@@ -279,7 +285,13 @@ TEST (Host, ControllerConvertsParameterValuesAndText)
         ids[fromString128 (info.title)] = info.id;
     }
 
-    struct ToText { const char* name; double value; const char* text; };
+    struct ToText
+    {
+        const char* name;
+        double value;
+        const char* text;
+    };
+    // clang-format off
     const ToText toText[] = {
         { "Time", 0.0, "0.00" }, { "Time", 0.5, "0.50" }, { "Time", 1.0, "1.00" }, { "Time", 0.123, "0.12" },
         { "Res", 3.0 / 7.0, "0.43" }, { "Res", 0.5, "0.57" }, { "Res", 1.0, "1.00" },
@@ -288,6 +300,7 @@ TEST (Host, ControllerConvertsParameterValuesAndText)
         { "Show Logo", 0.3, "0.00" }, { "Show Logo", 1.0, "1.00" },
         { "Bypass", 0.0, "Off" }, { "Bypass", 1.0, "On" },
     };
+    // clang-format on
 
     for (const auto& c : toText)
     {
@@ -297,7 +310,13 @@ TEST (Host, ControllerConvertsParameterValuesAndText)
         EXPECT_EQ (fromString128 (text), c.text) << c.name << " at " << c.value;
     }
 
-    struct FromText { const char* name; const char* text; double value; };
+    struct FromText
+    {
+        const char* name;
+        const char* text;
+        double value;
+    };
+    // clang-format off
     const FromText fromText[] = {
         { "Time", "250", 240.0 / 490.0 }, { "Time", "10", 0.0 }, { "Time", "1000", 1.0 }, { "Time", "0.50", 0.0 },
         { "Res", "3", 3.0 / 7.0 }, { "Res", "2.6", 3.0 / 7.0 }, { "Res", "7", 1.0 },
@@ -306,6 +325,7 @@ TEST (Host, ControllerConvertsParameterValuesAndText)
         { "Show Logo", "0", 0.0 }, { "Show Logo", "1", 1.0 },
         { "Bypass", "On", 1.0 }, { "Bypass", "Off", 0.0 },
     };
+    // clang-format on
 
     for (const auto& c : fromText)
     {
@@ -313,7 +333,8 @@ TEST (Host, ControllerConvertsParameterValuesAndText)
         const juce::String typed (c.text);
         Steinberg::Vst::ParamValue value = -1.0;
         ASSERT_EQ (plugin.controller->getParamValueByString (ids[c.name], (Steinberg::Vst::TChar*) typed.toUTF16().getAddress(), value),
-                   Steinberg::kResultOk) << c.name;
+                   Steinberg::kResultOk)
+            << c.name;
         EXPECT_NEAR (value, c.value, 1e-6) << c.name << " from \"" << c.text << "\"";
     }
 }
@@ -325,7 +346,13 @@ TEST (Host, ParameterList)
     const auto& params = plugin->getParameters();
     ASSERT_EQ (params.size(), 6);
 
-    struct Expected { const char* id; const char* name; float defaultValue; bool discrete; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float defaultValue;
+        bool discrete;
+    };
     const Expected expected[] = {
         { "3560141", "Time", 40.0f / 490.0f, false },
         { "112800", "Res", 1.0f / 7.0f, true },

@@ -40,7 +40,6 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-
 /** Delivers messages for about the given time: the host's and, through the run loop the host
     lends it, the plug-in's (timers, repaints, X events of the embedded window). */
 void runMessages (int milliseconds)
@@ -674,6 +673,7 @@ TEST_F (Window, SettingsPanelFollowsThePointer)
     clickAt (resolutionRow.getCentreX(), resolutionRow.getCentreY());
 
     juce::String menu;
+    // clang-format off
     ASSERT_TRUE (waitUntil ([&] {
         juce::String output;
         if (! runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
@@ -681,6 +681,7 @@ TEST_F (Window, SettingsPanelFollowsThePointer)
         menu = juce::StringArray::fromLines (output.trim()).strings.getLast();
         return menu.isNotEmpty();
     }, 5000)) << "clicking the resolution selector opened no menu window";
+    // clang-format on
 
     juce::StringPairArray geometry;
 

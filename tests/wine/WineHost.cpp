@@ -125,9 +125,17 @@ struct HostApplication : public HostObject<Vst::IHostApplication>
 struct ComponentHandler : public HostObject<Vst::IComponentHandler>
 {
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { ++edits; return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override { ++restarts; return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override
+    {
+        ++restarts;
+        return kResultOk;
+    }
 
     int edits = 0, restarts = 0;
 };
@@ -351,10 +359,12 @@ void checkVersionResource (const char* path)
         check (translation[0] == 0x0409 && translation[1] == 1252,
                "the translation is US English, code page 1252 (is 0x%04X, %u)", translation[0], translation[1]);
 
+    // clang-format off
     const struct { const wchar_t* key; const char* expected; } strings[] = {
         { L"CompanyName", "Varnhold" },   { L"FileDescription", "Ostrel" }, { L"FileVersion", "1.1.0" },
         { L"ProductName", "Ostrel" },     { L"ProductVersion", "1.1.0" },
     };
+    // clang-format on
 
     for (const auto& s : strings)
     {
@@ -383,7 +393,11 @@ bool checkFactory (IPluginFactory* factory, TUID componentId)
     if (! check (factory2 != nullptr, "the factory has the second factory interface"))
         return false;
 
-    const struct { const char* category; const char* id; } expected[] = {
+    const struct
+    {
+        const char* category;
+        const char* id;
+    } expected[] = {
         { "Audio Module Class", "5653544F-7374-6C6F-7374-72656C000000" },
         { "Component Controller Class", "5653454F-7374-6C6F-7374-72656C000000" },
     };
@@ -438,7 +452,14 @@ void checkBusesAndParameters (Instance& in)
                    toUtf8 (bus.name).c_str(), bus.channelCount);
     }
 
-    const struct { Vst::ParamID id; const char* title; int32 steps; double defaultValue; int32 flags; } expected[] = {
+    const struct
+    {
+        Vst::ParamID id;
+        const char* title;
+        int32 steps;
+        double defaultValue;
+        int32 flags;
+    } expected[] = {
         { timeId, "Time", 0, 40.0 / 490.0, 0 },
         { resId, "Res", 7, 1.0 / 7.0, 0 },
         { levelId, "Level", 0, 0.75, 0 },
@@ -476,7 +497,7 @@ void fillTestSignal (std::vector<float>& block, uint32_t& seed)
 
         switch (i % 97)
         {
-            case 3: v = 1.0e-40f; break;   // denormal
+            case 3: v = 1.0e-40f; break; // denormal
             case 5: v = -0.0f; break;
             case 7: v = 1.0f; break;
             case 11: v = -1.0f; break;
@@ -1023,7 +1044,9 @@ int main (int argc, char** argv)
     }
 
     using EntryFunction = bool (*)();
+    // clang-format off
     using FactoryFunction = IPluginFactory* (PLUGIN_API*) ();
+    // clang-format on
     auto initDll = reinterpret_cast<EntryFunction> (reinterpret_cast<void*> (GetProcAddress (module, "InitDll")));
     auto exitDll = reinterpret_cast<EntryFunction> (reinterpret_cast<void*> (GetProcAddress (module, "ExitDll")));
     auto getFactory = reinterpret_cast<FactoryFunction> (reinterpret_cast<void*> (GetProcAddress (module, "GetPluginFactory")));

@@ -139,8 +139,10 @@ int main (int argc, char** argv)
         for (int bands : bandCounts)
             for (int channels = 1; channels <= 2; ++channels)
                 for (int block : blockSizes)
+                    // clang-format off
                     if (allSame && ! sameBits (run (getBandKernel (isa), bands, channels, block, 4),
                                                run (getBandKernel (BandKernelIsa::scalar), bands, channels, block, 4)))
+                    // clang-format on
                     {
                         allSame = false;
                         std::snprintf (detail, sizeof (detail), "differs at %d bands, %d channels, blocks of %d", bands, channels, block);
