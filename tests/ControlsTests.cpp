@@ -534,7 +534,9 @@ TEST_F (ControlsTest, SlidersPrintTheWholeValueWithTheirUnit)
         EXPECT_EQ (textOf (c.bar), c.text) << c.id << " " << c.value;
 
         if (c.bar == levelBar)
+        {
             EXPECT_EQ (juce::String (processor.getEngine()->getLevelOffset()) + " dB", c.text) << c.value;
+        }
     }
 }
 
