@@ -87,7 +87,8 @@ gtest_discover_tests(ostrel_host_tests
 # input (xdotool). The wrapper provides a virtual X server when no display is set.
 ostrel_add_test_host(ostrel_window_tests tests/host/WindowTests.cpp)
 
-foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed HostChangesMadeWhileClosedReachTheAnalyser SettingsPanelFollowsThePointer)
+foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed HostChangesMadeWhileClosedReachTheAnalyser
+                            AveragingTimeSetWhileClosedReachesTheAnalyser SettingsPanelFollowsThePointer)
     add_test(NAME Window.${window_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.${window_test}"

@@ -126,11 +126,15 @@ bool waitUntil (const std::function<bool()>& predicate, int timeLimitMs)
 class ToneFeeder : private juce::Thread
 {
 public:
-    ToneFeeder (juce::AudioPluginInstance& pluginToFeed, std::vector<double> toneFrequencies, float toneAmplitude)
+    /** gateBlocks > 0 sounds the tones for that many blocks, then keeps silent for as many, and
+        so on; 0 sounds them without a break. */
+    ToneFeeder (juce::AudioPluginInstance& pluginToFeed, std::vector<double> toneFrequencies, float toneAmplitude,
+                int gateBlocks = 0)
         : juce::Thread ("tone feeder"),
           plugin (pluginToFeed),
           frequencies (std::move (toneFrequencies)),
-          amplitude (toneAmplitude)
+          amplitude (toneAmplitude),
+          gate (gateBlocks)
     {
         startThread();
     }
@@ -151,6 +155,8 @@ private:
 
         while (! threadShouldExit())
         {
+            const auto gain = gate == 0 || (blocks.load() / gate) % 2 == 0 ? amplitude : 0.0f;
+
             for (int i = 0; i < blockSize; ++i)
             {
                 double sample = 0.0;
@@ -162,8 +168,8 @@ private:
                                            juce::MathConstants<double>::twoPi);
                 }
 
-                buffer.setSample (0, i, (float) (sample * amplitude));
-                buffer.setSample (1, i, (float) (sample * amplitude));
+                buffer.setSample (0, i, (float) (sample * gain));
+                buffer.setSample (1, i, (float) (sample * gain));
             }
 
             plugin.processBlock (buffer, midi);
@@ -180,6 +186,7 @@ private:
     juce::AudioPluginInstance& plugin;
     const std::vector<double> frequencies;
     const float amplitude;
+    const int gate;
     std::atomic<int> blocks { 0 };
 };
 
@@ -344,9 +351,9 @@ protected:
         return p != nullptr ? p->getValue() : -1.0f;
     }
 
-    void startTones (std::vector<double> frequencies, float amplitude)
+    void startTones (std::vector<double> frequencies, float amplitude, int gateBlocks = 0)
     {
-        feeder = std::make_unique<ToneFeeder> (*plugin, std::move (frequencies), amplitude);
+        feeder = std::make_unique<ToneFeeder> (*plugin, std::move (frequencies), amplitude, gateBlocks);
     }
 
     /** Opens the editor as a top-level window with no decoration at windowPosition. */
@@ -563,6 +570,17 @@ TEST_F (Window, AnalyserShowsTheTonesItIsFed)
 // tone's bar stands where the -12 dB offset puts it, not where the old 0 dB would. (The
 // averaging time leaves a steady tone's bar where it is; the unit tests check that it too
 // reaches the engine.)
+/** With one tone, the height of the tallest bar, which is the tone's band's. */
+static std::vector<int> tallestBar (const Screenshot& shot)
+{
+    int h = 0;
+
+    for (int x = 0; x < graphArea.getWidth(); ++x)
+        h = std::max (h, shot.barHeight (x));
+
+    return { h };
+}
+
 TEST_F (Window, HostChangesMadeWhileClosedReachTheAnalyser)
 {
     constexpr int bandsPerOctave = 3;
@@ -577,22 +595,46 @@ TEST_F (Window, HostChangesMadeWhileClosedReachTheAnalyser)
     ASSERT_FALSE (HasFatalFailure());
     pointAway();
 
-    // One tone: the tallest bar is its band's.
-    const auto tallest = [] (const Screenshot& shot) {
-        int h = 0;
-
-        for (int x = 0; x < graphArea.getWidth(); ++x)
-            h = std::max (h, shot.barHeight (x));
-
-        return std::vector<int> { h };
-    };
-
-    const auto shot = captureWhenSteady ("host-changes-while-closed", tallest);
+    const auto shot = captureWhenSteady ("host-changes-while-closed", tallestBar);
     ASSERT_TRUE (shot.image.isValid());
 
     const auto level = toneLevelDb (amplitude, bandsPerOctave);
-    EXPECT_NEAR (tallest (shot)[0], expectedBarHeight (level, -12), 9.0)
+    EXPECT_NEAR (tallestBar (shot)[0], expectedBarHeight (level, -12), 9.0)
         << "at the old 0 dB offset the bar would be " << expectedBarHeight (level, 0) << " px; see " << shot.file.getFullPathName();
+}
+
+// The averaging time a host sets while the window is closed reaches the analysis. The tone sounds
+// for five blocks and pauses for five (every 512-sample block ends a 10 ms interval): averaged
+// over 100 ms, ten intervals, it reads a steady half of its level, 6 dB down, while over the 50 ms
+// it started with it would swing between nothing and the whole level.
+TEST_F (Window, AveragingTimeSetWhileClosedReachesTheAnalyser)
+{
+    constexpr int bandsPerOctave = 3;
+    constexpr float amplitude = 0.1f;
+
+    setParameter ("Show Settings", 0.0f);
+    setParameter ("Show Logo", 0.0f);
+    startTones ({ bandFrequency (bandsPerOctave, 20, 16) }, amplitude, 5);
+    setParameter ("Time", (100.0f - 10.0f) / 490.0f);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+
+    const auto halfLevel = toneLevelDb (amplitude, bandsPerOctave) - 20.0 * std::log10 (2.0);
+    const auto expected = expectedBarHeight (halfLevel, 0);
+    const auto shot = captureWhenSteady ("averaging-time-while-closed", tallestBar);
+    ASSERT_TRUE (shot.image.isValid());
+    EXPECT_NEAR (tallestBar (shot)[0], expected, 9.0)
+        << "the whole level would be " << expectedBarHeight (halfLevel + 20.0 * std::log10 (2.0), 0) << " px; see "
+        << shot.file.getFullPathName();
+
+    // Pictures over more than one gate period all show the same half level.
+    for (int i = 0; i < 3; ++i)
+    {
+        runMessages (40);
+        const auto later = capture ("averaging-time-while-closed-" + juce::String (i));
+        EXPECT_NEAR (tallestBar (later)[0], expected, 9.0) << "see " << later.file.getFullPathName();
+    }
 }
 
 //==============================================================================
