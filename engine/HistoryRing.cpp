@@ -11,6 +11,13 @@ void HistoryRing::resize (int newSize)
 {
     newSize = std::max (0, newSize);
     const auto oldSize = (int) history.cols();
+
+    // The same size keeps everything as it is. The settings route hands the averaging time over
+    // with every change of any setting, and re-summing all positions (2169 x 50 at the most)
+    // would keep the bank's lock, which the audio thread waits for, for nothing.
+    if (newSize == oldSize)
+        return;
+
     history.conservativeResize (Eigen::NoChange, newSize);
 
     if (newSize > oldSize)

@@ -14,8 +14,8 @@ class HistoryRing
 public:
     explicit HistoryRing (int numRows = 0);
 
-    /** Changes the number of positions to newSize (message thread; allocates).
-        Positions 0 .. min(K, newSize) - 1 keep their values, new ones are zero. */
+    /** Changes the number of positions to newSize (message thread; allocates). The same size
+        changes nothing. Positions 0 .. min(K, newSize) - 1 keep their values, new ones are zero. */
     void resize (int newSize);
 
     /** Stores v at the write position and replaces v by the mean over all positions.
