@@ -356,3 +356,28 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& s
     g.drawText (hoverLevelText (level), juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
                 juce::Justification::left, true);
 }
+
+void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
+{
+    const juce::SpinLock::ScopedLockType sl (graphLock);
+    viewSettings = newSettings;
+    peakHold.setHoldTime (newSettings.peakHoldSeconds);
+}
+
+ViewSettings SpectrumGraphComponent::getViewSettings() const
+{
+    const juce::SpinLock::ScopedLockType sl (graphLock);
+    return viewSettings;
+}
+
+void SpectrumGraphComponent::setReferenceCurve (const ReferenceCurve& newCurve)
+{
+    const juce::SpinLock::ScopedLockType sl (graphLock);
+    referenceCurve = newCurve;
+}
+
+void SpectrumGraphComponent::setPeaks (const std::vector<float>& peaksDb)
+{
+    const juce::SpinLock::ScopedLockType sl (graphLock);
+    shownPeaks = peaksDb;
+}

@@ -2,10 +2,13 @@
 
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
+#include "engine/PeakHold.h"
+#include "engine/ViewSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,6 +101,25 @@ public:
         Message thread; takes the graph lock. */
     void setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges);
 
+    /** The views the graph draws (peak hold, tilt, note names; the channel is the engine's).
+        Message thread; takes the graph lock. */
+    void setViewSettings (const ViewSettings& newSettings);
+    ViewSettings getViewSettings() const;
+
+    /** The reference outline drawn behind the bars; an empty curve draws none. Message thread;
+        takes the graph lock. */
+    void setReferenceCurve (const ReferenceCurve& newCurve);
+
+    /** Overwrites the held peaks (dB, one per band) until the next timer tick updates them; the
+        render tool hands in the peaks of a whole analysis. Message thread; takes the graph lock. */
+    void setPeaks (const std::vector<float>& peaksDb);
+
+    /** Called (message thread) when the user changes a view in the graph's menu. */
+    std::function<void (const ViewSettings&)> onViewSettingsChanged;
+
+    /** Called (message thread) when the user captures (the curve) or clears (empty) the reference. */
+    std::function<void (const ReferenceCurve&)> onReferenceCurveChanged;
+
     /** Number of values the graph currently draws. */
     int getNumValues() const noexcept { return (int) levels.size(); }
 
@@ -164,12 +186,16 @@ private:
     void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale);
     void drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands);
 
-    juce::SpinLock graphLock;
+    mutable juce::SpinLock graphLock;
     std::shared_ptr<const EQOptimizedProcessor> engine;
     BandPlan snapshot;
     std::vector<float> levels;
     std::vector<float> changes;
     float weight = 1.0f;
+    ViewSettings viewSettings;
+    ReferenceCurve referenceCurve;
+    PeakHold peakHold;
+    std::vector<float> shownPeaks;
     bool hovering = false;
     int hoverX = 0;
     int hoverY = 0;

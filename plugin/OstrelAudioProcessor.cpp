@@ -111,6 +111,24 @@ void OstrelAudioProcessor::setCurrentProgram (int) {}
 const juce::String OstrelAudioProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void OstrelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
+{
+    if (newSettings == viewSettings)
+        return;
+
+    viewSettings = newSettings;
+    viewChanges.sendChangeMessage();
+}
+
+void OstrelAudioProcessor::setReferenceCurve (ReferenceCurve newCurve)
+{
+    if (newCurve == referenceCurve)
+        return;
+
+    referenceCurve = std::move (newCurve);
+    viewChanges.sendChangeMessage();
+}
+
 void OstrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = parameters.copyState();

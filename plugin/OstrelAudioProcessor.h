@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EQOptimizedProcessor.h"
+#include "engine/ViewSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -70,6 +71,25 @@ public:
         level offset. The one way the engine's settings change. Message thread. */
     void applyAnalysisSettings();
 
+    /** The view settings (peak hold, tilt, channel, note names): not host parameters, saved with
+        the state. Message thread. */
+    ViewSettings getViewSettings() const { return viewSettings; }
+
+    /** Stores the view settings, hands the channel to the engine and tells viewChanges.
+        Message thread. */
+    void setViewSettings (const ViewSettings& newSettings);
+
+    /** The captured reference curve; empty when there is none. Message thread. */
+    const ReferenceCurve& getReferenceCurve() const noexcept { return referenceCurve; }
+
+    /** Stores (or, with an empty curve, clears) the reference and tells viewChanges.
+        Message thread. */
+    void setReferenceCurve (ReferenceCurve newCurve);
+
+    /** Sends a change message (message thread) whenever the view settings or the reference
+        change, by a control or by a restored state. */
+    juce::ChangeBroadcaster viewChanges;
+
     /** How often the message thread looks for settings changed on another thread, in ms. */
     static constexpr int settingsPollMs = 20;
 
@@ -84,6 +104,8 @@ private:
     std::shared_ptr<EQOptimizedProcessor> engine;
     std::atomic<bool> settingsPending { false }, rebuildPending { false };
     std::vector<float*> channelPointers;
+    ViewSettings viewSettings;
+    ReferenceCurve referenceCurve;
 
 public:
     /** Declared last so that it is destroyed first. */
