@@ -2,6 +2,7 @@
 # compiled once) and the formats built from it.
 
 set(OSTREL_COMPANY_WEBSITE "https://varnhold.audio/ostrel")
+set(OSTREL_COMPANY_EMAIL "support@varnhold.audio")
 set(OSTREL_LV2_URI "https://varnhold.audio/plugins/ostrel")
 
 # Windows builds (cross-compiled with mingw-w64) make the VST3 plug-in only.
@@ -15,7 +16,7 @@ juce_add_plugin(Ostrel
     PRODUCT_NAME "Ostrel"
     COMPANY_NAME "Varnhold"
     COMPANY_WEBSITE "${OSTREL_COMPANY_WEBSITE}"
-    COMPANY_EMAIL "support@varnhold.audio"
+    COMPANY_EMAIL "${OSTREL_COMPANY_EMAIL}"
     PLUGIN_MANUFACTURER_CODE Vrnd
     PLUGIN_CODE Ostl
     VERSION ${OSTREL_VERSION}

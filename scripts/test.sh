@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Ostrel with its tests and runs the whole suite: unit, host-level and window tests, the
-# Windows build under Wine, the concurrency tests under ThreadSanitizer and a bounded fuzzing run
-# of the state restore.
+# Debian package checked with lintian and run from a scratch root, the Windows build under Wine
+# with its zip, the concurrency tests under ThreadSanitizer and a bounded fuzzing run of the
+# state restore.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,6 +17,10 @@ cmake --build "$root/build/test" --parallel "$jobs"
 # The window tests need a display with OpenGL: a virtual one from Xvfb with Mesa.
 (cd "$root/build/test" && xvfb-run -a -s "-screen 0 1280x800x24 +extension GLX" \
     ctest --output-on-failure --timeout 900)
+
+# The Debian package from that Release build: lintian, then unpacked and run from a scratch root.
+echo "== Debian package"
+tests/install/check_deb.sh "$root/build/test"
 
 # Windows: the same plug-in cross-built with mingw-w64 (build/windows), its DLL inspected with the
 # mingw binutils and driven under Wine by a VST3 host of our own (scripts/test-windows.sh).

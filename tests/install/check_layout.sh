@@ -23,7 +23,10 @@ system="$scratch/stage/usr/local"
 expect "$system/lib/vst3/Ostrel.vst3/Contents/*-linux/Ostrel.so" \
        "$system/lib/lv2/Ostrel.lv2/manifest.ttl" \
        "$system/bin/ostrel" \
-       "$system/bin/ostrel-render"
+       "$system/bin/ostrel-render" \
+       "$system/share/applications/ostrel.desktop" \
+       "$system/share/icons/hicolor/scalable/apps/ostrel.svg" \
+       "$system/share/man/man1/ostrel-render.1"
 
 home="$scratch/home"
 mkdir -p "$home"
@@ -31,7 +34,9 @@ HOME="$home" cmake --install "$build" --prefix "$home/.local" > "$scratch/user.l
 expect "$home/.vst3/Ostrel.vst3/Contents/*-linux/Ostrel.so" \
        "$home/.lv2/Ostrel.lv2/manifest.ttl" \
        "$home/.local/bin/ostrel" \
-       "$home/.local/bin/ostrel-render"
+       "$home/.local/bin/ostrel-render" \
+       "$home/.local/share/applications/ostrel.desktop" \
+       "$home/.local/share/icons/hicolor/scalable/apps/ostrel.svg"
 
 if [ -e "$home/.local/lib/vst3" ] || [ -e "$home/.local/lib/lv2" ]; then
     echo "a per-user install put plug-ins under ~/.local/lib, where hosts do not look"
