@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows VST3 plug-in with mingw-w64 and tests it: the DLL's exports, imports
 # and version resource with the mingw binutils, then the filter-bank kernels and a VST3 host of
-# our own under Wine (headless, on Xvfb), including the editor.
+# our own under Wine (headless, on Xvfb), including the editor; once they pass, packs the bundle
+# into Ostrel-<VERSION>-windows-x64.zip (scripts/package-windows.sh).
 #
 #   scripts/test-windows.sh            (OSTREL_WINDOWS_BUILD_DIR, OSTREL_JOBS override defaults)
 #
-# The bundle ends up in build/windows/Ostrel_artefacts/Release/VST3/Ostrel.vst3.
+# The bundle ends up in build/windows/Ostrel_artefacts/Release/VST3/Ostrel.vst3, the zip in
+# build/windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -116,3 +118,6 @@ if [ "$failed" -ne 0 ] || [ "$wine_status" -ne 0 ]; then
     exit 1
 fi
 echo "== Windows tests passed; the bundle is $bundle"
+
+echo "== Windows zip"
+scripts/package-windows.sh "$build"
