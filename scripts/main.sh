@@ -12,7 +12,8 @@ scripts/install-deps.sh
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF
 cmake --build "$build" --parallel 2 --target Ostrel_VST3 Ostrel_LV2 Ostrel_Standalone ostrel-render
 
-# Per user: the plug-ins into ~/.vst3 and ~/.lv2, the programs into ~/.local/bin.
+# Per user: the plug-ins into ~/.vst3 and ~/.lv2, the programs into ~/.local/bin, the desktop
+# entry, icon and manual pages into ~/.local/share.
 cmake --install "$build" --prefix "$HOME/.local"
 
 echo
@@ -23,6 +24,6 @@ echo
 echo "Installed the Ostrel VST3 plug-in in $HOME/.vst3/Ostrel.vst3"
 echo "Installed the Ostrel LV2 plug-in in  $HOME/.lv2/Ostrel.lv2"
 echo "Rescan plug-ins in your host to find Ostrel (vendor Varnhold, category Analyzer)."
-echo "Open the Standalone application with: $HOME/.local/bin/ostrel"
+echo "Open the Standalone application with: $HOME/.local/bin/ostrel (or Ostrel in your desktop's menu)"
 echo "Analyse your own file with:           $HOME/.local/bin/ostrel-render your-file.wav --out-dir results"
 echo "The demo picture and levels are in:   $demo (demo.png, demo.csv)"

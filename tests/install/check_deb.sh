@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree (cpack -G DEB), checks it with lintian (an error
 # fails, warnings are shown), unpacks it into a scratch root with dpkg -x and runs what it holds
-# from there: lv2info on the LV2 bundle and ostrel-render --version. The package stays in the
+# from there: lv2info on the LV2 bundle, the host-level tests' scan and audio checks on the VST3
+# bundle (when ostrel_host_tests is built) and ostrel-render --version. The package stays in the
 # build folder. Usage: check_deb.sh <build folder with the plug-in formats, Standalone and
 # ostrel-render built>
 set -euo pipefail
@@ -83,6 +84,16 @@ info=$(lv2info "$uris")
 grep -qE "^[[:space:]]*Name:[[:space:]]+Ostrel$" <<< "$info" || fail "lv2info shows no plug-in named Ostrel"
 grep -qE "^[[:space:]]*Binary:[[:space:]]+file://$root/usr/lib/lv2/Ostrel.lv2/libOstrel.so$" <<< "$info" \
     || fail "lv2info does not name the unpacked libOstrel.so as the binary"
+
+echo "-- the VST3 plug-in from the scratch root, loaded and run by the host-level tests"
+host_tests="$build/ostrel_host_tests"
+if [ -x "$host_tests" ]; then
+    "$host_tests" --gtest_brief=1 \
+        --gtest_filter='Host.ScanShowsTheIdentity:Host.AudioPassesBitExactAtSeveralRatesAndBlockSizes' \
+        "$root/usr/lib/vst3/Ostrel.vst3" || fail "the packaged VST3 plug-in fails the host-level tests"
+else
+    echo "skipped: $host_tests is not built"
+fi
 
 echo "-- ostrel-render from the scratch root"
 reported=$("$root/usr/bin/ostrel-render" --version)
