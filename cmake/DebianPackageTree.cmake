@@ -50,7 +50,8 @@ string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE "${doc}/changelog"
 "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium
 
-  * Ostrel ${CPACK_PACKAGE_VERSION}.
+  * Ostrel ${CPACK_PACKAGE_VERSION}: the VST3 and LV2 plug-ins, the Standalone application and
+    ostrel-render.
 
  -- ${CPACK_PACKAGE_CONTACT}  ${date}
 ")
