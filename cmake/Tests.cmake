@@ -72,6 +72,8 @@ target_compile_definitions(ostrel_test_hosting INTERFACE
 function(ostrel_add_test_host target source)
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ostrel_test_hosting GTest::gtest)
+    # The version the bundle must report, from VERSION as the build's own.
+    target_compile_definitions(${target} PRIVATE OSTREL_EXPECTED_VERSION="${PROJECT_VERSION}")
     add_dependencies(${target} Ostrel_VST3)
 endfunction()
 

@@ -17,3 +17,9 @@ target_include_directories(ostrel_wine_host SYSTEM PRIVATE
 target_compile_options(ostrel_wine_host PRIVATE -O1 -Wall -Wextra)
 target_link_libraries(ostrel_wine_host PRIVATE user32 gdi32 ole32 version opengl32)
 add_dependencies(ostrel_wine_host Ostrel_VST3)
+# The version the DLL's resource and factory must carry, from VERSION as the build's own.
+target_compile_definitions(ostrel_wine_host PRIVATE
+    OSTREL_EXPECTED_VERSION="${PROJECT_VERSION}"
+    OSTREL_EXPECTED_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    OSTREL_EXPECTED_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    OSTREL_EXPECTED_VERSION_PATCH=${PROJECT_VERSION_PATCH})

@@ -193,7 +193,7 @@ TEST (Host, ScanShowsTheIdentity)
     EXPECT_EQ (d.name, "Ostrel");
     EXPECT_EQ (d.manufacturerName, "Varnhold");
     EXPECT_EQ (d.category, "Analyzer");
-    EXPECT_EQ (d.version, "1.1.0");
+    EXPECT_EQ (d.version, OSTREL_EXPECTED_VERSION);
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
@@ -237,7 +237,7 @@ TEST (Host, FactoryAndClassIds)
         EXPECT_EQ (ci.classFlags, 0u);
         EXPECT_STREQ (ci.subCategories, "Analyzer");
         EXPECT_STREQ (ci.vendor, "Varnhold");
-        EXPECT_STREQ (ci.version, "1.1.0");
+        EXPECT_STREQ (ci.version, OSTREL_EXPECTED_VERSION);
         EXPECT_EQ (classIdText (ci.cid), expected[i].id);
         std::cout << "class " << i << ": " << ci.category << ", " << classIdText (ci.cid) << ", SDK " << ci.sdkVersion << std::endl;
     }

@@ -343,11 +343,13 @@ void checkVersionResource (const char* path)
                    && fixed->dwSignature == 0xFEEF04BD,
                "the version resource has fixed version information"))
     {
-        check (fixed->dwFileVersionMS == 0x00010001 && fixed->dwFileVersionLS == 0,
-               "fixed file version is 1.1.0.0 (is %u.%u.%u.%u)", HIWORD (fixed->dwFileVersionMS), LOWORD (fixed->dwFileVersionMS),
-               HIWORD (fixed->dwFileVersionLS), LOWORD (fixed->dwFileVersionLS));
-        check (fixed->dwProductVersionMS == 0x00010001 && fixed->dwProductVersionLS == 0,
-               "fixed product version is 1.1.0.0 (is %u.%u.%u.%u)", HIWORD (fixed->dwProductVersionMS),
+        const DWORD expectedMS = MAKELONG (OSTREL_EXPECTED_VERSION_MINOR, OSTREL_EXPECTED_VERSION_MAJOR);
+        const DWORD expectedLS = MAKELONG (0, OSTREL_EXPECTED_VERSION_PATCH);
+        check (fixed->dwFileVersionMS == expectedMS && fixed->dwFileVersionLS == expectedLS,
+               "fixed file version is %s.0 (is %u.%u.%u.%u)", OSTREL_EXPECTED_VERSION, HIWORD (fixed->dwFileVersionMS),
+               LOWORD (fixed->dwFileVersionMS), HIWORD (fixed->dwFileVersionLS), LOWORD (fixed->dwFileVersionLS));
+        check (fixed->dwProductVersionMS == expectedMS && fixed->dwProductVersionLS == expectedLS,
+               "fixed product version is %s.0 (is %u.%u.%u.%u)", OSTREL_EXPECTED_VERSION, HIWORD (fixed->dwProductVersionMS),
                LOWORD (fixed->dwProductVersionMS), HIWORD (fixed->dwProductVersionLS), LOWORD (fixed->dwProductVersionLS));
         check (fixed->dwFileType == VFT_DLL, "the file type is a DLL");
     }
@@ -361,8 +363,8 @@ void checkVersionResource (const char* path)
 
     // clang-format off
     const struct { const wchar_t* key; const char* expected; } strings[] = {
-        { L"CompanyName", "Varnhold" },   { L"FileDescription", "Ostrel" }, { L"FileVersion", "1.1.0" },
-        { L"ProductName", "Ostrel" },     { L"ProductVersion", "1.1.0" },
+        { L"CompanyName", "Varnhold" },   { L"FileDescription", "Ostrel" }, { L"FileVersion", OSTREL_EXPECTED_VERSION },
+        { L"ProductName", "Ostrel" },     { L"ProductVersion", OSTREL_EXPECTED_VERSION },
     };
     // clang-format on
 
@@ -422,7 +424,7 @@ bool checkFactory (IPluginFactory* factory, TUID componentId)
         check (std::strcmp (ci.name, "Ostrel") == 0, "class %d name is \"Ostrel\"", i);
         check (std::strcmp (ci.subCategories, "Analyzer") == 0, "class %d sub-categories are \"Analyzer\"", i);
         check (std::strcmp (ci.vendor, "Varnhold") == 0, "class %d vendor is \"Varnhold\"", i);
-        check (std::strcmp (ci.version, "1.1.0") == 0, "class %d version is \"1.1.0\"", i);
+        check (std::strcmp (ci.version, OSTREL_EXPECTED_VERSION) == 0, "class %d version is \"%s\"", i, OSTREL_EXPECTED_VERSION);
         check (ci.cardinality == PClassInfo::kManyInstances && ci.classFlags == 0, "class %d allows many instances, flags 0", i);
 
         if (i == 0)
