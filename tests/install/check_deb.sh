@@ -19,6 +19,10 @@ fail() {
     exit 1
 }
 
+for tool in cpack dpkg-shlibdeps file lintian lv2ls lv2info identify; do
+    command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+
 rm -f "$deb"
 if ! (cd "$build" && cpack --config CPackConfig.cmake -G DEB > "$scratch/cpack.log" 2>&1); then
     cat "$scratch/cpack.log"
