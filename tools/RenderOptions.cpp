@@ -3,6 +3,7 @@
 #include "engine/BandPlan.h"
 #include "plugin/ParameterLayout.h"
 #include "tools/AudioFileInput.h"
+#include "tools/SpectrogramRenderer.h"
 
 #include <CLI/CLI.hpp>
 
@@ -89,6 +90,43 @@ int RenderOptions::parseResolution (const juce::String& text)
 
     const auto index = readInteger (t);
     return index && *index >= 0 && *index <= BandPlan::maxResolution ? *index : -1;
+}
+
+bool RenderOptions::parseSize (const juce::String& text, int minWidth, int minHeight, int& width, int& height)
+{
+    const auto t = text.trim().toLowerCase();
+
+    if (! t.containsChar ('x'))
+        return false;
+
+    const auto w = readInteger (t.upToFirstOccurrenceOf ("x", false, false));
+    const auto h = readInteger (t.fromFirstOccurrenceOf ("x", false, false));
+
+    if (! w || ! h || *w < minWidth || *h < minHeight || *w > maxImageSize || *h > maxImageSize)
+        return false;
+
+    width = *w;
+    height = *h;
+    return true;
+}
+
+bool RenderOptions::parseDecibelRange (const juce::String& text, float& low, float& high)
+{
+    constexpr double lowest = -200.0;
+    constexpr double highest = 100.0;
+
+    if (! text.containsChar (':'))
+        return false;
+
+    const auto a = readNumber (text.upToFirstOccurrenceOf (":", false, false));
+    const auto b = readNumber (text.fromFirstOccurrenceOf (":", false, false));
+
+    if (! a || ! b || *a >= *b || *a < lowest || *b > highest)
+        return false;
+
+    low = (float) *a;
+    high = (float) *b;
+    return true;
 }
 
 double RenderOptions::parseTime (const juce::String& text)
@@ -263,6 +301,32 @@ const std::vector<OptionDescriptor>& optionTable()
         { { "--height" }, "N", Group::output, Kind::number, "PNG height in pixels, {range}. Default: 360.",
           { "the height", minImageSize, maxImageSize, "", true },
           [] (RenderOptions& o, double size) { o.height = (int) size; } },
+        { { "--title" }, "", Group::output, Kind::flag,
+          "Add a title line above the graph in the PNG: the file's name, the resolution, the averaging time and "
+          "the level offset.",
+          {}, {}, sets (&RenderOptions::title, true) },
+        { { "--spectrogram" }, "FILE", Group::output, Kind::path,
+          "Also write a spectrogram PNG there ('-': standard output): time from left to right, the bands from "
+          "low (bottom) to high, each band's displayed level as a colour, from the same analysis and the same "
+          "--step as the series. Each pixel column shows the loudest level in its share of the time.",
+          {}, {}, setsPath (&RenderOptions::spectrogramPath) },
+        { { "--spectrogram-size" }, "WxH", Group::output, Kind::text,
+          "The spectrogram's size in pixels, from 320x120 to 8192x8192. Default: 1280x720.", {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              return RenderOptions::parseSize (value, SpectrogramRenderer::minWidth, SpectrogramRenderer::minHeight,
+                                               o.spectrogramWidth, o.spectrogramHeight)
+                         ? juce::String()
+                         : juce::String ("give the size as WIDTHxHEIGHT, from 320x120 to 8192x8192");
+          } },
+        { { "--spectrogram-range" }, "LOW:HIGH", Group::output, Kind::text,
+          "The dB the spectrogram's colours span, e.g. -90:-10 (LOW below HIGH, -200 to 100). Default: the "
+          "display's 70 dB under the level offset (-70:0 at offset 0).",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              return RenderOptions::parseDecibelRange (value, o.spectrogramLowDb, o.spectrogramHighDb)
+                         ? juce::String()
+                         : juce::String ("give the range as LOW:HIGH in dB with LOW below HIGH, from -200 to 100");
+          } },
         { { "--series" }, "", Group::output, Kind::flag,
           "Write the CSV as a time series (see below) instead of one moment.", {}, {},
           sets (&RenderOptions::series, true) },
@@ -290,6 +354,10 @@ const std::vector<OptionDescriptor>& optionTable()
           sets (&RenderOptions::showHelp, true) },
         { { "--version" }, "", Group::output, Kind::flag, "Show the version.", {}, {},
           sets (&RenderOptions::showVersion, true) },
+        { { "--level-table" }, "", Group::output, Kind::flag,
+          "Print, as a Markdown table, what full-scale and -20 dBFS sine waves and pink noise read at each "
+          "resolution (computed by the engine now; takes a few seconds), and nothing else.",
+          {}, {}, sets (&RenderOptions::showLevelTable, true) },
     };
     // clang-format on
 
@@ -437,7 +505,7 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
         return fail ("more than one input file given ('" + o.inputPath + "' and '" + argument + "')");
     }
 
-    if (o.showHelp || o.showVersion)
+    if (o.showHelp || o.showVersion || o.showLevelTable)
         return result;
 
     if (o.pngPath.isNotEmpty() && ! o.writePng)
@@ -446,7 +514,7 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
     if (o.csvPath.isNotEmpty() && ! o.writeCsv)
         return fail ("--csv and --no-csv contradict each other");
 
-    if (! o.writePng && ! o.writeCsv)
+    if (! o.writePng && ! o.writeCsv && o.spectrogramPath.isEmpty())
         return fail ("nothing to write: --no-png and --no-csv together leave no output");
 
     return result;
