@@ -2,6 +2,7 @@
 
 #include "style/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <iterator>
@@ -210,9 +211,20 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numB
         }
     }
 
-    if (style.keepLabelsWhole)
-        for (auto& label : labels)
-            keepInside (label, (float) width);
+    if (! style.keepLabelsWhole)
+        return;
+
+    for (auto& label : labels)
+        keepInside (label, (float) width);
+
+    // On a narrow graph the labels between may reach the two end labels; the ends stay.
+    if (layout.columnMode)
+        labels.erase (std::remove_if (labels.begin() + 2, labels.end(),
+                                      [&labels] (const TextPlacement& label) {
+                                          return label.area.intersects (labels[0].area)
+                                                 || label.area.intersects (labels[1].area);
+                                      }),
+                      labels.end());
 }
 
 void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,

@@ -53,5 +53,8 @@ int ColourMap::indexFor (float dB, float low, float high) noexcept
     if (! (position > 0.0f))
         return 0;
 
-    return std::min (size - 1, (int) std::lround (position));
+    if (position >= (float) (size - 1))
+        return size - 1;
+
+    return (int) std::lround (position);
 }

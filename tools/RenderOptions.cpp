@@ -609,6 +609,23 @@ The CSV (comma-separated, '.' as decimal point, one header line)
   band's centre frequency in Hz. In pandas:
       df = pd.read_csv("song.csv", index_col="time_s")
 
+Reading the levels (the CSV's level_db and the bars of the PNG)
+  A band's level is the RMS of its band-pass output over the averaging time (--time), times
+  sqrt(bands per octave): the weight makes noise of equal power in every octave (pink noise)
+  read the same at every resolution, where each band holds a smaller share of the octave's
+  power. A sine then reads its RMS plus 10*log10(bands per octave) dB: a full-scale sine reads
+  -3.0 dB at 1/1 octave and +19.8 dB at 1/192. 'ostrel-render --level-table' prints what
+  full-scale and -20 dBFS sines and pink noise read at every resolution. A bar's colour shows
+  how fast its level changes, not the level. The analysis runs in blocks (--block) and each
+  measurement interval ends at a block boundary, so the last value of a file can differ by a
+  fraction of a dB with the block size when the file ends in the middle of an interval.
+
+The spectrogram (--spectrogram)
+  One analysis gives the PNG, the CSV and the spectrogram. Each pixel column covers an equal
+  share of the time and shows the loudest displayed level of the steps (--step) in it; each
+  band takes an equal share of the height, lowest at the bottom. Memory does not grow with the
+  length of the input: the picture's columns are kept as one byte per band.
+
 Progress, with an estimate of the time left, is shown on the terminal (standard error) while a
 file is analysed; the last line printed says how fast the analysis ran.
 
