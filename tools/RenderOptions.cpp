@@ -616,9 +616,11 @@ Reading the levels (the CSV's level_db and the bars of the PNG)
   power. A sine then reads its RMS plus 10*log10(bands per octave) dB: a full-scale sine reads
   -3.0 dB at 1/1 octave and +19.8 dB at 1/192. 'ostrel-render --level-table' prints what
   full-scale and -20 dBFS sines and pink noise read at every resolution. A bar's colour shows
-  how fast its level changes, not the level. The analysis runs in blocks (--block) and each
-  measurement interval ends at a block boundary, so the last value of a file can differ by a
-  fraction of a dB with the block size when the file ends in the middle of an interval.
+  how fast its level changes, not the level. The engine measures in intervals of at least 10 ms
+  that end at block boundaries (--block) and averages the last (averaging time / 10 ms) of
+  them, so the level at the end of a file leaves out the samples after the last closed
+  interval and, with blocks longer than 10 ms, spans more than the averaging time: when the
+  sound changes near the end, the last value moves with the block size.
 
 The spectrogram (--spectrogram)
   One analysis gives the PNG, the CSV and the spectrogram. Each pixel column covers an equal
