@@ -1825,6 +1825,67 @@ TEST (RenderTool, SpectrogramShowsAToneSwitchingBandsHalfway)
     EXPECT_NEAR (legend.labels.front().area.getCentreY(), (float) bar.getBottom() - 1.0f, 0.5f);
 }
 
+// The spectrogram's texts at the smallest and largest sizes: inside the picture, apart from
+// each other, off the plot and the colour bar, and growing with the picture.
+TEST (SpectrogramRenderer, TextsStayInsideAndApartAtEverySize)
+{
+    struct Case
+    {
+        int width, height;
+        int resolution;
+        double seconds;
+        float low, high;
+    };
+
+    const Case cases[] = {
+        { 320, 120, 0, 8.0, -70.0f, 0.0f },        { 320, 120, 7, 3600.0, -200.0f, 100.0f },
+        { 1280, 720, 1, 0.25, -100.0f, -30.0f },   { 1280, 720, 7, 59.9, -70.0f, 0.0f },
+        { 3840, 2160, 7, 3600.0, -90.0f, -10.0f }, { 8192, 8192, 4, 1.0, -70.5f, -0.5f },
+    };
+
+    float previousFont = 0.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height) + " res " + juce::String (c.resolution));
+        const auto layout = SpectrogramRenderer::computeLayout (c.width, c.height, c.low, c.high);
+        const auto plan = planAt (c.resolution, 48000.0);
+        const juce::Rectangle<float> image (0.0f, 0.0f, (float) c.width, (float) c.height);
+
+        EXPECT_GE (layout.fontHeight, previousFont);
+        previousFont = layout.fontHeight;
+        EXPECT_GT (layout.plot.getWidth(), c.width / 2);
+        EXPECT_GT (layout.plot.getHeight(), c.height / 3);
+        EXPECT_TRUE (image.contains (layout.title.toFloat()));
+        EXPECT_TRUE (image.contains (layout.legend.toFloat()));
+        EXPECT_GE (layout.plot.getY(), layout.title.getBottom());
+
+        std::vector<SpectrogramRenderer::Label> all;
+
+        for (const auto& axis : { SpectrogramRenderer::timeAxis (layout, c.seconds, c.width),
+                                  SpectrogramRenderer::frequencyAxis (layout, plan),
+                                  SpectrogramRenderer::legendAxis (layout, c.low, c.high) })
+        {
+            EXPECT_GE (axis.labels.size(), 2u);
+            all.insert (all.end(), axis.labels.begin(), axis.labels.end());
+        }
+
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            const auto& area = all[i].area;
+            EXPECT_TRUE (image.contains (area)) << all[i].text << " " << area.toString();
+            EXPECT_FALSE (area.intersects (layout.plot.toFloat())) << all[i].text;
+            EXPECT_FALSE (area.intersects (layout.legend.toFloat())) << all[i].text;
+            EXPECT_FALSE (area.intersects (layout.title.toFloat())) << all[i].text;
+
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE (area.intersects (all[j].area)) << all[i].text << " and " << all[j].text;
+        }
+    }
+
+    EXPECT_GT (previousFont, 3.0f * SpectrumGraphComponent::fontHeight);
+}
+
 // The spectrogram is an output like the others: one that cannot be written fails the run and
 // leaves none of the outputs behind; it may not replace another output.
 TEST (RenderTool, SpectrogramFailsLikeTheOtherOutputs)

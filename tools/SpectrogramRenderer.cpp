@@ -70,7 +70,7 @@ SpectrogramRenderer::Layout SpectrogramRenderer::computeLayout (int width, int h
                                                  textWidth (font, decibelText (highDb, 1)));
     const auto barWidth = juce::roundToInt (fh * 1.5f);
     const auto right = 2 * margin + barWidth + 2 * tick + legendTextWidth + margin;
-    const auto top = layout.title.getBottom() + juce::roundToInt (fh * 0.5f);
+    const auto top = layout.title.getBottom() + (int) std::ceil (fh * 0.5f); // room for half a label
 
     layout.plot = { left, top, std::max (1, width - left - right), std::max (1, height - top - bottom) };
     layout.legend = { layout.plot.getRight() + 2 * margin, top, barWidth, layout.plot.getHeight() };
