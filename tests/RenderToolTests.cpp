@@ -1,6 +1,7 @@
 #include "editor/SpectrumGraphComponent.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
+#include "style/Palette.h"
 #include "tools/AudioFileInput.h"
 #include "tools/ColourMap.h"
 #include "tools/GraphImageRenderer.h"
@@ -1597,7 +1598,7 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
     }
 }
 
-// At 300 x 120 the first frequency label used to hang over the left edge and show as "Hz";
+// At 300 x 120 the first frequency label used to hang over the left edge, cut;
 // with --title the picture gets a title line above the graph.
 TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
 {
@@ -1625,10 +1626,22 @@ TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
     EXPECT_EQ (brightPixels (plain, titleStrip.withHeight (graph.getY())), 0);
     EXPECT_GT (brightPixels (titled, titleStrip), 20);
 
-    // The label "10 Hz" starts at the graph's left edge: text pixels in its first few columns
-    // of the label row, where the cut label left only the background.
-    const juce::Rectangle<int> labelStart (graph.getX(), graph.getBottom() - 15, 6, 12);
-    EXPECT_GT (brightPixels (plain, labelStart), 2);
+    // The label row's left end holds as many text pixels as "10 Hz" drawn alone: the whole
+    // label and nothing over it (the cut label showed part of its text, with the "-60 dB" of
+    // the level scale drawn across it).
+    juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (alone);
+        g.setColour (juce::Colour (Palette::foreground));
+        g.setFont (SpectrumGraphComponent::fontHeight);
+        g.drawText (SpectrumGraphComponent::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
+                    alone.getBounds().toFloat(), juce::Justification::centred, false);
+    }
+
+    const auto expected = brightPixels (alone, alone.getBounds());
+    ASSERT_GT (expected, 10);
+    const juce::Rectangle<int> labelStart (graph.getX(), graph.getBottom() - 20, 50, 15);
+    EXPECT_NEAR (brightPixels (plain, labelStart), expected, expected / 10);
 }
 
 //==============================================================================
