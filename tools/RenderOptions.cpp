@@ -591,7 +591,8 @@ Output
 The PNG
   The plug-in window as it looks at that moment, without its overlay controls: the spectrum
   graph (one bar per band, frequency labels, dB scale, the plug-in's colours) inside the
-  window's 4-pixel dark border.
+  window's 4-pixel dark border. Above 960 x 360 its texts grow with the picture; every label
+  stays whole. --title adds a title line above the graph.
 
 The CSV (comma-separated, '.' as decimal point, one header line)
   Without --series, one row per band, lowest band first:
