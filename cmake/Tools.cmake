@@ -7,15 +7,20 @@ find_package(CLI11 2.1 CONFIG REQUIRED)
 add_library(ostrel_render_core STATIC
     tools/AudioFileHeader.cpp
     tools/AudioFileInput.cpp
+    tools/ColourMap.cpp
     tools/DemoSignal.cpp
     tools/Float64SampleReader.cpp
     tools/GraphImageRenderer.cpp
+    tools/LevelReadingTable.cpp
     tools/LevelTableWriter.cpp
     tools/OfflineAnalyser.cpp
+    tools/PinkNoise.cpp
     tools/RenderOptions.cpp
     tools/RenderTool.cpp
     tools/RunCleanup.cpp
-    tools/SafeOutputFile.cpp)
+    tools/SafeOutputFile.cpp
+    tools/SpectrogramBuilder.cpp
+    tools/SpectrogramRenderer.cpp)
 ostrel_use_shared_code(ostrel_render_core)
 target_link_libraries(ostrel_render_core PRIVATE CLI11::CLI11)
 

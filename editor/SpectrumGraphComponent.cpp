@@ -2,6 +2,7 @@
 
 #include "style/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <iterator>
@@ -16,6 +17,21 @@ constexpr float minPixelsPerBand = 4.0f;
 constexpr float gapFraction = 0.2f;
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
+
+/** Moves a label whose area reaches past either edge inside, justified to that edge. */
+void keepInside (SpectrumGraphComponent::TextPlacement& label, float width)
+{
+    if (label.area.getX() < 0.0f)
+    {
+        label.area.setX (0.0f);
+        label.justification = juce::Justification::left;
+    }
+    else if (label.area.getRight() > width)
+    {
+        label.area.setX (width - label.area.getWidth());
+        label.justification = juce::Justification::right;
+    }
+}
 
 juce::String formatOneDecimal (const char* prefix, double value, const char* suffix)
 {
@@ -97,7 +113,7 @@ void SpectrumGraphComponent::mouseExit (const juce::MouseEvent&)
 void SpectrumGraphComponent::resized() {}
 
 //==============================================================================
-SpectrumGraphComponent::Layout SpectrumGraphComponent::computeLayout (int numBands, int width) noexcept
+SpectrumGraphComponent::Layout SpectrumGraphComponent::computeLayout (int numBands, int width, float textScale) noexcept
 {
     Layout layout;
 
@@ -111,7 +127,7 @@ SpectrumGraphComponent::Layout SpectrumGraphComponent::computeLayout (int numBan
     layout.gap = layout.columnMode ? 0.0f : w * gapFraction / n;
     layout.barWidth = std::max (0.0f, (w - (n - 1.0f) * layout.gap) / n);
     layout.pitch = layout.barWidth + layout.gap;
-    layout.labelEvery = w > 0.0f ? std::max (1, (int) (n * pixelsPerLabel / w)) : 1;
+    layout.labelEvery = w > 0.0f ? std::max (1, (int) (n * pixelsPerLabel * textScale / w)) : 1;
     return layout;
 }
 
@@ -152,7 +168,7 @@ int SpectrumGraphComponent::columnBand (int x, int width, int numBands) noexcept
 
 void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
                                                   std::vector<juce::Rectangle<float>>& ticks,
-                                                  std::vector<TextPlacement>& labels)
+                                                  std::vector<TextPlacement>& labels, const TextStyle& style)
 {
     ticks.clear();
     labels.clear();
@@ -160,36 +176,62 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numB
     if (numBands <= 0)
         return;
 
-    const auto labelY = (float) height - 20.0f;
-    const auto tickY = (float) height - 5.0f;
+    const auto s = style.scale;
+    const auto labelY = (float) height - 20.0f * s;
+    const auto tickY = (float) height - 5.0f * s;
 
     if (! layout.columnMode)
     {
         for (int i = 0; i < numBands; i += layout.labelEvery)
         {
             const auto centre = (float) i * layout.pitch + layout.barWidth * 0.5f;
-            ticks.emplace_back ((float) (int) centre, tickY, 1.0f, 5.0f);
-            labels.push_back ({ i, { (float) (int) (centre - 40.0f), labelY, 80.0f, 20.0f }, juce::Justification::centred });
+            ticks.emplace_back ((float) (int) centre, tickY, s, 5.0f * s);
+            labels.push_back ({ i, { (float) (int) (centre - 40.0f * s), labelY, 80.0f * s, 20.0f * s },
+                                juce::Justification::centred });
         }
-
-        return;
     }
-
-    // Ten ticks at tenths of the width; labels at both ends and at every second tick between.
-    const auto lastX = (float) (width - 1);
-
-    for (int k = 0; k < 10; ++k)
-        ticks.emplace_back ((float) (int) (lastX / 22050.0f * 2205.0f * (float) k), tickY, 1.0f, 5.0f);
-
-    labels.push_back ({ 0, { 10.0f, labelY, 40.0f, 20.0f }, juce::Justification::left });
-    labels.push_back ({ numBands - 1, { (float) width - 50.0f, labelY, 40.0f, 20.0f }, juce::Justification::right });
-
-    for (int k = 2; k <= 8; k += 2)
+    else
     {
-        const auto p = (float) k * (lastX / 10.0f);
-        const auto band = juce::jlimit (0, numBands - 1, (int) (p * (1.0f / (float) width) * (float) numBands));
-        labels.push_back ({ band, { (float) (int) (p - 40.0f), labelY, 80.0f, 20.0f }, juce::Justification::centred });
+        // Ten ticks at tenths of the width; labels at both ends and at every second tick between.
+        const auto lastX = (float) (width - 1);
+
+        for (int k = 0; k < 10; ++k)
+            ticks.emplace_back ((float) (int) (lastX / 22050.0f * 2205.0f * (float) k), tickY, s, 5.0f * s);
+
+        labels.push_back ({ 0, { 10.0f * s, labelY, 40.0f * s, 20.0f * s }, juce::Justification::left });
+        labels.push_back ({ numBands - 1, { (float) width - 50.0f * s, labelY, 40.0f * s, 20.0f * s },
+                            juce::Justification::right });
+
+        for (int k = 2; k <= 8; k += 2)
+        {
+            const auto p = (float) k * (lastX / 10.0f);
+            const auto band = juce::jlimit (0, numBands - 1, (int) (p * (1.0f / (float) width) * (float) numBands));
+            labels.push_back ({ band, { (float) (int) (p - 40.0f * s), labelY, 80.0f * s, 20.0f * s },
+                                juce::Justification::centred });
+        }
     }
+
+    if (! style.keepLabelsWhole)
+        return;
+
+    for (auto& label : labels)
+        keepInside (label, (float) width);
+
+    // On a narrow graph the labels between may reach the two end labels; the ends stay.
+    if (layout.columnMode)
+        labels.erase (std::remove_if (labels.begin() + 2, labels.end(),
+                                      [&labels] (const TextPlacement& label) {
+                                          return label.area.intersects (labels[0].area)
+                                                 || label.area.intersects (labels[1].area);
+                                      }),
+                      labels.end());
+}
+
+void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
+                                                  std::vector<juce::Rectangle<float>>& ticks,
+                                                  std::vector<TextPlacement>& labels)
+{
+    layoutFrequencyAxis (layout, numBands, width, height, ticks, labels, TextStyle());
 }
 
 float SpectrumGraphComponent::scaleMarkY (int j, float pixelsPerDb) noexcept
@@ -198,15 +240,32 @@ float SpectrumGraphComponent::scaleMarkY (int j, float pixelsPerDb) noexcept
 }
 
 std::array<SpectrumGraphComponent::TextPlacement, 4> SpectrumGraphComponent::levelScaleTexts (int levelOffset,
-                                                                                              float pixelsPerDb) noexcept
+                                                                                              float pixelsPerDb,
+                                                                                              float textScale) noexcept
 {
     const auto s = pixelsPerDb * 10.0f;
+    const auto t = textScale;
     const auto left = juce::Justification::left;
 
-    return { { { levelOffset, { 25.0f, (float) (int) (s - 10.0f), 40.0f, 20.0f }, left },
-               { levelOffset - 20, { 15.0f, (float) (int) (30.0f * pixelsPerDb - 11.0f), 40.0f, 20.0f }, left },
-               { levelOffset - 40, { 15.0f, (float) (int) (50.0f * pixelsPerDb - 11.0f), 40.0f, 20.0f }, left },
-               { levelOffset - 60, { 15.0f, (float) (int) (70.0f * pixelsPerDb - 11.0f), 40.0f, 20.0f }, left } } };
+    return { { { levelOffset, { 25.0f * t, (float) (int) (s - 10.0f * t), 40.0f * t, 20.0f * t }, left },
+               { levelOffset - 20, { 15.0f * t, (float) (int) (30.0f * pixelsPerDb - 11.0f * t), 40.0f * t, 20.0f * t }, left },
+               { levelOffset - 40, { 15.0f * t, (float) (int) (50.0f * pixelsPerDb - 11.0f * t), 40.0f * t, 20.0f * t }, left },
+               { levelOffset - 60, { 15.0f * t, (float) (int) (70.0f * pixelsPerDb - 11.0f * t), 40.0f * t, 20.0f * t }, left } } };
+}
+
+bool SpectrumGraphComponent::levelTextClearsFrequencyLabels (const juce::Rectangle<float>& area, int height,
+                                                             float textScale) noexcept
+{
+    // Both kinds of text are centred vertically in their areas; the frequency labels' areas
+    // are 20 scaled pixels high at the bottom.
+    const auto halfText = fontHeight * textScale * 0.5f;
+    return area.getCentreY() + halfText <= (float) height - 10.0f * textScale - halfText;
+}
+
+void SpectrumGraphComponent::setTextStyle (const TextStyle& newStyle)
+{
+    textStyle = newStyle;
+    repaint();
 }
 
 int SpectrumGraphComponent::hoverBand (int x, int width, int numBands) noexcept
@@ -263,7 +322,7 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
 
     const auto numBands = (int) levels.size();
     const auto width = getWidth();
-    const auto layout = computeLayout (numBands, width);
+    const auto layout = computeLayout (numBands, width, textStyle.scale);
     const auto scale = computeLevelScale (levelOffset, getHeight());
 
     if (! layout.columnMode)
@@ -301,14 +360,14 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
 
 void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands)
 {
-    layoutFrequencyAxis (layout, numBands, getWidth(), getHeight(), axisTicks, axisLabels);
+    layoutFrequencyAxis (layout, numBands, getWidth(), getHeight(), axisTicks, axisLabels, textStyle);
 
     g.setColour (juce::Colour (Palette::foreground));
 
     for (const auto& tick : axisTicks)
         g.fillRect (tick);
 
-    g.setFont (fontHeight);
+    g.setFont (fontHeight * textStyle.scale);
 
     for (const auto& label : axisLabels)
         if (label.value < (int) snapshot.bands.size())
@@ -318,18 +377,20 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout&
 
 void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale)
 {
+    const auto t = textStyle.scale;
     g.setColour (juce::Colour (Palette::foreground));
 
     for (int j = 1; j <= 8; ++j)
-        g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (j, scale.pixelsPerDb), 5.0f, 1.0f));
+        g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (j, scale.pixelsPerDb), 5.0f * t, t));
 
     // The longer mark is the line of the level offset itself.
-    g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (1, scale.pixelsPerDb), 15.0f, 1.0f));
+    g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (1, scale.pixelsPerDb), 15.0f * t, t));
 
-    g.setFont (fontHeight);
+    g.setFont (fontHeight * t);
 
-    for (const auto& text : levelScaleTexts (levelOffset, scale.pixelsPerDb))
-        g.drawText (levelScaleText (text.value), text.area, text.justification, true);
+    for (const auto& text : levelScaleTexts (levelOffset, scale.pixelsPerDb, t))
+        if (! textStyle.keepLabelsWhole || levelTextClearsFrequencyLabels (text.area, getHeight(), t))
+            g.drawText (levelScaleText (text.value), text.area, text.justification, true);
 }
 
 void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands)

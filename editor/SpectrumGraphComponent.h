@@ -59,6 +59,17 @@ public:
         float height = 0.0f;
     };
 
+    /** How big the texts are and where labels may go. The live window keeps the defaults; the
+        render tool scales the texts with the picture and keeps every label whole. */
+    struct TextStyle
+    {
+        float scale = 1.0f; ///< multiplies fontHeight, the text boxes and the scale marks
+
+        /** Frequency labels cut by the graph's edge move inside it, and level-scale texts
+            that would run into the frequency labels are left out. */
+        bool keepLabelsWhole = false;
+    };
+
     /** A text to draw: what band or level it shows, where, and how it is justified. */
     struct TextPlacement
     {
@@ -126,9 +137,9 @@ public:
     /** The band weight of a resolution (LevelScaling::bandWeight). */
     static float bandWeight (int resolution) noexcept { return LevelScaling::bandWeight (resolution); }
 
-    /** Bar or column layout of numBands bands over width pixels. No bands: bar mode with zero
-        sizes. */
-    static Layout computeLayout (int numBands, int width) noexcept;
+    /** Bar or column layout of numBands bands over width pixels; labels are spaced for texts
+        of that scale. No bands: bar mode with zero sizes. */
+    static Layout computeLayout (int numBands, int width, float textScale = 1.0f) noexcept;
 
     /** The dB scale for a level offset (whole dB) and component height in pixels. */
     static LevelScale computeLevelScale (int levelOffset, int height) noexcept;
@@ -155,13 +166,27 @@ public:
         vectors are cleared first and keep their capacity. */
     static void layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
                                      std::vector<juce::Rectangle<float>>& ticks,
+                                     std::vector<TextPlacement>& labels, const TextStyle& style);
+
+    /** The same with the live window's texts. */
+    static void layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
+                                     std::vector<juce::Rectangle<float>>& ticks,
                                      std::vector<TextPlacement>& labels);
 
     /** Top edge of level-scale mark j (1..8, one every 10 dB). */
     static float scaleMarkY (int j, float pixelsPerDb) noexcept;
 
     /** The four level-scale texts: level offset L, L - 20, L - 40 and L - 60 dB. */
-    static std::array<TextPlacement, 4> levelScaleTexts (int levelOffset, float pixelsPerDb) noexcept;
+    static std::array<TextPlacement, 4> levelScaleTexts (int levelOffset, float pixelsPerDb,
+                                                         float textScale = 1.0f) noexcept;
+
+    /** Whether a level-scale text drawn in that area stays above the frequency labels of a
+        graph of that height (the texts are centred in their areas). */
+    static bool levelTextClearsFrequencyLabels (const juce::Rectangle<float>& area, int height,
+                                                float textScale) noexcept;
+
+    /** Sets how the texts are drawn (message thread). */
+    void setTextStyle (const TextStyle& newStyle);
 
     /** The band under the pointer, clamped to 0..numBands - 1; -1 when there are no bands. */
     static int hoverBand (int hoverX, int width, int numBands) noexcept;
@@ -200,6 +225,7 @@ private:
     int hoverX = 0;
     int hoverY = 0;
 
+    TextStyle textStyle;
     std::vector<juce::Rectangle<float>> axisTicks;
     std::vector<TextPlacement> axisLabels;
 

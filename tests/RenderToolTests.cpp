@@ -1,10 +1,16 @@
 #include "editor/SpectrumGraphComponent.h"
 #include "engine/EQOptimizedProcessor.h"
+#include "engine/LevelScaling.h"
+#include "style/Palette.h"
 #include "tools/AudioFileInput.h"
+#include "tools/ColourMap.h"
 #include "tools/GraphImageRenderer.h"
+#include "tools/LevelReadingTable.h"
 #include "tools/LevelTableWriter.h"
 #include "tools/OfflineAnalyser.h"
 #include "tools/RenderOptions.h"
+#include "tools/SpectrogramBuilder.h"
+#include "tools/SpectrogramRenderer.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -513,6 +519,18 @@ TEST (RenderOptions, RefusesInTheToolsOwnWords)
         { { "--", "-odd.wav" }, "", "-odd.wav" },
         { { "-", "--png", "-", "--level", "-12" }, "", "-" },
         { { "--help", "--no-png", "--no-csv" }, "" },
+        { { "--no-png", "--no-csv", "--spectrogram", "s.png" }, "" },
+        { { "--spectrogram-range", "-90:-10" }, "" },
+        { { "--spectrogram-size", "320x120" }, "" },
+        { { "--spectrogram-size", "319x120" },
+          "invalid value '319x120' for --spectrogram-size: give the size as WIDTHxHEIGHT, from 320x120 to 8192x8192" },
+        { { "--spectrogram-size", "1920" },
+          "invalid value '1920' for --spectrogram-size: give the size as WIDTHxHEIGHT, from 320x120 to 8192x8192" },
+        { { "--spectrogram-range", "-10:-90" }, "invalid value '-10:-90' for --spectrogram-range: give the range as "
+                                                "LOW:HIGH in dB with LOW below HIGH, from -200 to 100" },
+        { { "--spectrogram-range", "-70" }, "invalid value '-70' for --spectrogram-range: give the range as LOW:HIGH "
+                                            "in dB with LOW below HIGH, from -200 to 100" },
+        { { "--title=yes" }, "option --title takes no value" },
     };
 
     for (const auto& c : cases)
@@ -1278,7 +1296,8 @@ TEST (RenderTool, HelpDocumentsEveryOption)
 
     for (const auto* option : { "--res", "--time", "--level", "--block", "--at", "--out-dir", "--png", "--csv", "--no-png",
                                 "--no-csv", "--width", "--height", "--series", "--step", "--series-values", "--force", "--quiet",
-                                "--help", "--version", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
+                                "--help", "--version", "--title", "--spectrogram", "--spectrogram-size",
+                                "--spectrogram-range", "--level-table", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
         EXPECT_TRUE (run.out.contains (option)) << option;
 }
 
@@ -1500,4 +1519,433 @@ TEST (RenderTool, FileCutShortWhileReadEndsTheAnalysisThere)
 
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR (levels[i], expected[i], 1.0e-4 * expected[i] + 1.0e-9) << "band " << i;
+}
+
+//==============================================================================
+// The graph PNG's texts at the smallest and largest pictures and between: every label whole
+// (inside the graph, not shortened) and apart from every other text, and the texts grow.
+TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
+{
+    struct Size
+    {
+        int width, height;
+    };
+
+    constexpr Size sizes[] = { { 320, 120 }, { 300, 120 }, { 960, 360 }, { 1920, 1080 }, { 3840, 2160 } };
+    float previousHeight = 0.0f;
+
+    for (const auto size : sizes)
+    {
+        const auto scale = GraphImageRenderer::textScaleFor (size.width, size.height);
+        const auto fontHeight = SpectrumGraphComponent::fontHeight * scale;
+        const juce::Font font (fontHeight);
+
+        if (size.width >= 960)
+        {
+            EXPECT_GT (fontHeight, previousHeight) << size.width;
+            previousHeight = fontHeight;
+        }
+
+        for (const bool withTitle : { false, true })
+            for (int resolution = 0; resolution <= BandPlan::maxResolution; ++resolution)
+            {
+                SCOPED_TRACE (juce::String (size.width) + "x" + juce::String (size.height) + " 1/"
+                              + juce::String (BandPlan::bandsPerOctave (resolution)) + (withTitle ? " title" : ""));
+                const auto plan = planAt (resolution, 48000.0);
+                const auto numBands = (int) plan.bands.size();
+                const auto graph = GraphImageRenderer::graphBounds (size.width, size.height, withTitle);
+                const auto layout = SpectrumGraphComponent::computeLayout (numBands, graph.getWidth(), scale);
+                std::vector<juce::Rectangle<float>> ticks;
+                std::vector<SpectrumGraphComponent::TextPlacement> labels;
+                SpectrumGraphComponent::layoutFrequencyAxis (layout, numBands, graph.getWidth(), graph.getHeight(),
+                                                             ticks, labels, { scale, true });
+
+                // Where the glyphs of each text land, as drawText() justifies them in their areas.
+                std::vector<juce::Rectangle<float>> glyphs;
+                const auto place = [&] (const juce::String& text, const SpectrumGraphComponent::TextPlacement& p) {
+                    const auto width = font.getStringWidthFloat (text);
+                    EXPECT_LE (width, p.area.getWidth()) << text << " is shortened";
+                    const auto glyph = p.justification.appliedToRectangle (juce::Rectangle<float> (width, fontHeight), p.area);
+                    EXPECT_GE (glyph.getX(), 0.0f) << text;
+                    EXPECT_LE (glyph.getRight(), (float) graph.getWidth()) << text;
+                    EXPECT_GE (glyph.getY(), 0.0f) << text;
+                    EXPECT_LE (glyph.getBottom(), (float) graph.getHeight()) << text;
+
+                    for (const auto& other : glyphs)
+                        EXPECT_FALSE (glyph.intersects (other)) << text << " overlaps " << other.toString();
+
+                    glyphs.push_back (glyph);
+                };
+
+                ASSERT_FALSE (labels.empty());
+
+                for (const auto& label : labels)
+                    place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
+
+                const auto scaleY = SpectrumGraphComponent::computeLevelScale (0, graph.getHeight());
+                int levelTexts = 0;
+
+                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.pixelsPerDb, scale))
+                    if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
+                    {
+                        place (SpectrumGraphComponent::levelScaleText (text.value), text);
+                        ++levelTexts;
+                    }
+
+                // The level offset's own line is always labelled.
+                EXPECT_GE (levelTexts, 1);
+            }
+    }
+}
+
+// At 300 x 120 the first frequency label used to hang over the left edge, cut;
+// with --title the picture gets a title line above the graph.
+TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
+{
+    OfflineAnalyser analyser ({});
+    analyser.prepare (48000.0, 1);
+    const auto engine = analyser.getEngine();
+
+    const auto plain = GraphImageRenderer::render (engine, 300, 120);
+    const auto titled = GraphImageRenderer::render (engine, 300, 120, "tone.wav");
+    const auto graph = GraphImageRenderer::graphBounds (300, 120);
+    const auto titledGraph = GraphImageRenderer::graphBounds (300, 120, true);
+    ASSERT_GT (titledGraph.getY(), graph.getY());
+
+    const auto brightPixels = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return count;
+    };
+
+    const juce::Rectangle<int> titleStrip (0, 0, 300, titledGraph.getY());
+    EXPECT_EQ (brightPixels (plain, titleStrip.withHeight (graph.getY())), 0);
+    EXPECT_GT (brightPixels (titled, titleStrip), 20);
+
+    // The label row's left end holds as many text pixels as "10 Hz" drawn alone: the whole
+    // label and nothing over it (the cut label showed part of its text, with the "-60 dB" of
+    // the level scale drawn across it).
+    juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (alone);
+        g.setColour (juce::Colour (Palette::foreground));
+        g.setFont (SpectrumGraphComponent::fontHeight);
+        g.drawText (SpectrumGraphComponent::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
+                    alone.getBounds().toFloat(), juce::Justification::centred, false);
+    }
+
+    const auto expected = brightPixels (alone, alone.getBounds());
+    ASSERT_GT (expected, 10);
+    const juce::Rectangle<int> labelStart (graph.getX(), graph.getBottom() - 20, 50, 15);
+    EXPECT_NEAR (brightPixels (plain, labelStart), expected, expected / 10);
+}
+
+//==============================================================================
+TEST (ColourMap, GetsLighterFromEndToEndAndMapsTheRangeOntoIt)
+{
+    const auto luma = [] (juce::Colour c) {
+        return 0.2126f * (float) c.getRed() + 0.7152f * (float) c.getGreen() + 0.0722f * (float) c.getBlue();
+    };
+
+    for (int i = 1; i < ColourMap::size; ++i)
+        EXPECT_GE (luma (ColourMap::colour (i)), luma (ColourMap::colour (i - 1))) << i;
+
+    EXPECT_GT (luma (ColourMap::colour (ColourMap::size - 1)) - luma (ColourMap::colour (0)), 150.0f);
+
+    struct Case
+    {
+        float dB;
+        int index;
+    };
+
+    for (const auto c : { Case { -70.0f, 0 }, Case { 0.0f, 255 }, Case { -35.0f, 128 }, Case { -69.9f, 0 },
+                          Case { -120.0f, 0 }, Case { 6.0f, 255 }, Case { std::numeric_limits<float>::quiet_NaN(), 0 },
+                          Case { std::numeric_limits<float>::infinity(), 255 } })
+        EXPECT_EQ (ColourMap::indexFor (c.dB, -70.0f, 0.0f), c.index) << c.dB;
+}
+
+// Columns worked out by hand: a column shows the loudest of its steps, columns no step falls
+// into show the next step's levels, columns after the last step stay empty.
+TEST (SpectrogramBuilder, GathersStepsIntoColumnsByHand)
+{
+    // One band, weight 1, -70 .. 0 dB: a level of 10^(dB/20) gives index (dB + 70) / 70 * 255.
+    const auto level = [] (float dB) { return std::vector<float> { std::pow (10.0f, dB / 20.0f) }; };
+    const auto index = [] (float dB) { return ColourMap::indexFor (dB, -70.0f, 0.0f); };
+
+    SpectrogramBuilder sparse (1, 10, 1.0, 1.0f, -70.0f, 0.0f);
+    sparse.addStep (0.25, level (-60.0f)); // column 2; columns 0 and 1 before it
+    sparse.addStep (0.75, level (-30.0f)); // column 7; columns 3 .. 6 before it
+    sparse.addStep (1.0, level (-10.0f));  // the end falls into the last column, 9
+    sparse.finish();
+
+    const float expected[] = { -60, -60, -60, -30, -30, -30, -30, -30, -10, -10 };
+    ASSERT_EQ (sparse.getNumFilledColumns(), 10);
+
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ (sparse.getIndex (c, 0), index (expected[c])) << "column " << c;
+
+    SpectrogramBuilder dense (1, 4, 1.0, 1.0f, -70.0f, 0.0f);
+    dense.addStep (0.05, level (-50.0f));
+    dense.addStep (0.10, level (-20.0f)); // the loudest of column 0
+    dense.addStep (0.20, level (-40.0f));
+    dense.addStep (0.30, level (-45.0f)); // column 1
+    dense.finish();
+
+    EXPECT_EQ (dense.getIndex (0, 0), index (-20.0f));
+    EXPECT_EQ (dense.getIndex (1, 0), index (-45.0f));
+    EXPECT_EQ (dense.getNumFilledColumns(), 2);
+}
+
+// An hour of 10 ms steps at 1/192 octave into 1000 columns: the state is the columns' bytes and
+// one column of floats from the start and does not grow; a 10 ms event in the middle of the
+// hour still shows in its column and only there.
+TEST (SpectrogramBuilder, MemoryDoesNotGrowWithTheLengthOfTheInput)
+{
+    const auto numBands = resolutions[BandPlan::maxResolution].bankSize;
+    constexpr int numColumns = 1000;
+    constexpr double hour = 3600.0;
+    constexpr int numSteps = 360000;
+    const auto weight = LevelScaling::bandWeight (BandPlan::maxResolution);
+
+    SpectrogramBuilder builder (numBands, numColumns, hour, weight, -70.0f, 0.0f);
+    const auto bytesAtStart = builder.getStateBytes();
+    EXPECT_LE (bytesAtStart, (size_t) numColumns * (size_t) numBands + (size_t) numBands * sizeof (float) + 64);
+
+    const std::vector<float> quiet ((size_t) numBands, 1.0e-4f);
+    auto loud = quiet;
+    loud[100] = 0.1f;
+    constexpr int loudStep = numSteps / 2 + 7; // in column 500
+
+    for (int k = 1; k <= numSteps; ++k)
+    {
+        builder.addStep (k * 0.01, k == loudStep ? loud : quiet);
+
+        if (k == 10)
+        {
+            EXPECT_EQ (builder.getStateBytes(), bytesAtStart);
+        }
+    }
+
+    builder.finish();
+    EXPECT_EQ (builder.getStateBytes(), bytesAtStart);
+    EXPECT_EQ (builder.getNumFilledColumns(), numColumns);
+
+    const auto quietIndex = ColourMap::indexFor (LevelScaling::levelToDb (1.0e-4f, weight), -70.0f, 0.0f);
+    const auto loudIndex = ColourMap::indexFor (LevelScaling::levelToDb (0.1f, weight), -70.0f, 0.0f);
+    ASSERT_NE (quietIndex, loudIndex);
+
+    for (int c = 498; c <= 502; ++c)
+        EXPECT_EQ (builder.getIndex (c, 100), c == 500 ? loudIndex : quietIndex) << "column " << c;
+
+    EXPECT_EQ (builder.getIndex (500, 99), quietIndex);
+}
+
+// A tone that moves from 440 Hz to 880 Hz halfway shows the colour of its level in its band's
+// rows, in the columns of its half, and the colour bar runs from the map's start (bottom) to
+// its end (top) beside texts for the range's ends.
+TEST (RenderTool, SpectrogramShowsAToneSwitchingBandsHalfway)
+{
+    constexpr double rate = 48000.0;
+    constexpr int width = 640;
+    constexpr int height = 360;
+    constexpr int resolution = 3; // 1/12 octave: 440 and 880 Hz are band centres
+    constexpr float amplitude = 0.1f;
+
+    TempFolder folder;
+    const auto input = folder / "switch.wav";
+    auto signal = sine (1, rate, 2.0, 440.0, amplitude);
+    const auto second = sine (1, rate, 1.0, 880.0, amplitude);
+    signal.copyFrom (0, (int) rate, second, 0, 0, (int) rate);
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, signal, rate, 32));
+
+    const auto output = folder / "switch-spectrogram.png";
+    const auto run = runTool ({ input.getFullPathName(), "--res", "1/12", "--no-png", "--no-csv", "--spectrogram",
+                                output.getFullPathName(), "--spectrogram-size", "640x360" });
+    ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+    EXPECT_FALSE ((folder / "switch.png").exists());
+
+    const auto image = juce::ImageFileFormat::loadFrom (output);
+    ASSERT_EQ (image.getWidth(), width);
+    ASSERT_EQ (image.getHeight(), height);
+
+    const auto layout = SpectrogramRenderer::computeLayout (width, height, -70.0f, 0.0f);
+    const auto& plot = layout.plot;
+    const auto plan = planAt (resolution, rate);
+    const auto numBands = (int) plan.bands.size();
+
+    // The colour index nearest a pixel's colour.
+    const auto indexOf = [] (juce::Colour c) {
+        int best = 0;
+        auto distance = [c] (int i) {
+            const auto m = ColourMap::colour (i);
+            return std::abs (m.getRed() - c.getRed()) + std::abs (m.getGreen() - c.getGreen())
+                   + std::abs (m.getBlue() - c.getBlue());
+        };
+
+        for (int i = 1; i < ColourMap::size; ++i)
+            if (distance (i) < distance (best))
+                best = i;
+
+        return best;
+    };
+
+    // By hand: a sine of peak 0.1 reads 20 log10 (0.1 / sqrt 2 * sqrt 12) = -12.2 dB, index
+    // (70 - 12.2) / 70 * 255 = 210.5; band b's rows are centred at bottom - (b + 0.5) * H / n.
+    const auto toneIndex = (70.0 + 20.0 * std::log10 (amplitude / std::sqrt (2.0) * std::sqrt (12.0))) / 70.0 * 255.0;
+    const auto rowOf = [&] (int band) {
+        return plot.getBottom() - (int) std::ceil ((band + 0.5) * plot.getHeight() / numBands);
+    };
+
+    struct Half
+    {
+        double seconds;
+        double toneHz, otherHz;
+    };
+
+    for (const auto half : { Half { 0.5, 440.0, 880.0 }, Half { 1.5, 880.0, 440.0 } })
+    {
+        SCOPED_TRACE (half.toneHz);
+        const auto x = plot.getX() + (int) (half.seconds / 2.0 * plot.getWidth());
+        const auto toneRow = rowOf (nearestBand (plan, half.toneHz));
+
+        EXPECT_NEAR (indexOf (image.getPixelAt (x, toneRow)), toneIndex, 3.0);
+        EXPECT_LT (indexOf (image.getPixelAt (x, rowOf (nearestBand (plan, half.otherHz)))), toneIndex - 60.0);
+
+        // The brightest row of the column is the tone's band.
+        int brightest = plot.getY();
+
+        for (int y = plot.getY(); y < plot.getBottom(); ++y)
+            if (indexOf (image.getPixelAt (x, y)) > indexOf (image.getPixelAt (x, brightest)))
+                brightest = y;
+
+        EXPECT_NEAR (brightest, toneRow, std::ceil ((double) plot.getHeight() / numBands));
+    }
+
+    const auto& bar = layout.legend;
+    EXPECT_EQ (image.getPixelAt (bar.getCentreX(), bar.getY()), ColourMap::colour (ColourMap::size - 1));
+    EXPECT_EQ (image.getPixelAt (bar.getCentreX(), bar.getBottom() - 1), ColourMap::colour (0));
+
+    const auto legend = SpectrogramRenderer::legendAxis (layout, -70.0f, 0.0f);
+    ASSERT_GE (legend.labels.size(), 2u);
+    EXPECT_EQ (legend.labels.back().text, "0 dB");
+    EXPECT_NEAR (legend.labels.back().area.getCentreY(), (float) bar.getY(), 0.5f);
+    EXPECT_EQ (legend.labels.front().text, "-70 dB");
+    EXPECT_NEAR (legend.labels.front().area.getCentreY(), (float) bar.getBottom() - 1.0f, 0.5f);
+}
+
+// The spectrogram's texts at the smallest and largest sizes: inside the picture, apart from
+// each other, off the plot and the colour bar, and growing with the picture.
+TEST (SpectrogramRenderer, TextsStayInsideAndApartAtEverySize)
+{
+    struct Case
+    {
+        int width, height;
+        int resolution;
+        double seconds;
+        float low, high;
+    };
+
+    const Case cases[] = {
+        { 320, 120, 0, 8.0, -70.0f, 0.0f },        { 320, 120, 7, 3600.0, -200.0f, 100.0f },
+        { 1280, 720, 1, 0.25, -100.0f, -30.0f },   { 1280, 720, 7, 59.9, -70.0f, 0.0f },
+        { 3840, 2160, 7, 3600.0, -90.0f, -10.0f }, { 8192, 8192, 4, 1.0, -70.5f, -0.5f },
+    };
+
+    float previousFont = 0.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height) + " res " + juce::String (c.resolution));
+        const auto layout = SpectrogramRenderer::computeLayout (c.width, c.height, c.low, c.high);
+        const auto plan = planAt (c.resolution, 48000.0);
+        const juce::Rectangle<float> image (0.0f, 0.0f, (float) c.width, (float) c.height);
+
+        EXPECT_GE (layout.fontHeight, previousFont);
+        previousFont = layout.fontHeight;
+        EXPECT_GT (layout.plot.getWidth(), c.width / 2);
+        EXPECT_GT (layout.plot.getHeight(), c.height / 3);
+        EXPECT_TRUE (image.contains (layout.title.toFloat()));
+        EXPECT_TRUE (image.contains (layout.legend.toFloat()));
+        EXPECT_GE (layout.plot.getY(), layout.title.getBottom());
+
+        std::vector<SpectrogramRenderer::Label> all;
+
+        for (const auto& axis : { SpectrogramRenderer::timeAxis (layout, c.seconds, c.width),
+                                  SpectrogramRenderer::frequencyAxis (layout, plan),
+                                  SpectrogramRenderer::legendAxis (layout, c.low, c.high) })
+        {
+            EXPECT_GE (axis.labels.size(), 2u);
+            all.insert (all.end(), axis.labels.begin(), axis.labels.end());
+        }
+
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            const auto& area = all[i].area;
+            EXPECT_TRUE (image.contains (area)) << all[i].text << " " << area.toString();
+            EXPECT_FALSE (area.intersects (layout.plot.toFloat())) << all[i].text;
+            EXPECT_FALSE (area.intersects (layout.legend.toFloat())) << all[i].text;
+            EXPECT_FALSE (area.intersects (layout.title.toFloat())) << all[i].text;
+
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE (area.intersects (all[j].area)) << all[i].text << " and " << all[j].text;
+        }
+    }
+
+    EXPECT_GT (previousFont, 3.0f * SpectrumGraphComponent::fontHeight);
+}
+
+// The spectrogram is an output like the others: one that cannot be written fails the run and
+// leaves none of the outputs behind; it may not replace another output.
+TEST (RenderTool, SpectrogramFailsLikeTheOtherOutputs)
+{
+    TempFolder folder;
+    const auto input = folder / "tone.wav";
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, sine (1, 48000.0, 0.5, 1000.0, 0.5f), 48000.0, 16));
+
+    const auto unwritable = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(),
+                                       "--spectrogram", (folder / "missing/s.png").getFullPathName() });
+    EXPECT_EQ (unwritable.exitCode, 1);
+    EXPECT_EQ (unwritable.errorLines.size(), 1);
+    EXPECT_FALSE ((folder / "tone.png").exists());
+    EXPECT_FALSE ((folder / "tone.csv").exists());
+
+    const auto clash = runTool ({ input.getFullPathName(), "--png", (folder / "same.png").getFullPathName(),
+                                  "--spectrogram", (folder / "same.png").getFullPathName() });
+    EXPECT_EQ (clash.exitCode, 2);
+    ASSERT_EQ (clash.errorLines.size(), 1);
+    EXPECT_TRUE (clash.errorLines[0].contains ("the PNG and the spectrogram would both be written to"));
+    EXPECT_FALSE ((folder / "same.png").exists());
+}
+
+//==============================================================================
+// The README's table of readings is what the engine reads now, and it says what the display
+// promises: a sine reads its RMS weighted by sqrt (bands per octave), -20 dBFS reads 20 dB
+// lower, and pink noise reads the same at every resolution.
+TEST (LevelReadingTable, ReadmeHoldsWhatTheEngineReads)
+{
+    const auto table = LevelReadingTable::markdown();
+    const auto readme = juce::File (OSTREL_SOURCE_DIR).getChildFile ("README.md").loadFileAsString();
+    EXPECT_TRUE (readme.contains (table)) << "README.md should hold, as printed by ostrel-render --level-table:\n"
+                                          << table;
+
+    float lowestNoise = 1000.0f, highestNoise = -1000.0f;
+
+    for (int r = 0; r <= BandPlan::maxResolution; ++r)
+    {
+        const auto row = LevelReadingTable::measure (r);
+        const auto weightDb = 10.0 * std::log10 ((double) BandPlan::bandsPerOctave (r));
+        EXPECT_NEAR (row.fullScaleSine, 20.0 * std::log10 (std::sqrt (0.5)) + weightDb, 0.1) << r;
+        EXPECT_NEAR (row.quietSine, row.fullScaleSine - 20.0f, 0.05f) << r;
+        lowestNoise = std::min (lowestNoise, row.pinkNoise);
+        highestNoise = std::max (highestNoise, row.pinkNoise);
+    }
+
+    EXPECT_LT (highestNoise - lowestNoise, 1.0f);
+    EXPECT_NEAR (lowestNoise, -30.0f, 2.5f);
 }

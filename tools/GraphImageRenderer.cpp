@@ -3,12 +3,39 @@
 #include "editor/SpectrumGraphComponent.h"
 #include "style/Palette.h"
 
-juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height) noexcept
+namespace
 {
-    return { margin, margin, std::max (0, width - 2 * margin), std::max (0, height - 2 * margin) };
+// The plug-in window's default size, at which the texts have the live window's size.
+constexpr float windowWidth = 960.0f;
+constexpr float windowHeight = 360.0f;
+} // namespace
+
+float GraphImageRenderer::textScaleFor (int width, int height) noexcept
+{
+    return std::max (1.0f, std::min ((float) width / windowWidth, (float) height / windowHeight));
 }
 
-juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height)
+int GraphImageRenderer::titleHeight (float textScale) noexcept
+{
+    return juce::roundToInt (SpectrumGraphComponent::fontHeight * textScale * 1.8f);
+}
+
+juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height, bool withTitle) noexcept
+{
+    const auto top = margin + (withTitle ? titleHeight (textScaleFor (width, height)) : 0);
+    return { margin, top, std::max (0, width - 2 * margin), std::max (0, height - margin - top) };
+}
+
+void GraphImageRenderer::drawTitle (juce::Graphics& g, const juce::String& title, juce::Rectangle<int> area,
+                                    float textScale)
+{
+    g.setColour (juce::Colour (Palette::foreground));
+    g.setFont (SpectrumGraphComponent::fontHeight * textScale * 1.2f);
+    g.drawText (title, area.withHeight (titleHeight (textScale)), juce::Justification::centredLeft, true);
+}
+
+juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height,
+                                        const juce::String& title)
 {
     width = std::max (width, 2 * margin + 2);
     height = std::max (height, 2 * margin + 2);
@@ -17,16 +44,22 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcess
     // default typeface, which the plug-in's look-and-feel leaves as it is), so the picture needs
     // none installed.
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    const auto textScale = textScaleFor (width, height);
 
     {
         SpectrumGraphComponent graph (engine, engine->getNumBands());
-        graph.setBounds (graphBounds (width, height));
+        graph.setBounds (graphBounds (width, height, title.isNotEmpty()));
+        graph.setTextStyle ({ textScale, true });
 
         // What the display's timer does every 5 ms: copy the engine's levels and changes.
         graph.timerCallback();
 
         juce::Graphics g (image);
         g.fillAll (juce::Colour (Palette::background));
+
+        if (title.isNotEmpty())
+            drawTitle (g, title, { margin, margin, width - 2 * margin, height }, textScale);
+
         g.setOrigin (graph.getPosition());
         g.reduceClipRegion (graph.getLocalBounds());
         graph.paintEntireComponent (g, true);

@@ -11,6 +11,9 @@
     editor's background with the spectrum graph inset by the editor's margin, painted by the
     plug-in's own SpectrumGraphComponent into a software image. The overlay controls are not drawn.
 
+    The texts grow with the picture (textScaleFor) and every label stays whole; an optional
+    title line sits above the graph.
+
     Needs the framework's GUI services (a juce::ScopedJuceInitialiser_GUI) but no display.
     Message thread.
 */
@@ -21,11 +24,25 @@ public:
     static constexpr int margin = 4;
 
     /** The window picture at width x height pixels (each at least 2 * margin + 2) with the
-        levels the display would copy from the engine now. */
-    static juce::Image render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height);
+        levels the display would copy from the engine now; a non-empty title adds a line of
+        text above the graph. */
+    static juce::Image render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height,
+                               const juce::String& title = {});
 
-    /** Where render() puts the graph inside an image of that size. */
-    static juce::Rectangle<int> graphBounds (int width, int height) noexcept;
+    /** Where render() puts the graph inside an image of that size, with or without a title. */
+    static juce::Rectangle<int> graphBounds (int width, int height, bool withTitle = false) noexcept;
+
+    /** How much larger than in the plug-in window the texts of a picture of that size are: 1 up
+        to the window's default size (960 x 360), then growing with the smaller of the two
+        ratios to it, so texts keep their share of the picture. */
+    static float textScaleFor (int width, int height) noexcept;
+
+    /** Height of the title line (text and the gaps around it) for a text scale. */
+    static int titleHeight (float textScale) noexcept;
+
+    /** Draws a title line into the top titleHeight() pixels of an area, left-aligned, in the
+        display's text colour; a title too long for the width ends in an ellipsis. */
+    static void drawTitle (juce::Graphics& g, const juce::String& title, juce::Rectangle<int> area, float textScale);
 
     /** Writes the image as PNG; false if the stream failed. */
     static bool writePng (const juce::Image& image, juce::OutputStream& stream);

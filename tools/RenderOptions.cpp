@@ -3,6 +3,7 @@
 #include "engine/BandPlan.h"
 #include "plugin/ParameterLayout.h"
 #include "tools/AudioFileInput.h"
+#include "tools/SpectrogramRenderer.h"
 
 #include <CLI/CLI.hpp>
 
@@ -89,6 +90,43 @@ int RenderOptions::parseResolution (const juce::String& text)
 
     const auto index = readInteger (t);
     return index && *index >= 0 && *index <= BandPlan::maxResolution ? *index : -1;
+}
+
+bool RenderOptions::parseSize (const juce::String& text, int minWidth, int minHeight, int& width, int& height)
+{
+    const auto t = text.trim().toLowerCase();
+
+    if (! t.containsChar ('x'))
+        return false;
+
+    const auto w = readInteger (t.upToFirstOccurrenceOf ("x", false, false));
+    const auto h = readInteger (t.fromFirstOccurrenceOf ("x", false, false));
+
+    if (! w || ! h || *w < minWidth || *h < minHeight || *w > maxImageSize || *h > maxImageSize)
+        return false;
+
+    width = *w;
+    height = *h;
+    return true;
+}
+
+bool RenderOptions::parseDecibelRange (const juce::String& text, float& low, float& high)
+{
+    constexpr double lowest = -200.0;
+    constexpr double highest = 100.0;
+
+    if (! text.containsChar (':'))
+        return false;
+
+    const auto a = readNumber (text.upToFirstOccurrenceOf (":", false, false));
+    const auto b = readNumber (text.fromFirstOccurrenceOf (":", false, false));
+
+    if (! a || ! b || *a >= *b || *a < lowest || *b > highest)
+        return false;
+
+    low = (float) *a;
+    high = (float) *b;
+    return true;
 }
 
 double RenderOptions::parseTime (const juce::String& text)
@@ -263,6 +301,32 @@ const std::vector<OptionDescriptor>& optionTable()
         { { "--height" }, "N", Group::output, Kind::number, "PNG height in pixels, {range}. Default: 360.",
           { "the height", minImageSize, maxImageSize, "", true },
           [] (RenderOptions& o, double size) { o.height = (int) size; } },
+        { { "--title" }, "", Group::output, Kind::flag,
+          "Add a title line above the graph in the PNG: the file's name, the resolution, the averaging time and "
+          "the level offset.",
+          {}, {}, sets (&RenderOptions::title, true) },
+        { { "--spectrogram" }, "FILE", Group::output, Kind::path,
+          "Also write a spectrogram PNG there ('-': standard output): time from left to right, the bands from "
+          "low (bottom) to high, each band's displayed level as a colour, from the same analysis and the same "
+          "--step as the series. Each pixel column shows the loudest level in its share of the time.",
+          {}, {}, setsPath (&RenderOptions::spectrogramPath) },
+        { { "--spectrogram-size" }, "WxH", Group::output, Kind::text,
+          "The spectrogram's size in pixels, from 320x120 to 8192x8192. Default: 1280x720.", {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              return RenderOptions::parseSize (value, SpectrogramRenderer::minWidth, SpectrogramRenderer::minHeight,
+                                               o.spectrogramWidth, o.spectrogramHeight)
+                         ? juce::String()
+                         : juce::String ("give the size as WIDTHxHEIGHT, from 320x120 to 8192x8192");
+          } },
+        { { "--spectrogram-range" }, "LOW:HIGH", Group::output, Kind::text,
+          "The dB the spectrogram's colours span, e.g. -90:-10 (LOW below HIGH, -200 to 100). Default: the "
+          "display's 70 dB under the level offset (-70:0 at offset 0).",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              return RenderOptions::parseDecibelRange (value, o.spectrogramLowDb, o.spectrogramHighDb)
+                         ? juce::String()
+                         : juce::String ("give the range as LOW:HIGH in dB with LOW below HIGH, from -200 to 100");
+          } },
         { { "--series" }, "", Group::output, Kind::flag,
           "Write the CSV as a time series (see below) instead of one moment.", {}, {},
           sets (&RenderOptions::series, true) },
@@ -290,6 +354,10 @@ const std::vector<OptionDescriptor>& optionTable()
           sets (&RenderOptions::showHelp, true) },
         { { "--version" }, "", Group::output, Kind::flag, "Show the version.", {}, {},
           sets (&RenderOptions::showVersion, true) },
+        { { "--level-table" }, "", Group::output, Kind::flag,
+          "Print, as a Markdown table, what full-scale and -20 dBFS sine waves and pink noise read at each "
+          "resolution (computed by the engine now; takes a few seconds), and nothing else.",
+          {}, {}, sets (&RenderOptions::showLevelTable, true) },
     };
     // clang-format on
 
@@ -437,7 +505,7 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
         return fail ("more than one input file given ('" + o.inputPath + "' and '" + argument + "')");
     }
 
-    if (o.showHelp || o.showVersion)
+    if (o.showHelp || o.showVersion || o.showLevelTable)
         return result;
 
     if (o.pngPath.isNotEmpty() && ! o.writePng)
@@ -446,7 +514,7 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
     if (o.csvPath.isNotEmpty() && ! o.writeCsv)
         return fail ("--csv and --no-csv contradict each other");
 
-    if (! o.writePng && ! o.writeCsv)
+    if (! o.writePng && ! o.writeCsv && o.spectrogramPath.isEmpty())
         return fail ("nothing to write: --no-png and --no-csv together leave no output");
 
     return result;
@@ -523,7 +591,8 @@ Output
 The PNG
   The plug-in window as it looks at that moment, without its overlay controls: the spectrum
   graph (one bar per band, frequency labels, dB scale, the plug-in's colours) inside the
-  window's 4-pixel dark border.
+  window's 4-pixel dark border. Above 960 x 360 its texts grow with the picture; every label
+  stays whole. --title adds a title line above the graph.
 
 The CSV (comma-separated, '.' as decimal point, one header line)
   Without --series, one row per band, lowest band first:
@@ -540,6 +609,25 @@ The CSV (comma-separated, '.' as decimal point, one header line)
   and blocks of 10 ms or longer, each row is one measurement interval. The header gives each
   band's centre frequency in Hz. In pandas:
       df = pd.read_csv("song.csv", index_col="time_s")
+
+Reading the levels (the CSV's level_db and the bars of the PNG)
+  A band's level is the RMS of its band-pass output over the averaging time (--time), times
+  sqrt(bands per octave): the weight makes noise of equal power in every octave (pink noise)
+  read the same at every resolution, where each band holds a smaller share of the octave's
+  power. A sine then reads its RMS plus 10*log10(bands per octave) dB: a full-scale sine reads
+  -3.0 dB at 1/1 octave and +19.8 dB at 1/192. 'ostrel-render --level-table' prints what
+  full-scale and -20 dBFS sines and pink noise read at every resolution. A bar's colour shows
+  how fast its level changes, not the level. The engine measures in intervals of at least 10 ms
+  that end at block boundaries (--block) and averages the last (averaging time / 10 ms) of
+  them, so the level at the end of a file leaves out the samples after the last closed
+  interval and, with blocks longer than 10 ms, spans more than the averaging time: when the
+  sound changes near the end, the last value moves with the block size.
+
+The spectrogram (--spectrogram)
+  One analysis gives the PNG, the CSV and the spectrogram. Each pixel column covers an equal
+  share of the time and shows the loudest displayed level of the steps (--step) in it; each
+  band takes an equal share of the height, lowest at the bottom. Memory does not grow with the
+  length of the input: the picture's columns are kept as one byte per band.
 
 Progress, with an estimate of the time left, is shown on the terminal (standard error) while a
 file is analysed; the last line printed says how fast the analysis ran.

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 /**
     The command line of ostrel-render, parsed and checked: which file to analyse, with which of
     the plug-in's settings, up to which time, and what to write where.
@@ -37,6 +39,14 @@ struct RenderOptions
     int width = 960; ///< PNG size in pixels, like the plug-in window
     int height = 360;
 
+    bool title = false; ///< a title line (file, resolution, averaging, offset) above the graph
+
+    juce::String spectrogramPath; ///< empty: no spectrogram
+    int spectrogramWidth = 1280;
+    int spectrogramHeight = 720;
+    float spectrogramLowDb = std::numeric_limits<float>::quiet_NaN();  ///< NaN: level offset - 70
+    float spectrogramHighDb = std::numeric_limits<float>::quiet_NaN(); ///< NaN: level offset
+
     bool series = false;  ///< CSV as a time series instead of one moment
     double stepMs = 10.0; ///< spacing of the series rows
     SeriesValues seriesValues = SeriesValues::decibels;
@@ -45,6 +55,7 @@ struct RenderOptions
     bool quiet = false; ///< no progress and no summary, only errors
     bool showHelp = false;
     bool showVersion = false;
+    bool showLevelTable = false; ///< print the table of what test signals read, and nothing else
 
     struct ParseResult;
 
@@ -59,6 +70,13 @@ struct RenderOptions
     /** Reads a time in seconds: "12.5", "1:30", "1:02:03.5"; returns a negative value for
         anything that is not a finite, non-negative time. "end" is handled by the caller. */
     static double parseTime (const juce::String& text);
+
+    /** Reads a picture size "1920x1080" within the limits; false for anything else. */
+    static bool parseSize (const juce::String& text, int minWidth, int minHeight, int& width, int& height);
+
+    /** Reads a dB range "LOW:HIGH" (LOW below HIGH, each from -200 to 100); false for
+        anything else. */
+    static bool parseDecibelRange (const juce::String& text, float& low, float& high);
 
     /** "1/3 octave" for index 1, and so on. */
     static juce::String resolutionName (int resolution);

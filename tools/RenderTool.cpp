@@ -1,13 +1,17 @@
 #include "tools/RenderTool.h"
 
+#include "engine/LevelScaling.h"
 #include "tools/AudioFileInput.h"
 #include "tools/DemoSignal.h"
 #include "tools/GraphImageRenderer.h"
+#include "tools/LevelReadingTable.h"
 #include "tools/LevelTableWriter.h"
 #include "tools/OfflineAnalyser.h"
 #include "tools/RenderOptions.h"
 #include "tools/RunCleanup.h"
 #include "tools/SafeOutputFile.h"
+#include "tools/SpectrogramBuilder.h"
+#include "tools/SpectrogramRenderer.h"
 
 #include <cmath>
 #include <optional>
@@ -24,6 +28,7 @@ constexpr const char* standardInputStem = "stdin";
 constexpr double progressIntervalMs = 100.0;
 constexpr const char* standardOutputName = "-";
 constexpr double seriesSizeLimitBytes = 1.0e9;
+constexpr float displayRangeDb = 70.0f; // the display's range under the level offset
 
 juce::String quoted (const juce::File& file)
 {
@@ -199,6 +204,9 @@ private:
         if (options.writeCsv)
             emplaceOutput (csv, options.csvPath, ".csv");
 
+        if (options.spectrogramPath.isNotEmpty())
+            emplaceOutput (spectrogram, options.spectrogramPath, ".png");
+
         if (demo)
             demoFile.emplace (input);
     }
@@ -218,10 +226,19 @@ private:
         // Standard input is known by what it is connected to, so "- < in.wav --csv in.wav" is caught too.
         const SafeOutputFile inputAsOutput (fromStandardInput ? juce::File ("/dev/stdin") : input);
 
-        if (png && csv && sameFile (*png, *csv))
-            return fail ("the PNG and the CSV would both be written to " + quoted (*png), RenderTool::exitUsage);
+        const std::pair<const char*, std::optional<SafeOutputFile>*> named[] = { { "PNG", &png },
+                                                                                 { "CSV", &csv },
+                                                                                 { "spectrogram", &spectrogram } };
 
-        if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput)))
+        for (size_t i = 0; i < std::size (named); ++i)
+            for (size_t j = i + 1; j < std::size (named); ++j)
+                if (auto &a = *named[i].second, &b = *named[j].second; a && b && sameFile (*a, *b))
+                    return fail ("the " + juce::String (named[i].first) + " and the " + named[j].first
+                                     + " would both be written to " + quoted (*a),
+                                 RenderTool::exitUsage);
+
+        if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput))
+            || (spectrogram && sameFile (*spectrogram, inputAsOutput)))
             // clang-format off
             return fail ("an output would overwrite the input " + (fromStandardInput ? juce::String ("(standard input)")
                                                                                      : "file " + quoted (input)),
@@ -231,12 +248,16 @@ private:
         if (png && png->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
             return fail ("not writing the PNG to standard output: it is a terminal", RenderTool::exitUsage);
 
+        if (spectrogram && spectrogram->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
+            return fail ("not writing the spectrogram to standard output: it is a terminal", RenderTool::exitUsage);
+
         // With an output on standard output (as '-' or by a name of what it is connected to), the
         // summary goes where the progress goes.
         const SafeOutputFile standardOutput (SafeOutputFile::StandardOutput {});
 
-        if ((png && sameFile (*png, standardOutput)) || (csv && sameFile (*csv, standardOutput)))
-            summary = &err;
+        for (auto* output : outputs())
+            if (sameFile (*output, standardOutput))
+                summary = &err;
 
         return true;
     }
@@ -296,6 +317,19 @@ private:
         analyser.emplace (settings);
         analyser->prepare (sampleRate, (int) reader->numChannels);
         plan = analyser->getBandPlan();
+
+        if (spectrogram)
+        {
+            // Its columns are the picture's plot columns, so the memory it takes is fixed here.
+            const auto high = std::isnan (options.spectrogramHighDb) ? (float) (int) options.levelOffsetDb
+                                                                     : options.spectrogramHighDb;
+            const auto low = std::isnan (options.spectrogramLowDb) ? high - displayRangeDb : options.spectrogramLowDb;
+            const auto layout = SpectrogramRenderer::computeLayout (options.spectrogramWidth, options.spectrogramHeight,
+                                                                    low, high);
+            spectrogramBuilder.emplace ((int) plan.bands.size(), layout.plot.getWidth(), (double) endSample / sampleRate,
+                                        LevelScaling::bandWeight (options.resolution), low, high);
+        }
+
         return true;
     }
 
@@ -374,10 +408,19 @@ private:
         if (csv && options.series && ! LevelTableWriter::writeSeriesHeader (csv->getStream(), plan))
             return fail (csv->getWriteError());
 
+        // The series and the spectrogram take their steps from the same run.
+        const bool writeSeries = csv && options.series;
+        const bool stepping = writeSeries || spectrogramBuilder;
         OfflineAnalyser::StepCallback onStep;
 
-        if (csv && options.series)
-            onStep = [this, &seriesWriteFailed] (double t, const std::vector<float>& levels) {
+        if (stepping)
+            onStep = [this, &seriesWriteFailed, writeSeries] (double t, const std::vector<float>& levels) {
+                if (spectrogramBuilder)
+                    spectrogramBuilder->addStep (t, levels);
+
+                if (! writeSeries)
+                    return true;
+
                 ++rows;
                 seriesWriteFailed = ! LevelTableWriter::writeSeriesRow (csv->getStream(), plan, t, levels, seriesDb());
                 return ! seriesWriteFailed;
@@ -390,23 +433,34 @@ private:
         {
             ProgressLine progress (err, showProgress, inputName, sampleRate);
             auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
-            analysed = analyser->analyse (*reader, endSample, options.series ? options.stepMs : 0.0, onStep, onProgress,
-                                          error);
+            analysed = analyser->analyse (*reader, endSample, stepping ? options.stepMs : 0.0, onStep, onProgress, error);
         }
 
         elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         return analysed || fail (seriesWriteFailed ? csv->getWriteError() : error);
     }
 
-    /** The PNG, and the CSV of one moment. */
+    /** The PNG, the spectrogram and the CSV of one moment. */
     bool writeOutputs()
     {
         if (png)
         {
-            const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height);
+            const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height,
+                                                           options.title ? titleLine() : juce::String());
 
             if (! GraphImageRenderer::writePng (image, png->getStream()))
                 return fail (png->getWriteError());
+        }
+
+        if (spectrogram)
+        {
+            spectrogramBuilder->finish();
+            const auto image = SpectrogramRenderer::render (*spectrogramBuilder, plan, (double) endSample / sampleRate,
+                                                            options.spectrogramWidth, options.spectrogramHeight,
+                                                            titleLine());
+
+            if (! GraphImageRenderer::writePng (image, spectrogram->getStream()))
+                return fail (spectrogram->getWriteError());
         }
 
         if (csv && ! options.series && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels()))
@@ -462,6 +516,14 @@ private:
             say ("PNG: " + png->getName() + " (" + juce::String (options.width) + " x " + juce::String (options.height)
                  + ", level offset " + juce::String ((int) options.levelOffsetDb) + " dB)");
 
+        if (spectrogram)
+            say ("Spectrogram: " + spectrogram->getName() + " (" + juce::String (options.spectrogramWidth) + " x "
+                 + juce::String (options.spectrogramHeight) + ", " + LevelTableWriter::fixed (spectrogramBuilder->getLowDb(), 1)
+                 + " to " + LevelTableWriter::fixed (spectrogramBuilder->getHighDb(), 1) + " dB, "
+                 + juce::String (spectrogramBuilder->getNumColumns()) + " columns of "
+                 + LevelTableWriter::fixed ((double) endSample / sampleRate / spectrogramBuilder->getNumColumns(), 4)
+                 + " s)");
+
         if (csv && options.series)
             say ("CSV: " + csv->getName() + " (time series: " + juce::String (rows) + " rows of " + numBands
                  + " bands, " + (seriesDb() ? "dB" : "linear RMS") + ")");
@@ -474,6 +536,14 @@ private:
 
         if (demo)
             say ("Demo outputs are in " + outputFolder.getFullPathName());
+    }
+
+    /** The title of the pictures: the input and the settings that shape what they show. */
+    juce::String titleLine() const
+    {
+        return inputName + "  -  " + RenderOptions::resolutionName (options.resolution) + ", "
+               + juce::String (options.averagingMs) + " ms averaging, level offset "
+               + juce::String ((int) options.levelOffsetDb) + " dB";
     }
 
     bool fail (const juce::String& message, int exitStatus = RenderTool::exitFailure)
@@ -504,7 +574,7 @@ private:
     {
         std::vector<SafeOutputFile*> list;
 
-        for (auto* output : { &demoFile, &png, &csv })
+        for (auto* output : { &demoFile, &png, &csv, &spectrogram })
             if (*output)
                 list.push_back (&**output);
 
@@ -528,7 +598,7 @@ private:
     // Declared before the outputs, so destroyed after them: by the time the folders made for a
     // failed run are removed, the outputs have removed their temporary files.
     CreatedFolders createdFolders;
-    std::optional<SafeOutputFile> png, csv, demoFile;
+    std::optional<SafeOutputFile> png, csv, spectrogram, demoFile;
 
     juce::MemoryBlock demoData;
     std::unique_ptr<juce::AudioFormatReader> demoReader;
@@ -539,6 +609,7 @@ private:
     juce::int64 endSample = 0;
 
     std::optional<OfflineAnalyser> analyser;
+    std::optional<SpectrogramBuilder> spectrogramBuilder;
     BandPlan plan;
     int rows = 0;
     double elapsedSeconds = 0.0;
@@ -559,6 +630,12 @@ int RenderTool::run (const juce::StringArray& arguments, std::ostream& out, std:
     if (parsed.options.showHelp)
     {
         out << RenderOptions::helpText().toStdString();
+        return exitSuccess;
+    }
+
+    if (parsed.options.showLevelTable)
+    {
+        out << LevelReadingTable::markdown().toStdString();
         return exitSuccess;
     }
 

@@ -6,8 +6,8 @@
 
 /**
     The ostrel-render program: reads the command line, opens the input (or writes the demo
-    signal), analyses it with OfflineAnalyser and writes the PNG and the CSV through
-    SafeOutputFile, printing a short summary, progress and errors.
+    signal), analyses it with OfflineAnalyser and writes the PNG, the CSV and the spectrogram
+    through SafeOutputFile, printing a short summary, progress and errors.
 
     Every error is one line on the error stream, "ostrel-render: error: ...", and leaves no
     output file behind.
