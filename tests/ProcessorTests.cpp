@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace
@@ -158,4 +159,65 @@ TEST (Processor, ToneReachesTheEngineUnderTheMonoLayout)
     const auto loudest = std::max_element (levels.begin(), levels.end()) - levels.begin();
     EXPECT_EQ (loudest, 16) << "the 440 Hz band is the anchor in the middle";
     EXPECT_NEAR (levels[16], 0.7071f, 0.01f);
+}
+
+TEST (Processor, WithoutOutputItHasNoOutputBusAndStillAnalyses)
+{
+    OstrelAudioProcessor p (OstrelAudioProcessor::Output::none);
+    EXPECT_EQ (p.getBusCount (true), 1);
+    EXPECT_EQ (p.getBusCount (false), 0);
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 0);
+
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in;
+        std::optional<Set> out; ///< no output bus when empty
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::stereo(), std::nullopt, true },
+        { Set::mono(), std::nullopt, true },
+        { Set::stereo(), Set::stereo(), false },
+        { Set::mono(), Set::mono(), false },
+        { Set::quadraphonic(), std::nullopt, false },
+        { Set::disabled(), std::nullopt, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+
+        if (c.out.has_value())
+            layout.outputBuses.add (*c.out);
+
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << (c.out.has_value() ? c.out->getDescription() : "no bus");
+    }
+
+    // Both input channels reach the engine, which analyses their mean: a full-scale 440 Hz tone on
+    // the right channel alone reads half its RMS in the anchor band.
+    p.prepareToPlay (48000.0, 480);
+    ASSERT_EQ (p.getEngine()->getResolution(), 1);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 480);
+    double phase = 0.0;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        buffer.clear();
+
+        for (int i = 0; i < 480; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / 48000.0)
+            buffer.setSample (1, i, (float) std::sin (phase));
+
+        p.processBlock (buffer, midi);
+    }
+
+    std::vector<float> levels ((size_t) p.getEngine()->getNumBands()), changes (levels.size());
+    p.getEngine()->getLevels (levels, changes);
+    const auto anchor = (size_t) (levels.size() / 2);
+    EXPECT_EQ ((size_t) (std::max_element (levels.begin(), levels.end()) - levels.begin()), anchor);
+    EXPECT_NEAR (levels[anchor], 0.3536f, 0.01f);
 }
