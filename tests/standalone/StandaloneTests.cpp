@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -305,6 +307,43 @@ protected:
         return shot;
     }
 
+    /** Takes screenshots every 300 ms until `done` holds for one (the window has been mapped,
+        rendered and, where asked, the levels have settled), at most for timeLimitMs; returns the
+        last one, which stays in the screenshot folder under the given name. */
+    Screenshot captureUntil (const juce::String& name, const std::function<bool (const Screenshot&)>& done, int timeLimitMs = 30000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
+
+        for (;;)
+        {
+            auto shot = capture (name);
+
+            if (! shot.image.isValid() || done (shot) || juce::Time::getMillisecondCounter() > deadline)
+                return shot;
+
+            juce::Thread::sleep (300);
+        }
+    }
+
+    /** The window's bounds once they have stayed the same for 300 ms (at most 10 s). */
+    juce::Rectangle<int> settledWindowBounds()
+    {
+        auto previous = windowBounds();
+
+        for (int tries = 0; tries < 33; ++tries)
+        {
+            juce::Thread::sleep (300);
+            const auto current = windowBounds();
+
+            if (current == previous)
+                return current;
+
+            previous = current;
+        }
+
+        return previous;
+    }
+
     /** Drags the editor's corner resizer so that its bottom-right corner goes to the given point
         of the window. */
     void dragCornerTo (const Frame& frame, juce::Point<int> target)
@@ -326,7 +365,6 @@ protected:
 
         xdotool ("mouseup 1");
         xdotool ("mousemove 1279 799");
-        juce::Thread::sleep (300);
     }
 
     /** Clicks the title bar's close button, as a user ends the application, and waits for it to
@@ -343,10 +381,24 @@ protected:
         return (int) app.getExitCode();
     }
 
+    /** Ends the application if it still runs, and waits until its window has left the screen,
+        so that the next start cannot find it. */
     void quitByForce()
     {
         if (app.isRunning())
             app.kill();
+
+        app.waitForProcessToFinish (5000);
+
+        for (int tries = 0; tries < 50; ++tries)
+        {
+            juce::String output;
+
+            if (! runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^Ostrel$" }, output))
+                return;
+
+            juce::Thread::sleep (100);
+        }
     }
 
     juce::File settingsFile() const { return home.getChildFile (".config/Ostrel.settings"); }
@@ -366,37 +418,48 @@ TEST_F (Standalone, AnalysesItsInputFromTheFirstStart)
     provideToneInput();
     start();
 
-    juce::Thread::sleep (2500);
-    const auto shot = capture ("standalone-1-first-start");
-    ASSERT_TRUE (shot.image.isValid());
-
     // The first window holds the editor at its default size; the frame is what is left around it.
-    const Frame frame { (shot.window.getWidth() - editorWidth) / 2, shot.window.getHeight() - editorHeight - (shot.window.getWidth() - editorWidth) / 2 };
-    std::cout << "window " << shot.window.toString() << ", frame side " << frame.side << " top " << frame.top
-              << "; screenshot " << shot.file.getFullPathName() << std::endl;
+    const auto window = settledWindowBounds();
+    const Frame frame { (window.getWidth() - editorWidth) / 2, window.getHeight() - editorHeight - (window.getWidth() - editorWidth) / 2 };
+    std::cout << "window " << window.toString() << ", frame side " << frame.side << " top " << frame.top << std::endl;
     ASSERT_GE (frame.side, 0);
     ASSERT_GT (frame.top, frame.side) << "no title bar above the editor";
     EXPECT_LT (frame.top, 60) << "something stands between the title bar and the editor (a banner?)";
 
-    EXPECT_EQ (shot.count ({ 0, 0, shot.window.getWidth(), shot.window.getHeight() }, Screenshot::bannerYellow), 0)
-        << "the feedback banner's yellow is on screen; see " << shot.file.getFullPathName();
-
     // Bar heights measured in the middle of each band's bar, from the row above the labels up.
-    const auto graph = frame.editorIn (shot.window).reduced (graphMargin);
+    const auto graph = frame.editorIn (window).reduced (graphMargin);
     const auto pitch = (float) graph.getWidth() / (float) numBands;
     const auto measureRow = graph.getBottom() - 24;
+
+    auto barHeights = [&] (const Screenshot& shot) {
+        std::vector<int> heights;
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            const auto x = graph.getX() + (int) ((band + 0.4f) * pitch);
+            int top = measureRow;
+
+            while (top > graph.getY() && Screenshot::barPixel (shot.at (x, top - 1)))
+                --top;
+
+            heights.push_back (Screenshot::barPixel (shot.at (x, measureRow)) ? graph.getBottom() - top : 0);
+        }
+
+        return heights;
+    };
+
+    // Until the tone's bar has stood at the same height (within 2 pixels) in two screenshots.
     std::vector<int> heights;
+    const auto shot = captureUntil ("standalone-1-first-start", [&] (const Screenshot& next) {
+        const auto previous = std::exchange (heights, barHeights (next));
+        return ! previous.empty() && heights[(size_t) toneBand] > 0
+               && std::abs (heights[(size_t) toneBand] - previous[(size_t) toneBand]) <= 2;
+    });
+    ASSERT_TRUE (shot.image.isValid());
+    std::cout << "screenshot " << shot.file.getFullPathName() << std::endl;
 
-    for (int band = 0; band < numBands; ++band)
-    {
-        const auto x = graph.getX() + (int) ((band + 0.4f) * pitch);
-        int top = measureRow;
-
-        while (top > graph.getY() && Screenshot::barPixel (shot.at (x, top - 1)))
-            --top;
-
-        heights.push_back (Screenshot::barPixel (shot.at (x, measureRow)) ? graph.getBottom() - top : 0);
-    }
+    EXPECT_EQ (shot.count ({ 0, 0, window.getWidth(), window.getHeight() }, Screenshot::bannerYellow), 0)
+        << "the feedback banner's yellow is on screen; see " << shot.file.getFullPathName();
 
     const auto tallest = (int) (std::max_element (heights.begin(), heights.end()) - heights.begin());
     std::cout << "bar heights:";
@@ -425,18 +488,18 @@ TEST_F (Standalone, WithoutAnyInputDeviceShowsTheAxis)
     ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type hw card 99 }\n"));
     start();
 
-    juce::Thread::sleep (2000);
-    const auto shot = capture ("standalone-2-no-device");
-    ASSERT_TRUE (shot.image.isValid());
-
-    const Frame frame { (shot.window.getWidth() - editorWidth) / 2, shot.window.getHeight() - editorHeight - (shot.window.getWidth() - editorWidth) / 2 };
-    const auto graph = frame.editorIn (shot.window).reduced (graphMargin);
-
-    EXPECT_EQ (shot.count ({ 0, 0, shot.window.getWidth(), shot.window.getHeight() }, Screenshot::bannerYellow), 0)
-        << "see " << shot.file.getFullPathName();
+    const auto window = settledWindowBounds();
+    const Frame frame { (window.getWidth() - editorWidth) / 2, window.getHeight() - editorHeight - (window.getWidth() - editorWidth) / 2 };
+    const auto graph = frame.editorIn (window).reduced (graphMargin);
 
     // The labels and ticks along the bottom, left of the settings panel's column.
     const juce::Rectangle<int> labelRows { graph.getX() + 60, graph.getBottom() - 14, graph.getWidth() - 200, 14 };
+    const auto shot = captureUntil ("standalone-2-no-device", [&] (const Screenshot& next) { return next.count (labelRows, Screenshot::white) > 200; });
+    ASSERT_TRUE (shot.image.isValid());
+
+    EXPECT_EQ (shot.count ({ 0, 0, window.getWidth(), window.getHeight() }, Screenshot::bannerYellow), 0)
+        << "see " << shot.file.getFullPathName();
+
     const auto labelPixels = shot.count (labelRows, Screenshot::white);
     std::cout << labelPixels << " white pixels in the label rows; screenshot " << shot.file.getFullPathName() << std::endl;
     EXPECT_GT (labelPixels, 200) << "no frequency labels; see " << shot.file.getFullPathName();
@@ -451,13 +514,13 @@ TEST_F (Standalone, WithoutAnyInputDeviceShowsTheAxis)
 TEST_F (Standalone, KeepsItsMinimumSizeAndRemembersItsSize)
 {
     start();
-    juce::Thread::sleep (1000);
 
-    const auto first = windowBounds();
+    const auto first = settledWindowBounds();
     const Frame frame { (first.getWidth() - editorWidth) / 2, first.getHeight() - editorHeight - (first.getWidth() - editorWidth) / 2 };
     ASSERT_EQ (frame.editorIn (first).getWidth(), editorWidth);
 
     dragCornerTo (frame, { 40, 40 });
+    settledWindowBounds();
     const auto smallest = capture ("standalone-3-smallest");
     std::cout << "dragged to the smallest: window " << smallest.window.toString() << "; screenshot " << smallest.file.getFullPathName() << std::endl;
     EXPECT_EQ (frame.editorIn (smallest.window).getWidth(), minimumEditorWidth);
@@ -465,14 +528,14 @@ TEST_F (Standalone, KeepsItsMinimumSizeAndRemembersItsSize)
 
     const juce::Point<int> chosen { frame.side + 720, frame.top + 300 };
     dragCornerTo (frame, chosen);
-    const auto resized = windowBounds();
+    const auto resized = settledWindowBounds();
     ASSERT_EQ (frame.editorIn (resized).getBottomRight(), chosen) << resized.toString();
 
     EXPECT_EQ (quitByCloseButton(), 0);
     ASSERT_TRUE (settingsFile().existsAsFile());
 
     start();
-    juce::Thread::sleep (1000);
+    settledWindowBounds();
     const auto reopened = capture ("standalone-4-reopened");
     std::cout << "reopened: window " << reopened.window.toString() << "; screenshot " << reopened.file.getFullPathName() << std::endl;
     EXPECT_EQ (reopened.window.getWidth(), resized.getWidth());
