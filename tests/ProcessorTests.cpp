@@ -20,6 +20,25 @@ juce::AudioBuffer<float> noise (int channels, int samples, unsigned seed)
     return buffer;
 }
 
+/** Plays a full-scale 440 Hz sine into one channel of the processor (the others silent) for
+    the given number of blocks of the buffer's size, at the given rate. */
+void play440 (OstrelAudioProcessor& p, int numChannels, int channel, int blockSize, double sampleRate, int blocks)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    double phase = 0.0;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+
+        for (int i = 0; i < blockSize; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / sampleRate)
+            buffer.setSample (channel, i, (float) std::sin (phase));
+
+        p.processBlock (buffer, midi);
+    }
+}
+
 bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
@@ -142,17 +161,7 @@ TEST (Processor, ToneReachesTheEngineUnderTheMonoLayout)
     p.prepareToPlay (44100.0, 512);
     ASSERT_EQ (p.getEngine()->getResolution(), 1);
 
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (1, 512);
-    double phase = 0.0;
-
-    for (int block = 0; block < 60; ++block)
-    {
-        for (int i = 0; i < 512; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / 44100.0)
-            buffer.setSample (0, i, (float) std::sin (phase));
-
-        p.processBlock (buffer, midi);
-    }
+    play440 (p, 1, 0, 512, 44100.0, 60);
 
     std::vector<float> levels (33), changes (33);
     p.getEngine()->getLevels (levels, changes);
@@ -201,19 +210,7 @@ TEST (Processor, WithoutOutputItHasNoOutputBusAndStillAnalyses)
     // the right channel alone reads half its RMS in the anchor band.
     p.prepareToPlay (48000.0, 480);
     ASSERT_EQ (p.getEngine()->getResolution(), 1);
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (2, 480);
-    double phase = 0.0;
-
-    for (int block = 0; block < 100; ++block)
-    {
-        buffer.clear();
-
-        for (int i = 0; i < 480; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / 48000.0)
-            buffer.setSample (1, i, (float) std::sin (phase));
-
-        p.processBlock (buffer, midi);
-    }
+    play440 (p, 2, 1, 480, 48000.0, 100);
 
     std::vector<float> levels ((size_t) p.getEngine()->getNumBands()), changes (levels.size());
     p.getEngine()->getLevels (levels, changes);

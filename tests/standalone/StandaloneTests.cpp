@@ -9,14 +9,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
+#include "tests/support/CommandLineTools.h"
 
 #include <atomic>
-#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -50,43 +51,16 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-/** Runs a command-line tool to its end; false, with the reason in output, when it cannot start,
-    fails or outlives the time limit. */
+/** The application runs in a process of its own: this program has no windows to keep alive
+    while a tool runs, and just waits. */
 bool runTool (const juce::StringArray& command, juce::String& output, int timeLimitMs = 15000)
 {
-    juce::ChildProcess process;
-
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        output = "could not start " + command.joinIntoString (" ");
-        return false;
-    }
-
-    output = process.readAllProcessOutput();
-
-    if (! process.waitForProcessToFinish (timeLimitMs))
-    {
-        process.kill();
-        output = command.joinIntoString (" ") + " did not finish within " + juce::String (timeLimitMs) + " ms";
-        return false;
-    }
-
-    if (process.getExitCode() != 0)
-    {
-        output = command.joinIntoString (" ") + " failed (" + juce::String (process.getExitCode()) + "): " + output;
-        return false;
-    }
-
-    return true;
+    return runCommandLineTool (command, output, timeLimitMs, {});
 }
 
 juce::String xdotool (const juce::String& arguments)
 {
-    juce::StringArray command { "xdotool" };
-    command.addTokens (arguments, " ", {});
-    juce::String output;
-    EXPECT_TRUE (runTool (command, output)) << output;
-    return output.trim();
+    return runXdotool (arguments, {}).trim();
 }
 
 //==============================================================================
