@@ -81,9 +81,9 @@ public:
 
     /** Re-reads the engine's band plan and resolution and resizes the value arrays to numBands
         (to the preview plan's band count while the engine is unprepared), keeping the values
-        that remain and zeroing new ones. Takes the graph lock, then (inside
-        the engine calls) the engine lock. Message thread, or the rendering thread while it holds
-        the message-thread lock. */
+        that remain and zeroing new ones. Takes the graph lock, then (inside the engine calls)
+        the engine lock. Message thread, or the rendering thread while it holds the
+        message-thread lock. */
     void refreshBandPlan (int numBands);
 
     /** Copies the latest levels and changes from the engine into the graph's arrays (under the

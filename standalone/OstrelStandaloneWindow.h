@@ -21,10 +21,12 @@
 class OstrelStandaloneWindow final : public juce::StandaloneFilterWindow
 {
 public:
-    /** Opens the default audio input and shows the editor at the remembered size.
+    /** Opens the audio input (the remembered device, else the system's default) and shows the
+        editor at the remembered size. Message thread.
         @param settings  the application's settings; not owned, must outlive the window. */
     OstrelStandaloneWindow (const juce::String& title, juce::PropertySet& settings);
 
+    /** The framework's window remembers its position and the audio device. Message thread. */
     ~OstrelStandaloneWindow() override;
 
     /** Lays out the window and remembers its size. Message thread. */
