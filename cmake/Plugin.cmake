@@ -41,6 +41,15 @@ if(TARGET Ostrel_LV2)
         VERBATIM)
 endif()
 
+# The Standalone application is our own (standalone/, above the editor): a window around the
+# framework's Standalone window that listens from the first start.
+if(TARGET Ostrel_Standalone)
+    target_sources(Ostrel_Standalone PRIVATE
+        standalone/OstrelStandaloneApp.cpp
+        standalone/OstrelStandaloneWindow.cpp)
+    target_compile_definitions(Ostrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
+
 # The framework's CMake always puts "Fx" or "Instrument" in front of the VST3 sub-categories;
 # hosts must see exactly "Analyzer".
 foreach(property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)

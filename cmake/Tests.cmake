@@ -108,6 +108,23 @@ add_test(NAME Window.AnalyserShowsTheTonesWithoutOpenGL
         "${CMAKE_BINARY_DIR}/window-screenshots-software")
 set_tests_properties(Window.AnalyserShowsTheTonesWithoutOpenGL PROPERTIES TIMEOUT 300 LABELS window)
 
+# The Standalone application started as a new user would, on an X display, with its audio input
+# read by ALSA from a pipe the test fills with a tone; size and pointer driven with xdotool.
+if(TARGET Ostrel_Standalone)
+    add_executable(ostrel_standalone_tests tests/standalone/StandaloneTests.cpp)
+    target_link_libraries(ostrel_standalone_tests PRIVATE ostrel_test_hosting GTest::gtest)
+    add_dependencies(ostrel_standalone_tests Ostrel_Standalone)
+
+    foreach(standalone_test IN ITEMS AnalysesItsInputFromTheFirstStart WithoutAnyInputDeviceShowsTheAxis
+                                    KeepsItsMinimumSizeAndRemembersItsSize)
+        add_test(NAME Standalone.${standalone_test}
+            COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
+                "$<TARGET_FILE:ostrel_standalone_tests>" "--gtest_filter=Standalone.${standalone_test}"
+                "$<TARGET_FILE:Ostrel_Standalone>" "${CMAKE_BINARY_DIR}/standalone-screenshots")
+        set_tests_properties(Standalone.${standalone_test} PROPERTIES TIMEOUT 300 LABELS window SKIP_RETURN_CODE 77)
+    endforeach()
+endif()
+
 # The LV2 bundle as an LV2 host library sees it under its URI.
 add_test(NAME Lv2.BundleIsListedByLilv
     COMMAND bash -c "out=$(LV2_PATH='${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/LV2' lv2info '${OSTREL_LV2_URI}') && echo \"$out\" && echo \"$out\" | grep -q 'Name: *Ostrel'")

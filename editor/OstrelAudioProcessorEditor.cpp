@@ -3,6 +3,12 @@
 #include "editor/OpenGLSupport.h"
 #include "style/Palette.h"
 
+namespace
+{
+/** Largest width and height of the Standalone application's window, in pixels. */
+constexpr int maximumSize = 16384;
+} // namespace
+
 OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ownerProcessor)
     : AudioProcessorEditor (ownerProcessor),
       processor (ownerProcessor),
@@ -31,6 +37,11 @@ OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ow
 
     setResizable (true, true);
     setSize (960, 360);
+
+    // The Standalone application's window stops shrinking where the controls would no longer
+    // fit; a host sizes the plug-in's window as it always has.
+    if (ownerProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
 
     // The overlay covers the graph, so the graph listens to it and everything inside it.
     uiLayer.addMouseListener (&spectrumGraph, true);

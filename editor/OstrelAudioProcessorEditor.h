@@ -20,8 +20,13 @@
 class OstrelAudioProcessorEditor final : public juce::AudioProcessorEditor
 {
 public:
-    /** Builds the window at 960 x 360 pixels, resizable by the host and a corner resizer.
-        Message thread. */
+    /** The smallest window, in pixels, at which the title, the level scale, the frequency
+        labels and the open settings panel still fit side by side. */
+    static constexpr int minimumWidth = 400;
+    static constexpr int minimumHeight = 280;
+
+    /** Builds the window at 960 x 360 pixels, resizable by the host and a corner resizer; in the
+        Standalone application no smaller than minimumWidth x minimumHeight. Message thread. */
     explicit OstrelAudioProcessorEditor (OstrelAudioProcessor& ownerProcessor);
 
     /** Stops OpenGL rendering before anything is destroyed. Message thread. */

@@ -62,8 +62,15 @@ void SpectrumGraphComponent::refreshBandPlan (int numBands)
         const auto resolution = engine->getResolution();
         snapshot = engine->getBandPlan();
         weight = bandWeight (resolution);
+        engineBands = numBands;
 
-        const auto size = (size_t) std::max (0, numBands);
+        // A plan that was never built for a rate belongs to an engine not yet prepared.
+        previewing = snapshot.bands.empty() && ! (snapshot.sampleRate > 0.0);
+
+        if (previewing)
+            snapshot.build (previewSampleRate);
+
+        const auto size = previewing ? snapshot.bands.size() : (size_t) std::max (0, numBands);
         levels.resize (size, 0.0f);
         changes.resize (size, 0.0f);
     }
@@ -309,10 +316,12 @@ juce::String SpectrumGraphComponent::hoverLevelText (float dB)
 void SpectrumGraphComponent::paint (juce::Graphics& g)
 {
     // After a resolution change the engine has a new band count; take its plan before drawing.
-    const auto engineBands = engine->getNumBands();
+    // An unprepared engine keeps zero bands whatever its resolution, so the preview also
+    // follows the resolution.
+    const auto currentBands = engine->getNumBands();
 
-    if (engineBands != (int) levels.size())
-        refreshBandPlan (engineBands);
+    if (currentBands != engineBands || (previewing && engine->getResolution() != snapshot.resolution))
+        refreshBandPlan (currentBands);
 
     const auto levelOffset = engine->getLevelOffset();
     const auto gain = offsetGain (levelOffset);

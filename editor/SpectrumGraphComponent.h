@@ -21,6 +21,10 @@
     is logarithmic in frequency); the vertical axis spans 80 dB from the level offset + 10 dB at
     the top to the level offset - 70 dB at the bottom.
 
+    Until the engine is first prepared it has no bands; the graph then draws the axis of the
+    plan the engine's resolution has at previewSampleRate, without bars, so a window opened
+    before any audio arrives is not blank. Once prepared, the engine's own plan is drawn.
+
     The geometry lives in small static functions so that it can be checked without pixels;
     paint() draws with exactly these functions.
 */
@@ -30,6 +34,9 @@ class SpectrumGraphComponent final : public juce::Component,
 public:
     /** Height of every text the graph draws, in pixels. */
     static constexpr float fontHeight = 9.0f;
+
+    /** The rate of the plan shown before the engine is first prepared, in Hz. */
+    static constexpr double previewSampleRate = 48000.0;
 
     /** Horizontal layout of the bands for one width.
 
@@ -83,10 +90,11 @@ public:
     SpectrumGraphComponent (std::shared_ptr<const EQOptimizedProcessor> engine, int numBands);
     ~SpectrumGraphComponent() override;
 
-    /** Re-reads the engine's band plan and resolution and resizes the value arrays to numBands,
-        keeping the values that remain and zeroing new ones. Takes the graph lock, then (inside
-        the engine calls) the engine lock. Message thread, or the rendering thread while it holds
-        the message-thread lock. */
+    /** Re-reads the engine's band plan and resolution and resizes the value arrays to numBands
+        (to the preview plan's band count while the engine is unprepared), keeping the values
+        that remain and zeroing new ones. Takes the graph lock, then (inside the engine calls)
+        the engine lock. Message thread, or the rendering thread while it holds the
+        message-thread lock. */
     void refreshBandPlan (int numBands);
 
     /** Copies the latest levels and changes from the engine into the graph's arrays (under the
@@ -214,6 +222,8 @@ private:
     mutable juce::SpinLock graphLock;
     std::shared_ptr<const EQOptimizedProcessor> engine;
     BandPlan snapshot;
+    int engineBands = 0;     ///< the engine's band count when snapshot was taken
+    bool previewing = false; ///< snapshot is the preview plan of an unprepared engine
     std::vector<float> levels;
     std::vector<float> changes;
     float weight = 1.0f;

@@ -23,10 +23,19 @@ juce::ValueTree makeParameterTree (ValueOf&& valueOf)
 }
 } // namespace
 
-OstrelAudioProcessor::OstrelAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+juce::AudioProcessor::BusesProperties OstrelAudioProcessor::makeBuses (Output output)
+{
+    const auto input = BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true);
+
+    if (output == Output::none)
+        return input;
+
+    return input.withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+OstrelAudioProcessor::OstrelAudioProcessor (Output outputKind)
+    : AudioProcessor (makeBuses (outputKind)),
+      output (outputKind),
       parameters (*this, nullptr, parameterTreeType, createParameterLayout())
 {
     // Room for the largest accepted layout, so the audio thread never allocates for it.
@@ -93,12 +102,14 @@ void OstrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 bool OstrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto output = layouts.getMainOutputChannelSet();
+    const auto input = layouts.getMainInputChannelSet();
 
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+    if (input != juce::AudioChannelSet::mono() && input != juce::AudioChannelSet::stereo())
         return false;
 
-    return layouts.getMainInputChannelSet() == output;
+    // A pass-through's output matches its input; without an output bus there is none.
+    const auto expectedOutput = output == Output::passThrough ? input : juce::AudioChannelSet::disabled();
+    return layouts.getMainOutputChannelSet() == expectedOutput;
 }
 
 double OstrelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -224,5 +235,7 @@ juce::AudioProcessorEditor* OstrelAudioProcessor::createEditor()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new OstrelAudioProcessor();
+    // The Standalone application has no host to hand its output to: it listens only.
+    const auto isStandalone = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
+    return new OstrelAudioProcessor (isStandalone ? OstrelAudioProcessor::Output::none : OstrelAudioProcessor::Output::passThrough);
 }

@@ -9,7 +9,9 @@
 
 /**
     The object the host talks to: a pass-through with stereo (or mono) "Input" and "Output"
-    buses that feeds every block to the analysis engine and keeps five parameters.
+    buses that feeds every block to the analysis engine and keeps five parameters. The
+    Standalone application makes it with an "Input" bus only: it analyses what it hears and
+    plays nothing, so no feedback loop can form through it.
 
     The road of an analysis setting ("time", "res", "level") to the engine is always the same:
     whoever changes it, the settings panel through its attachments, a host, a restored state or
@@ -34,7 +36,15 @@ class OstrelAudioProcessor final : public juce::AudioProcessor,
                                    private juce::Timer
 {
 public:
-    OstrelAudioProcessor();
+    /** What becomes of the input once it has been analysed. */
+    enum class Output
+    {
+        passThrough, ///< "Output" bus, a bit-exact copy of the input (the plug-in formats)
+        none         ///< no output bus at all (the Standalone application)
+    };
+
+    /** Message thread. */
+    explicit OstrelAudioProcessor (Output output = Output::passThrough);
     ~OstrelAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -94,6 +104,9 @@ public:
     static constexpr int settingsPollMs = 20;
 
 private:
+    /** The buses of each kind of output. */
+    static BusesProperties makeBuses (Output output);
+
     /** Any thread, the audio thread included: applies the change at once on the message thread,
         elsewhere only marks it for timerCallback(). */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -101,6 +114,7 @@ private:
     /** Message thread: applies settings marked by parameterChanged(). */
     void timerCallback() override;
 
+    const Output output;
     std::shared_ptr<EQOptimizedProcessor> engine;
     std::atomic<bool> settingsPending { false }, rebuildPending { false };
     std::vector<float*> channelPointers;

@@ -92,6 +92,53 @@ TEST_F (EditorTest, LaysOutGraphInsideMarginAndOverlayOnTop)
     }
 }
 
+/** The Standalone application's editor stops shrinking at its minimum size, and there the title
+    and every control of the open settings panel lie inside the window, clear of each other. */
+TEST (EditorStandalone, StopsShrinkingWhereTheControlsStillFit)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    OstrelAudioProcessor processor (OstrelAudioProcessor::Output::none);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 960, 360));
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), OstrelAudioProcessorEditor::minimumWidth);
+    EXPECT_EQ (constrainer->getMinimumHeight(), OstrelAudioProcessorEditor::minimumHeight);
+
+    editor->setBoundsConstrained ({ 0, 0, 120, 90 });
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, OstrelAudioProcessorEditor::minimumWidth, OstrelAudioProcessorEditor::minimumHeight));
+
+    auto* overlay = findChild<UILayer> (*editor);
+    auto* title = findChild<LogoAndTitle> (*overlay);
+    auto* panel = findChild<SettingsPanel> (*overlay);
+    ASSERT_NE (title, nullptr);
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (panel->getToggleState()) << "the settings panel starts open";
+
+    const auto window = editor->getLocalBounds();
+    const auto titleArea = editor->getLocalArea (title, title->getLocalBounds());
+    EXPECT_TRUE (window.contains (titleArea)) << titleArea.toString();
+
+    int controls = 0;
+
+    for (auto* control : panel->getChildren())
+    {
+        if (! control->isVisible() || dynamic_cast<juce::Drawable*> (control) != nullptr)
+            continue;
+
+        const auto area = editor->getLocalArea (control, control->getLocalBounds());
+        EXPECT_TRUE (window.contains (area)) << area.toString();
+        EXPECT_FALSE (area.intersects (titleArea)) << area.toString() << " runs into the title at " << titleArea.toString();
+        ++controls;
+    }
+
+    EXPECT_EQ (controls, 3) << "level, averaging time and resolution";
+}
+
 TEST_F (EditorTest, PaintsBackgroundRingAndGraph)
 {
     const auto editor = open();

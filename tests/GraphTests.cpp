@@ -558,6 +558,52 @@ TEST (GraphEmpty, NoBandsDrawsScaleButNoReadout)
             ASSERT_TRUE (samePixel (hovering, before, x, y)) << x << "," << y;
 }
 
+/** Before the engine is first prepared the graph draws the axis of the 48 kHz plan, following
+    the resolution; once prepared it draws the engine's own plan. Each picture (no audio, so no
+    bars) must match the one of a graph whose engine was prepared at that rate. */
+TEST (GraphPreview, UnpreparedEngineShowsThePlanOfTheDefaultRate)
+{
+    BandPlan plan;
+    plan.resolution = 1;
+    const auto engine = std::make_shared<EQOptimizedProcessor> ([] { return 50.0f; }, plan, 1);
+    ASSERT_EQ (engine->getNumBands(), 0);
+
+    Graph graph (engine, 0);
+    graph.setBounds (0, 0, graphWidth, graphHeight);
+
+    auto expectSamePictureAs = [&graph] (int resolution, double sampleRate) {
+        const auto prepared = makeEngine (resolution, sampleRate);
+        Graph reference (prepared, prepared->getNumBands());
+        reference.setBounds (0, 0, graphWidth, graphHeight);
+        const auto expected = render (reference);
+        const auto image = render (graph);
+        EXPECT_EQ (graph.getNumValues(), prepared->getNumBands()) << resolution << " at " << sampleRate;
+
+        for (int y = 0; y < graphHeight; ++y)
+            for (int x = 0; x < graphWidth; ++x)
+                ASSERT_TRUE (samePixel (image, expected, x, y)) << x << "," << y << ": " << resolution << " at " << sampleRate;
+    };
+
+    expectSamePictureAs (1, Graph::previewSampleRate);
+
+    // The frequency labels are drawn: white text on the bottom rows.
+    const auto image = render (graph);
+    auto labelPixels = 0;
+
+    for (int y = graphHeight - 12; y < graphHeight; ++y)
+        for (int x = 60; x < graphWidth; ++x)
+            labelPixels += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+    EXPECT_GT (labelPixels, 100);
+
+    engine->setResolution (3);
+    ASSERT_EQ (engine->getNumBands(), 0);
+    expectSamePictureAs (3, Graph::previewSampleRate);
+
+    engine->prepare (32000.0, 320);
+    expectSamePictureAs (3, 32000.0);
+}
+
 //==============================================================================
 struct EngineCase
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace
@@ -17,6 +18,25 @@ juce::AudioBuffer<float> noise (int channels, int samples, unsigned seed)
             buffer.setSample (c, i, dist (rng));
 
     return buffer;
+}
+
+/** Plays a full-scale 440 Hz sine into one channel of the processor (the others silent) for
+    the given number of blocks of the buffer's size, at the given rate. */
+void play440 (OstrelAudioProcessor& p, int numChannels, int channel, int blockSize, double sampleRate, int blocks)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    double phase = 0.0;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+
+        for (int i = 0; i < blockSize; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / sampleRate)
+            buffer.setSample (channel, i, (float) std::sin (phase));
+
+        p.processBlock (buffer, midi);
+    }
 }
 
 bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -141,21 +161,60 @@ TEST (Processor, ToneReachesTheEngineUnderTheMonoLayout)
     p.prepareToPlay (44100.0, 512);
     ASSERT_EQ (p.getEngine()->getResolution(), 1);
 
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (1, 512);
-    double phase = 0.0;
-
-    for (int block = 0; block < 60; ++block)
-    {
-        for (int i = 0; i < 512; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / 44100.0)
-            buffer.setSample (0, i, (float) std::sin (phase));
-
-        p.processBlock (buffer, midi);
-    }
+    play440 (p, 1, 0, 512, 44100.0, 60);
 
     std::vector<float> levels (33), changes (33);
     p.getEngine()->getLevels (levels, changes);
     const auto loudest = std::max_element (levels.begin(), levels.end()) - levels.begin();
     EXPECT_EQ (loudest, 16) << "the 440 Hz band is the anchor in the middle";
     EXPECT_NEAR (levels[16], 0.7071f, 0.01f);
+}
+
+TEST (Processor, WithoutOutputItHasNoOutputBusAndStillAnalyses)
+{
+    OstrelAudioProcessor p (OstrelAudioProcessor::Output::none);
+    EXPECT_EQ (p.getBusCount (true), 1);
+    EXPECT_EQ (p.getBusCount (false), 0);
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 0);
+
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in;
+        std::optional<Set> out; ///< no output bus when empty
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::stereo(), std::nullopt, true },
+        { Set::mono(), std::nullopt, true },
+        { Set::stereo(), Set::stereo(), false },
+        { Set::mono(), Set::mono(), false },
+        { Set::quadraphonic(), std::nullopt, false },
+        { Set::disabled(), std::nullopt, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+
+        if (c.out.has_value())
+            layout.outputBuses.add (*c.out);
+
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << (c.out.has_value() ? c.out->getDescription() : "no bus");
+    }
+
+    // Both input channels reach the engine, which analyses their mean: a full-scale 440 Hz tone on
+    // the right channel alone reads half its RMS in the anchor band.
+    p.prepareToPlay (48000.0, 480);
+    ASSERT_EQ (p.getEngine()->getResolution(), 1);
+    play440 (p, 2, 1, 480, 48000.0, 100);
+
+    std::vector<float> levels ((size_t) p.getEngine()->getNumBands()), changes (levels.size());
+    p.getEngine()->getLevels (levels, changes);
+    const auto anchor = (size_t) (levels.size() / 2);
+    EXPECT_EQ ((size_t) (std::max_element (levels.begin(), levels.end()) - levels.begin()), anchor);
+    EXPECT_NEAR (levels[anchor], 0.3536f, 0.01f);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include "tests/support/CommandLineTools.h"
 #include "tests/support/XErrorHandling.h"
 
 namespace
@@ -48,51 +49,15 @@ void runMessages (int milliseconds)
 }
 
 /** Runs a command-line tool while still delivering messages, so that the plug-in keeps
-    rendering and answering X events meanwhile. Returns false, with the reason in output, when
-    it cannot start, exits non-zero or outlives the time limit. */
+    rendering and answering X events meanwhile (see runCommandLineTool). */
 bool runTool (const juce::StringArray& command, juce::String& output, int timeLimitMs = 10000)
 {
-    juce::ChildProcess process;
-
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        output = "could not start " + command.joinIntoString (" ");
-        return false;
-    }
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
-
-    while (process.isRunning())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-        {
-            process.kill();
-            output = command.joinIntoString (" ") + " did not finish within " + juce::String (timeLimitMs) + " ms";
-            return false;
-        }
-
-        runMessages (5);
-    }
-
-    output = process.readAllProcessOutput();
-
-    if (process.getExitCode() != 0)
-    {
-        output = command.joinIntoString (" ") + " failed (" + juce::String (process.getExitCode()) + "): " + output;
-        return false;
-    }
-
-    return true;
+    return runCommandLineTool (command, output, timeLimitMs, [] { runMessages (5); });
 }
 
-/** Runs an xdotool command; fails the current test with the tool's message when it fails. */
 juce::String xdotool (const juce::String& arguments)
 {
-    juce::StringArray command { "xdotool" };
-    command.addTokens (arguments, " ", {});
-    juce::String output;
-    EXPECT_TRUE (runTool (command, output)) << output;
-    return output;
+    return runXdotool (arguments, [] { runMessages (5); });
 }
 
 juce::HostedAudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)

@@ -1,0 +1,36 @@
+#include "standalone/OstrelStandaloneWindow.h"
+
+#include "style/Palette.h"
+
+OstrelStandaloneWindow::OstrelStandaloneWindow (const juce::String& title, juce::PropertySet& settingsToUse)
+    : StandaloneFilterWindow (title, juce::Colour (Palette::background), &settingsToUse, false),
+      settings (settingsToUse)
+{
+    // The framework mutes the input of any processor with inputs and outputs, and remembers
+    // that choice; this one plays nothing, so its input is always heard.
+    pluginHolder->getMuteInputValue().setValue (false);
+
+    const auto width = settings.getIntValue (widthSetting, 0);
+    const auto height = settings.getIntValue (heightSetting, 0);
+
+    // Through the constrainers, so a remembered size below the editor's minimum or beyond the
+    // screen is corrected.
+    if (width > 0 && height > 0)
+        setBoundsConstrained (getBounds().withSize (width, height));
+
+    restored = true;
+}
+
+OstrelStandaloneWindow::~OstrelStandaloneWindow() = default;
+
+void OstrelStandaloneWindow::resized()
+{
+    StandaloneFilterWindow::resized();
+
+    // Sizes set while the window is being built are the editor's default, not the user's.
+    if (restored && ! isMinimised() && ! isFullScreen())
+    {
+        settings.setValue (widthSetting, getWidth());
+        settings.setValue (heightSetting, getHeight());
+    }
+}

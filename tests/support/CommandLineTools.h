@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+/** Runs a command-line tool (xdotool, ImageMagick's import) from a window test. While it runs,
+    whileWaiting is called over and over: a test whose own windows must keep rendering and
+    answering X events meanwhile passes its message loop; without it the test just waits.
+    Returns false, with the reason in output, when the tool cannot start, exits non-zero or
+    outlives the time limit; otherwise true with its output. */
+inline bool runCommandLineTool (const juce::StringArray& command, juce::String& output, int timeLimitMs,
+                                const std::function<void()>& whileWaiting)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        output = "could not start " + command.joinIntoString (" ");
+        return false;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
+
+    while (process.isRunning())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            process.kill();
+            output = command.joinIntoString (" ") + " did not finish within " + juce::String (timeLimitMs) + " ms";
+            return false;
+        }
+
+        if (whileWaiting != nullptr)
+            whileWaiting();
+        else
+            juce::Thread::sleep (5);
+    }
+
+    output = process.readAllProcessOutput();
+
+    if (process.getExitCode() != 0)
+    {
+        output = command.joinIntoString (" ") + " failed (" + juce::String (process.getExitCode()) + "): " + output;
+        return false;
+    }
+
+    return true;
+}
+
+/** Runs xdotool with the given space-separated arguments; fails the current test with the tool's
+    message when it fails. Returns its output. */
+inline juce::String runXdotool (const juce::String& arguments, const std::function<void()>& whileWaiting)
+{
+    juce::StringArray command { "xdotool" };
+    command.addTokens (arguments, " ", {});
+    juce::String output;
+    EXPECT_TRUE (runCommandLineTool (command, output, 10000, whileWaiting)) << output;
+    return output;
+}
