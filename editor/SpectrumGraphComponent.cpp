@@ -16,7 +16,6 @@ constexpr float minPixelsPerBand = 4.0f;
 constexpr float gapFraction = 0.2f;
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
-constexpr float referenceLineWidth = 1.0f;
 
 // The view menu's rows are as high as the resolution list's (the text row of its 20-pixel box).
 constexpr int menuItemHeight = 18;
@@ -515,17 +514,22 @@ void SpectrumGraphComponent::drawReference (juce::Graphics& g, const Layout& lay
 
     layoutReferenceOutline (referenceCurve, viewSettings.tiltDbPerOctave, snapshot, numBands, layout, scale, outlinePoints);
 
-    if (outlinePoints.empty())
-        return;
-
-    outlinePath.clear();
-    outlinePath.startNewSubPath (outlinePoints.front());
-
-    for (size_t k = 1; k < outlinePoints.size(); ++k)
-        outlinePath.lineTo (outlinePoints[k]);
-
+    // One-pixel lines along whole rows and columns: far cheaper than stroking a path of up to
+    // 4338 points, and as sharp.
     g.setColour (juce::Colour (Palette::reference));
-    g.strokePath (outlinePath, juce::PathStrokeType (referenceLineWidth));
+
+    for (size_t k = 0; k + 1 < outlinePoints.size(); k += 2)
+    {
+        const auto& left = outlinePoints[k];
+        const auto& right = outlinePoints[k + 1];
+        g.drawHorizontalLine ((int) left.y, left.x, right.x);
+
+        if (k + 2 < outlinePoints.size())
+        {
+            const auto nextY = outlinePoints[k + 2].y;
+            g.drawVerticalLine ((int) right.x, (float) (int) std::min (left.y, nextY), (float) (int) std::max (left.y, nextY) + 1.0f);
+        }
+    }
 }
 
 void SpectrumGraphComponent::drawPeaks (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands)
@@ -560,7 +564,8 @@ void SpectrumGraphComponent::drawPeaks (juce::Graphics& g, const Layout& layout,
 
         if (! line.isEmpty())
         {
-            g.fillRect (previous.isEmpty() ? line : line.getUnion (line.withY (previous.getY())));
+            const auto join = previous.isEmpty() ? line : line.getUnion (line.withY (previous.getY()));
+            g.drawVerticalLine (x, join.getY(), join.getBottom());
         }
 
         previous = line;

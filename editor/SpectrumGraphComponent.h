@@ -275,7 +275,6 @@ private:
     std::vector<juce::Rectangle<float>> axisTicks;
     std::vector<TextPlacement> axisLabels;
     std::vector<juce::Point<float>> outlinePoints;
-    juce::Path outlinePath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumGraphComponent)
 };

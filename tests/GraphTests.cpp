@@ -1137,3 +1137,38 @@ TEST_F (GraphPixels, TimerHoldsPeaksUntilDoubleClick)
     graph.timerCallback();
     EXPECT_TRUE (samePixel (render (graph), blank, x, row));
 }
+
+TEST (GraphPeaksInColumns, ALineAlongTheTopsJoinedAtSteps)
+{
+    // 2169 bands in 952 columns: -20 dB (top 131.625) up to band 1084, -40 dB (219.375) above.
+    const auto engine = makeEngine (7, 48000.0);
+    Graph graph (engine, engine->getNumBands());
+    graph.setBounds (0, 0, graphWidth, graphHeight);
+    const auto blank = render (graph);
+
+    std::vector<float> peaks ((size_t) engine->getNumBands(), -40.0f);
+    std::fill (peaks.begin(), peaks.begin() + 1085, -20.0f);
+    graph.setPeaks (peaks);
+    const auto image = render (graph);
+
+    // Column x shows band (int) (x · 2169 / 952): 476 shows 1084 (1084.5), 477 shows 1086 (1086.8).
+    const auto step = 477;
+    ASSERT_EQ (Graph::columnBand (step - 1, graphWidth, 2169), 1084);
+    ASSERT_EQ (Graph::columnBand (step, graphWidth, 2169), 1086);
+
+    for (int x = 70; x < graphWidth; ++x)
+    {
+        const auto row = x < step ? 132 : 220;
+        ASSERT_EQ (image.getPixelAt (x, row).getARGB(), 0xffffffffu) << x;
+        ASSERT_TRUE (samePixel (image, blank, x, row + 3)) << x;
+
+        if (x != step)
+        {
+            ASSERT_TRUE (samePixel (image, blank, x, row - 2)) << x;
+        }
+    }
+
+    // The column of the step joins the two levels.
+    for (int y = 132; y <= 220; ++y)
+        ASSERT_EQ (image.getPixelAt (step, y).getARGB(), 0xffffffffu) << y;
+}
