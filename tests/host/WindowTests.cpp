@@ -830,6 +830,176 @@ TEST_F (Window, SettingsPanelFollowsThePointer)
     EXPECT_EQ (iconDirection (folded), -1) << "the folded panel's icon should point left; see " << folded.file.getFullPathName();
 }
 
+//==============================================================================
+// Real pointer input on the graph's view menu: a right-click on the graph opens it; "Tilt" then
+// "+3 dB/oct" tilts the bars (a tone at 11175 Hz rises 3 · log2 (11.1753) = 10.45 dB, one at
+// 1108.7 Hz 0.45 dB); the processor keeps the choice, so a newly opened window shows it too;
+// "Capture reference" leaves an outline at the captured bars once the tone is gone.
+namespace
+{
+/** The visible popup menu windows, oldest first. */
+juce::StringArray visibleMenus()
+{
+    juce::String output;
+    juce::StringArray menus;
+
+    if (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
+        menus = juce::StringArray::fromLines (output.trim());
+
+    menus.removeEmptyStrings();
+    return menus;
+}
+
+juce::Rectangle<int> windowGeometry (const juce::String& window)
+{
+    juce::StringPairArray geometry;
+
+    for (const auto& line : juce::StringArray::fromLines (xdotool ("getwindowgeometry --shell " + window)))
+        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return { geometry["X"].getIntValue(), geometry["Y"].getIntValue(), geometry["WIDTH"].getIntValue(),
+             geometry["HEIGHT"].getIntValue() };
+}
+
+/** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
+constexpr int menuBorder = 2;
+constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18 };
+enum ViewMenuRow
+{
+    peakHoldRow,
+    tiltRow,
+    channelRow,
+    noteNamesRow = 4,
+    captureRow = 6
+};
+
+int rowCentre (int row)
+{
+    return menuBorder + std::accumulate (viewMenuRows, viewMenuRows + row, 0) + viewMenuRows[row] / 2;
+}
+} // namespace
+
+TEST_F (Window, ViewMenuFollowsThePointer)
+{
+    constexpr int bands = 33, bandsPerOctave = 3;
+    constexpr float amplitude = 0.1f;
+    const int toneBands[] = { 20, 30 };
+
+    setParameter ("Show Settings", 0.0f);
+    setParameter ("Show Logo", 0.0f);
+    startTones ({ bandFrequency (bandsPerOctave, 20, 16), bandFrequency (bandsPerOctave, 30, 16) }, amplitude);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto width = (double) graphArea.getWidth();
+    const auto gap = width * 0.2 / bands;
+    const auto barWidth = (width - (bands - 1) * gap) / bands;
+    const auto barCentre = [&] (int band) { return (int) (band * (barWidth + gap) + barWidth * 0.5); };
+    const auto heights = [&] (const Screenshot& shot) {
+        std::vector<int> h;
+
+        for (auto band : toneBands)
+            h.push_back (std::max ({ shot.barHeight (barCentre (band) - 1), shot.barHeight (barCentre (band)),
+                                     shot.barHeight (barCentre (band) + 1) }));
+
+        return h;
+    };
+
+    pointAway();
+    const auto flat = captureWhenSteady ("views-1-flat", heights);
+    ASSERT_TRUE (flat.image.isValid());
+
+    // Opens the menu with a right-click on bare graph and returns its window's place. The menu
+    // opens under the pointer, which then already opens its first submenu; the menu is the
+    // window as tall as its rows.
+    const auto menuHeight = 2 * menuBorder + std::accumulate (std::begin (viewMenuRows), std::end (viewMenuRows), 0);
+    const auto openMenu = [&] (const juce::String& shotName) {
+        pointTo (graphArea.getX() + 300, graphArea.getY() + 60);
+        xdotool ("click 3");
+        juce::Rectangle<int> menu;
+        EXPECT_TRUE (waitUntil ([&] {
+            for (const auto& window : visibleMenus())
+                if (const auto area = windowGeometry (window); area.getHeight() == menuHeight)
+                    menu = area;
+            return ! menu.isEmpty();
+        }, 5000)) << "a right-click on the graph opened no menu of " << menuHeight << " pixels";
+        runMessages (400);
+        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << "; menu at " << menu.toString() << std::endl;
+        return menu;
+    };
+
+    // 1. Tilt, then "+3 dB/oct", the third of its five items.
+    const auto menu = openMenu ("views-2-menu");
+    ASSERT_FALSE (menu.isEmpty());
+    xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (menu.getY() + rowCentre (tiltRow)));
+    // The Tilt submenu opens level with its row (the first row's submenu closes).
+    juce::Rectangle<int> submenu;
+    ASSERT_TRUE (waitUntil ([&] {
+        for (const auto& window : visibleMenus())
+            if (const auto area = windowGeometry (window); area != menu && std::abs (area.getY() - (menu.getY() + 18)) <= 4)
+                submenu = area;
+        return ! submenu.isEmpty();
+    }, 5000)) << "no Tilt submenu";
+    std::cout << "submenu at " << submenu.toString() << std::endl;
+    ASSERT_EQ (submenu.getHeight(), 2 * menuBorder + 5 * 18);
+
+    const auto itemY = submenu.getY() + menuBorder + 2 * 18 + 9;
+    xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (menu.getY() + rowCentre (tiltRow)));
+    runMessages (200);
+    xdotool ("mousemove " + juce::String (submenu.getCentreX()) + " " + juce::String (itemY));
+    runMessages (400);
+    std::cout << "screenshot: " << capture ("views-3-tilt-submenu").file.getFullPathName() << std::endl;
+    xdotool ("click 1");
+    EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000)) << "the menu stayed open";
+
+    pointAway();
+    const auto tilted = captureWhenSteady ("views-4-tilted", heights, 0);
+    ASSERT_TRUE (tilted.image.isValid());
+    const auto pixelsPerDb = (graphArea.getHeight() - 1) / 80.0;
+    const auto before = heights (flat), after = heights (tilted);
+    std::cout << "bar heights flat " << before[0] << ", " << before[1] << "; tilted " << after[0] << ", " << after[1]
+              << " (expected rises " << 0.447 * pixelsPerDb << " and " << 10.45 * pixelsPerDb << " px)" << std::endl;
+    EXPECT_NEAR (after[0] - before[0], 0.447 * pixelsPerDb, 3.0) << "see " << tilted.file.getFullPathName();
+    EXPECT_NEAR (after[1] - before[1], 10.45 * pixelsPerDb, 3.0) << "see " << tilted.file.getFullPathName();
+
+    // 2. The processor holds the tilt: a new window opens tilted.
+    editor.reset();
+    runMessages (300);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+    const auto reopened = captureWhenSteady ("views-5-reopened", heights, 1500);
+    EXPECT_NEAR (heights (reopened)[1], after[1], 3.0) << "the new window lost the tilt; see " << reopened.file.getFullPathName();
+
+    // 3. Capture the bars as the reference, then silence the tones: the outline stays where the
+    // bars stood (light grey, 0xa0), while the bars are gone.
+    const auto menuAgain = openMenu ("views-6-menu");
+    ASSERT_FALSE (menuAgain.isEmpty());
+    xdotool ("mousemove " + juce::String (menuAgain.getCentreX()) + " " + juce::String (menuAgain.getY() + rowCentre (captureRow)));
+    runMessages (300);
+    xdotool ("click 1");
+    EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000)) << "the menu stayed open";
+
+    feeder.reset();
+    startTones ({}, 0.0f);
+    pointAway();
+    runMessages (1500);
+    const auto silent = capture ("views-7-reference");
+    ASSERT_TRUE (silent.image.isValid());
+    const auto outlineRow = graphArea.getHeight() - after[1];
+    const auto x = barCentre (30);
+    int grey = 0;
+
+    for (int y = outlineRow - 3; y <= outlineRow + 3; ++y)
+    {
+        const auto c = silent.atGraph (x, y);
+        grey += (std::abs (c.getRed() - 0xa0) <= 24 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue()) ? 1 : 0;
+    }
+
+    EXPECT_EQ (heights (silent)[1], 0) << "the tone's bar should be gone; see " << silent.file.getFullPathName();
+    EXPECT_GE (grey, 1) << "no reference outline near graph row " << outlineRow << " over band 30; see " << silent.file.getFullPathName();
+}
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
