@@ -850,11 +850,17 @@ juce::StringArray visibleMenus()
     return menus;
 }
 
+/** A window's place on the screen; empty when it has gone meanwhile (a submenu closing). */
 juce::Rectangle<int> windowGeometry (const juce::String& window)
 {
+    juce::String output;
+
+    if (! runTool ({ "xdotool", "getwindowgeometry", "--shell", window }, output, 3000))
+        return {};
+
     juce::StringPairArray geometry;
 
-    for (const auto& line : juce::StringArray::fromLines (xdotool ("getwindowgeometry --shell " + window)))
+    for (const auto& line : juce::StringArray::fromLines (output))
         geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
 
     return { geometry["X"].getIntValue(), geometry["Y"].getIntValue(), geometry["WIDTH"].getIntValue(),
@@ -928,29 +934,48 @@ TEST_F (Window, ViewMenuFollowsThePointer)
         return menu;
     };
 
-    // 1. Tilt, then "+3 dB/oct", the third of its five items.
-    const auto menu = openMenu ("views-2-menu");
-    ASSERT_FALSE (menu.isEmpty());
-    xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (menu.getY() + rowCentre (tiltRow)));
-    // The Tilt submenu opens level with its row (the first row's submenu closes).
-    juce::Rectangle<int> submenu;
-    ASSERT_TRUE (waitUntil ([&] {
-        for (const auto& window : visibleMenus())
-            if (const auto area = windowGeometry (window); area != menu && std::abs (area.getY() - (menu.getY() + 18)) <= 4)
-                submenu = area;
-        return ! submenu.isEmpty();
-    }, 5000)) << "no Tilt submenu";
-    std::cout << "submenu at " << submenu.toString() << std::endl;
-    ASSERT_EQ (submenu.getHeight(), 2 * menuBorder + 5 * 18);
+    // Picks a row of the menu, or an item of that row's submenu (submenus open level with their
+    // row and have 18-pixel rows too). The screenshot shows the menu open at the pick.
+    const auto pick = [&] (int row, int subItem, const juce::String& shotName) {
+        const auto menu = openMenu (shotName + "-open");
+        ASSERT_FALSE (menu.isEmpty());
+        // A second, small move after a pause: the menu holds the first row's highlight while the
+        // pointer seems to head for that row's submenu.
+        const auto rowY = menu.getY() + rowCentre (row);
+        xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (rowY));
+        runMessages (300);
+        xdotool ("mousemove " + juce::String (menu.getCentreX() - 5) + " " + juce::String (rowY));
+        runMessages (300);
 
-    const auto itemY = submenu.getY() + menuBorder + 2 * 18 + 9;
-    xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (menu.getY() + rowCentre (tiltRow)));
-    runMessages (200);
-    xdotool ("mousemove " + juce::String (submenu.getCentreX()) + " " + juce::String (itemY));
-    runMessages (400);
-    std::cout << "screenshot: " << capture ("views-3-tilt-submenu").file.getFullPathName() << std::endl;
-    xdotool ("click 1");
-    EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000)) << "the menu stayed open";
+        if (subItem >= 0)
+        {
+            const auto rowTop = menu.getY() + rowCentre (row) - 9 - menuBorder;
+            juce::Rectangle<int> submenu;
+            ASSERT_TRUE (waitUntil ([&] {
+                for (const auto& window : visibleMenus())
+                    if (const auto area = windowGeometry (window); ! area.isEmpty() && area != menu && std::abs (area.getY() - rowTop) <= 4)
+                        submenu = area;
+                return ! submenu.isEmpty();
+            }, 5000)) << "no submenu beside row " << row;
+
+            // Along the row into the submenu first, then down to the item.
+            xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (rowY));
+            runMessages (200);
+            xdotool ("mousemove " + juce::String (submenu.getCentreX()) + " "
+                     + juce::String (submenu.getY() + menuBorder + subItem * 18 + 9));
+            runMessages (400);
+        }
+
+        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << std::endl;
+        xdotool ("click 1");
+        EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000))
+            << "the menu stayed open: " << visibleMenus().joinIntoString (" ") << "; see "
+            << capture (shotName + "-after").file.getFullPathName();
+    };
+
+    // 1. Tilt, then "+3 dB/oct", the third of its five items.
+    pick (tiltRow, 2, "views-2-tilt-menu");
+    ASSERT_FALSE (HasFatalFailure());
 
     pointAway();
     const auto tilted = captureWhenSteady ("views-4-tilted", heights, 0);
@@ -971,33 +996,44 @@ TEST_F (Window, ViewMenuFollowsThePointer)
     const auto reopened = captureWhenSteady ("views-5-reopened", heights, 1500);
     EXPECT_NEAR (heights (reopened)[1], after[1], 3.0) << "the new window lost the tilt; see " << reopened.file.getFullPathName();
 
-    // 3. Capture the bars as the reference, then silence the tones: the outline stays where the
-    // bars stood (light grey, 0xa0), while the bars are gone.
-    const auto menuAgain = openMenu ("views-6-menu");
-    ASSERT_FALSE (menuAgain.isEmpty());
-    xdotool ("mousemove " + juce::String (menuAgain.getCentreX()) + " " + juce::String (menuAgain.getY() + rowCentre (captureRow)));
-    runMessages (300);
-    xdotool ("click 1");
-    EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000)) << "the menu stayed open";
+    // 3. Hold the peaks for ever, capture the bars as the reference and name the notes; then
+    // silence the input: the bars go, while the outline (light grey, 0xa0) and the peak lines
+    // (white) stay at the captured tops.
+    pick (peakHoldRow, 4, "views-6-hold-menu");
+    pick (captureRow, -1, "views-7-capture-menu");
+    pick (noteNamesRow, -1, "views-8-notes-menu");
+    ASSERT_FALSE (HasFatalFailure());
 
     feeder.reset();
     startTones ({}, 0.0f);
     pointAway();
     runMessages (1500);
-    const auto silent = capture ("views-7-reference");
+    const auto silent = capture ("views-9-reference-and-peaks");
     ASSERT_TRUE (silent.image.isValid());
-    const auto outlineRow = graphArea.getHeight() - after[1];
-    const auto x = barCentre (30);
-    int grey = 0;
+    // The peak line covers the bar's width; the outline shows in the gap beside it.
+    const auto top = graphArea.getHeight() - after[1];
+    const auto gapX = (int) (30 * (barWidth + gap) + barWidth) + 1;
+    int grey = 0, white = 0;
 
-    for (int y = outlineRow - 3; y <= outlineRow + 3; ++y)
+    for (int y = top - 3; y <= top + 3; ++y)
     {
-        const auto c = silent.atGraph (x, y);
+        const auto c = silent.atGraph (gapX, y);
         grey += (std::abs (c.getRed() - 0xa0) <= 24 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue()) ? 1 : 0;
+        white += Screenshot::white (silent.atGraph (barCentre (30), y)) ? 1 : 0;
     }
 
     EXPECT_EQ (heights (silent)[1], 0) << "the tone's bar should be gone; see " << silent.file.getFullPathName();
-    EXPECT_GE (grey, 1) << "no reference outline near graph row " << outlineRow << " over band 30; see " << silent.file.getFullPathName();
+    EXPECT_GE (grey, 1) << "no reference outline near graph row " << top << " beside band 30's peak; see " << silent.file.getFullPathName();
+    EXPECT_GE (white, 1) << "no held peak near graph row " << top << " over band 30; see " << silent.file.getFullPathName();
+
+    // 4. The read-out names the note: its dark box (56 pixels wide without) reaches past 80
+    // pixels for "x: 220.0 Hz  A3 +0 ct" at graph (400, 150), whose box starts at (417, 146).
+    pointTo (graphArea.getX() + 400, graphArea.getY() + 150);
+    runMessages (500);
+    const auto named = capture ("views-10-note-names");
+    const auto dark = [] (juce::Colour c) { return std::max ({ c.getRed(), c.getGreen(), c.getBlue() }) <= 5; };
+    EXPECT_TRUE (dark (named.atGraph (417 + 85, 147))) << "the read-out box is not widened; see " << named.file.getFullPathName();
+    EXPECT_TRUE (dark (named.atGraph (417 + 20, 147))) << "no read-out; see " << named.file.getFullPathName();
 }
 
 int main (int argc, char** argv)
