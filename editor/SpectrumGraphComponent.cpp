@@ -268,7 +268,7 @@ float SpectrumGraphComponent::frequencyX (double frequency, const BandPlan& plan
 {
     const auto n = std::min (numBands, (int) plan.bands.size());
 
-    if (n <= 0 || ! (frequency > 0.0))
+    if (n <= 0 || ! (frequency > 0.0) || ! std::isfinite (frequency))
         return 0.0f;
 
     // Fractional band index: log-linear between the first and the last band drawn, or by the

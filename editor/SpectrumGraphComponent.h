@@ -189,7 +189,7 @@ public:
 
     /** Horizontal position of a frequency on the axis of a plan: the centre of the bar or
         column whose band has that frequency, and in between log-linear. The first numBands bands
-        of the plan are drawn; no bands: 0. */
+        of the plan are drawn; no bands, or a frequency that is not a positive number: 0. */
     static float frequencyX (double frequency, const BandPlan& plan, int numBands, const Layout& layout) noexcept;
 
     /** The reference outline: a step along the level of each reference value over the span

@@ -776,6 +776,9 @@ TEST (GraphReference, FrequenciesMapToTheCurrentAxis)
         EXPECT_NEAR (Graph::frequencyX (c.frequency, third, 33, thirdLayout), c.thirdX, 0.01) << c.frequency;
     }
 
+    for (const auto odd : { 0.0, -440.0, std::numeric_limits<double>::infinity(), std::nan ("") })
+        EXPECT_EQ (Graph::frequencyX (odd, third, 33, thirdLayout), 0.0f) << odd;
+
     // A reference captured in octaves, drawn on the 1/3-octave axis: the step of its 1760 Hz
     // value spans from 2^1.5 · 440 to 2^2.5 · 440, bands 20.5 to 23.5, at that value's height
     // plus the tilt; with no bands nothing is laid out.
