@@ -32,12 +32,29 @@ std::shared_ptr<EQOptimizedProcessor> makeAnalysedEngine (int resolution)
 }
 
 /** paint() of a 952 x 352 graph (the graph's size in a 960 x 360 window) into a software
-    image, one iteration per frame. The argument is the resolution index 0..7. */
+    image, one iteration per frame. The first argument is the resolution index 0..7; the second,
+    when 1, turns every view on: infinite peak hold with a peak per band, +3 dB/oct tilt, note
+    names in the read-out and a reference of the finest resolution's 2169 values. */
 void graphPaint (benchmark::State& state)
 {
     const auto engine = makeAnalysedEngine ((int) state.range (0));
     SpectrumGraphComponent graph (engine, engine->getNumBands());
     graph.setBounds (0, 0, 952, 352);
+
+    if (state.range (1) != 0)
+    {
+        const auto finest = makeAnalysedEngine (BandPlan::maxResolution);
+        SpectrumGraphComponent finestGraph (finest, finest->getNumBands());
+        finestGraph.timerCallback();
+        graph.setReferenceCurve (finestGraph.captureReference());
+
+        ViewSettings views;
+        views.peakHoldSeconds = ViewSettings::holdForever;
+        views.tiltDbPerOctave = 3.0f;
+        views.noteNames = true;
+        graph.setViewSettings (views);
+    }
+
     graph.timerCallback();
 
     // A pointer over the graph adds the read-out to every frame, as while a user inspects it.
@@ -64,7 +81,7 @@ void graphPaint (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (graphPaint)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
+BENCHMARK (graphPaint)->ArgsProduct ({ benchmark::CreateDenseRange (0, 7, 1), { 0, 1 } })->ArgNames ({ "res", "views" })->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

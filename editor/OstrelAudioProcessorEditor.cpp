@@ -44,12 +44,27 @@ OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ow
         setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
 
     // The overlay covers the graph, so the graph listens to it and everything inside it.
-    uiLayer.addMouseListener (&spectrumGraph, true);
+    spectrumGraph.listenToOverlay (uiLayer);
+
+    // The views live in the processor (saved with the project); the graph shows them and its
+    // menu changes them there, and every change, from here or a restored state, comes back.
+    spectrumGraph.setViewSettings (processor.getViewSettings());
+    spectrumGraph.setReferenceCurve (processor.getReferenceCurve());
+    spectrumGraph.onViewSettingsChanged = [this] (const ViewSettings& settings) { processor.setViewSettings (settings); };
+    spectrumGraph.onReferenceCurveChanged = [this] (const ReferenceCurve& curve) { processor.setReferenceCurve (curve); };
+    processor.viewChanges.addChangeListener (this);
 }
 
 OstrelAudioProcessorEditor::~OstrelAudioProcessorEditor()
 {
+    processor.viewChanges.removeChangeListener (this);
     openGLContext.detach();
+}
+
+void OstrelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    spectrumGraph.setViewSettings (processor.getViewSettings());
+    spectrumGraph.setReferenceCurve (processor.getReferenceCurve());
 }
 
 void OstrelAudioProcessorEditor::paint (juce::Graphics& g)

@@ -11,13 +11,16 @@
 /**
     The plug-in window: the spectrum graph filling the window inside a 4-pixel margin, and above
     it the transparent overlay with the title button and the settings panel, all rendered through
-    OpenGL. Pointer events on the overlay reach the graph as well, for its read-out.
+    OpenGL. Pointer events on the overlay reach the graph as well: moves for its read-out, and
+    clicks on the bare overlay for its view menu. The graph's views are the processor's, kept in
+    step both ways.
 
     The editor makes its own look-and-feel the process-wide default while it exists; once the
     last editor is gone the framework's default applies again. Created by the processor's
     createEditor() and destroyed by the framework, both on the message thread.
 */
-class OstrelAudioProcessorEditor final : public juce::AudioProcessorEditor
+class OstrelAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                         private juce::ChangeListener
 {
 public:
     /** The smallest window, in pixels, at which the title, the level scale, the frequency
@@ -39,6 +42,10 @@ public:
     void resized() override;
 
 private:
+    /** The processor's views changed (by the graph's menu or a restored state): the graph
+        takes them. Message thread. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
     juce::OstrelLookAndFeel lookAndFeel;
     juce::OpenGLContext openGLContext;
     OstrelAudioProcessor& processor;

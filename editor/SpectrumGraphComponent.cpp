@@ -33,6 +33,65 @@ void keepInside (SpectrumGraphComponent::TextPlacement& label, float width)
     }
 }
 
+// The view menu's rows are as high as the resolution list's (the text row of its 20-pixel box).
+constexpr int menuItemHeight = 18;
+constexpr int menuMinimumWidth = 100;
+
+/** The choices of the view menu's submenus: one table each, in menu order. */
+struct HoldChoice
+{
+    const char* name;
+    float seconds;
+};
+
+constexpr HoldChoice holdChoices[] = {
+    { "Off", 0.0f }, { "1 s", 1.0f }, { "3 s", 3.0f }, { "10 s", 10.0f }, { "Infinite", ViewSettings::holdForever },
+};
+
+struct TiltChoice
+{
+    const char* name;
+    float dbPerOctave;
+};
+
+constexpr TiltChoice tiltChoices[] = {
+    { "0 dB/oct", 0.0f },
+    { "+1.5 dB/oct", 1.5f },
+    { "+3 dB/oct", 3.0f },
+    { "+4.5 dB/oct", 4.5f },
+    { "-3 dB/oct (white noise flat)", -3.0f },
+};
+
+struct ChannelChoice
+{
+    const char* name;
+    ChannelMode mode;
+};
+
+constexpr ChannelChoice channelChoices[] = {
+    { "L+R", ChannelMode::sum },   { "Left", ChannelMode::left }, { "Right", ChannelMode::right },
+    { "Mid", ChannelMode::mid },   { "Side", ChannelMode::side },
+};
+
+// Menu item IDs: a base per submenu plus the index into its table.
+enum MenuItem
+{
+    holdItems = 100,
+    tiltItems = 200,
+    channelItems = 300,
+    noteNamesItem = 400,
+    captureItem,
+    clearItem,
+    resetPeaksItem
+};
+
+template <typename Table>
+int indexInRange (int itemId, int base, const Table& table)
+{
+    const auto index = itemId - base;
+    return index >= 0 && index < (int) std::size (table) ? index : -1;
+}
+
 juce::String formatOneDecimal (const char* prefix, double value, const char* suffix)
 {
     std::ostringstream stream;
@@ -53,6 +112,18 @@ SpectrumGraphComponent::SpectrumGraphComponent (std::shared_ptr<const EQOptimize
 SpectrumGraphComponent::~SpectrumGraphComponent()
 {
     stopTimer();
+
+    if (overlayAbove != nullptr)
+        overlayAbove->removeMouseListener (this);
+}
+
+void SpectrumGraphComponent::listenToOverlay (juce::Component& overlay)
+{
+    if (overlayAbove != nullptr)
+        overlayAbove->removeMouseListener (this);
+
+    overlayAbove = &overlay;
+    overlay.addMouseListener (this, true);
 }
 
 void SpectrumGraphComponent::refreshBandPlan (int numBands)
@@ -73,6 +144,7 @@ void SpectrumGraphComponent::refreshBandPlan (int numBands)
         const auto size = previewing ? snapshot.bands.size() : (size_t) std::max (0, numBands);
         levels.resize (size, 0.0f);
         changes.resize (size, 0.0f);
+        updateBandTilt();
     }
 
     repaint();
@@ -83,6 +155,19 @@ void SpectrumGraphComponent::timerCallback()
     {
         const juce::SpinLock::ScopedLockType sl (graphLock);
         engine->getLevels (levels, changes);
+
+        // The peaks hold displayed levels without offset or tilt, so that both can change under
+        // them; the arrays grow only when the band count does.
+        if (peakHold.isActive())
+        {
+            displayedDb.resize (levels.size());
+
+            for (size_t i = 0; i < levels.size(); ++i)
+                displayedDb[i] = levelToDb (levels[i], weight);
+
+            peakHold.update (displayedDb, juce::Time::getMillisecondCounterHiRes() * 0.001);
+            shownPeaks = peakHold.getPeaks();
+        }
     }
 
     repaint();
@@ -115,6 +200,37 @@ void SpectrumGraphComponent::mouseMove (const juce::MouseEvent& e)
 void SpectrumGraphComponent::mouseExit (const juce::MouseEvent&)
 {
     hovering = false;
+}
+
+bool SpectrumGraphComponent::isOnGraph (const juce::MouseEvent& e) const
+{
+    // Clicks on the overlay's controls are theirs; only the bare overlay passes them on.
+    return e.eventComponent == this || (overlayAbove != nullptr && e.eventComponent == overlayAbove.getComponent());
+}
+
+void SpectrumGraphComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu() && isOnGraph (e))
+        showViewMenu();
+}
+
+void SpectrumGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown() && isOnGraph (e))
+        resetPeaks();
+}
+
+void SpectrumGraphComponent::showViewMenu()
+{
+    const auto options = juce::PopupMenu::Options()
+                             .withMousePosition()
+                             .withStandardItemHeight (menuItemHeight)
+                             .withMinimumWidth (menuMinimumWidth);
+
+    createViewMenu().showMenuAsync (options, [safeThis = juce::Component::SafePointer<SpectrumGraphComponent> (this)] (int result) {
+        if (safeThis != nullptr)
+            safeThis->handleViewMenuResult (result);
+    });
 }
 
 void SpectrumGraphComponent::resized() {}
@@ -150,10 +266,79 @@ SpectrumGraphComponent::LevelScale SpectrumGraphComponent::computeLevelScale (in
 SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtent (float level, float bandWeightFactor,
                                                                      const LevelScale& scale) noexcept
 {
+    return barExtentDb (levelToDb (level, bandWeightFactor), scale);
+}
+
+SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtentDb (float dB, const LevelScale& scale) noexcept
+{
     // A bar starting more than a full height above the top looks the same once clipped; the
     // limit keeps an infinite level from reaching the renderer.
-    const auto top = std::max ((scale.top - levelToDb (level, bandWeightFactor)) * scale.pixelsPerDb, -scale.height);
+    const auto top = std::max ((scale.top - dB) * scale.pixelsPerDb, -scale.height);
     return { top, std::max (scale.height - top, 0.0f) };
+}
+
+juce::Rectangle<float> SpectrumGraphComponent::peakLine (float dB, float left, float width, const LevelScale& scale) noexcept
+{
+    const auto top = (scale.top - dB) * scale.pixelsPerDb;
+
+    if (! (top < scale.height))
+        return {};
+
+    return { left, std::max (top, 0.0f), width, peakLineHeight };
+}
+
+float SpectrumGraphComponent::frequencyX (double frequency, const BandPlan& plan, int numBands, const Layout& layout) noexcept
+{
+    const auto n = std::min (numBands, (int) plan.bands.size());
+
+    if (n <= 0 || ! (frequency > 0.0) || ! std::isfinite (frequency))
+        return 0.0f;
+
+    // Fractional band index: log-linear between the first and the last band drawn, or by the
+    // plan's bands per octave when there is only one.
+    const auto first = std::log2 (plan.bands.front().frequency);
+    const auto bandsPerOctave = n > 1 ? (double) (n - 1) / (std::log2 (plan.bands[(size_t) n - 1].frequency) - first)
+                                      : (double) BandPlan::bandsPerOctave (plan.resolution);
+    const auto index = (std::log2 (frequency) - first) * bandsPerOctave;
+    return (float) (index * (double) layout.pitch + (double) layout.barWidth * 0.5);
+}
+
+void SpectrumGraphComponent::layoutReferenceOutline (const ReferenceCurve& reference, float tiltDbPerOctave,
+                                                     const BandPlan& plan, int numBands, const Layout& layout,
+                                                     const LevelScale& scale, std::vector<juce::Point<float>>& points)
+{
+    points.clear();
+    const auto count = std::min (reference.frequencies.size(), reference.levelsDb.size());
+
+    if (count == 0 || numBands <= 0)
+        return;
+
+    const auto& f = reference.frequencies;
+    const auto x = [&] (double frequency) { return frequencyX (frequency, plan, numBands, layout); };
+
+    // Edges between neighbours at their geometric mean; the ends half a step out (one band's
+    // own width when the reference holds a single value).
+    const auto edge = [&] (size_t k) -> float {
+        if (k > 0 && k < count)
+            return x (std::sqrt (f[k - 1] * f[k]));
+
+        if (count == 1)
+            return x (f[0]) + (k == 0 ? -0.5f : 0.5f) * layout.pitch;
+
+        return k == 0 ? 1.5f * x (f[0]) - 0.5f * x (f[1]) : 1.5f * x (f[count - 1]) - 0.5f * x (f[count - 2]);
+    };
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto dB = reference.levelsDb[k] + LevelScaling::tiltDb (f[k], tiltDbPerOctave);
+        auto y = (scale.top - dB) * scale.pixelsPerDb;
+
+        // Kept just outside the drawn area, so a value off the scale draws no line inside it.
+        y = std::isnan (y) ? scale.height + 1.0f : juce::jlimit (-1.0f, scale.height + 1.0f, y);
+
+        points.emplace_back (edge (k), y);
+        points.emplace_back (edge (k + 1), y);
+    }
 }
 
 juce::Colour SpectrumGraphComponent::barColour (int band, int numBands, float change, float gain) noexcept
@@ -312,6 +497,25 @@ juce::String SpectrumGraphComponent::hoverLevelText (float dB)
     return formatOneDecimal ("y: ", (double) dB, " dB");
 }
 
+juce::String SpectrumGraphComponent::noteNameText (double frequency)
+{
+    if (! (frequency > 0.0) || ! std::isfinite (frequency))
+        return {};
+
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+    const auto semitones = 12.0 * std::log2 (frequency / 440.0);
+    const auto nearest = std::round (semitones);
+    const auto cents = (int) std::lround ((semitones - nearest) * 100.0);
+    const auto midiNote = 69 + (int) nearest; // C4 (middle C) is note 60
+    const auto octave = (int) std::floor (midiNote / 12.0);
+    const auto name = names[midiNote - 12 * octave];
+
+    // The read-out writes negative numbers with the plain hyphen-minus; so does the offset.
+    return juce::String (name) + juce::String (octave - 1) + (cents < 0 ? " -" : " +") + juce::String (std::abs (cents))
+           + " ct";
+}
+
 //==============================================================================
 void SpectrumGraphComponent::paint (juce::Graphics& g)
 {
@@ -334,11 +538,14 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     const auto layout = computeLayout (numBands, width, textStyle.scale);
     const auto scale = computeLevelScale (levelOffset, getHeight());
 
+    drawReference (g, layout, scale, numBands);
+
+    // With no tilt every added term is 0 and the bars are exactly the untilted ones.
     if (! layout.columnMode)
     {
         for (int i = 0; i < numBands; ++i)
         {
-            const auto bar = barExtent (levels[(size_t) i], weight, scale);
+            const auto bar = barExtentDb (levelToDb (levels[(size_t) i], weight) + bandTiltDb[(size_t) i], scale);
 
             if (bar.height <= 0.0f)
                 continue;
@@ -352,7 +559,7 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
         for (int x = 0; x < width; ++x)
         {
             const auto i = columnBand (x, width, numBands);
-            const auto bar = barExtent (levels[(size_t) i], weight, scale);
+            const auto bar = barExtentDb (levelToDb (levels[(size_t) i], weight) + bandTiltDb[(size_t) i], scale);
 
             if (bar.height <= 0.0f)
                 continue;
@@ -362,9 +569,75 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
         }
     }
 
+    drawPeaks (g, layout, scale, numBands);
     drawFrequencyAxis (g, layout, numBands);
     drawLevelScale (g, levelOffset, scale);
     drawReadout (g, scale, numBands);
+}
+
+void SpectrumGraphComponent::drawReference (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands)
+{
+    if (referenceCurve.empty())
+        return;
+
+    layoutReferenceOutline (referenceCurve, viewSettings.tiltDbPerOctave, snapshot, numBands, layout, scale, outlinePoints);
+
+    // One-pixel lines along whole rows and columns: far cheaper than stroking a path of up to
+    // 4338 points, and as sharp.
+    g.setColour (juce::Colour (Palette::reference));
+
+    for (size_t k = 0; k + 1 < outlinePoints.size(); k += 2)
+    {
+        const auto& left = outlinePoints[k];
+        const auto& right = outlinePoints[k + 1];
+        g.drawHorizontalLine ((int) left.y, left.x, right.x);
+
+        if (k + 2 < outlinePoints.size())
+        {
+            const auto nextY = outlinePoints[k + 2].y;
+            g.drawVerticalLine ((int) right.x, (float) (int) std::min (left.y, nextY), (float) (int) std::max (left.y, nextY) + 1.0f);
+        }
+    }
+}
+
+void SpectrumGraphComponent::drawPeaks (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands)
+{
+    if (numBands <= 0 || (int) shownPeaks.size() != numBands)
+        return;
+
+    g.setColour (juce::Colour (Palette::peakHold));
+
+    const auto peakDb = [&] (int band) { return shownPeaks[(size_t) band] + bandTiltDb[(size_t) band]; };
+
+    if (! layout.columnMode)
+    {
+        for (int i = 0; i < numBands; ++i)
+        {
+            const auto line = peakLine (peakDb (i), (float) i * layout.pitch, layout.barWidth, scale);
+
+            if (! line.isEmpty())
+                g.fillRect (line);
+        }
+
+        return;
+    }
+
+    // Column mode: a line along the tops, joined upright where neighbouring columns differ.
+    const auto width = getWidth();
+    auto previous = juce::Rectangle<float>();
+
+    for (int x = 0; x < width; ++x)
+    {
+        const auto line = peakLine (peakDb (columnBand (x, width, numBands)), (float) x, 1.0f, scale);
+
+        if (! line.isEmpty())
+        {
+            const auto join = previous.isEmpty() ? line : line.getUnion (line.withY (previous.getY()));
+            g.drawVerticalLine (x, join.getY(), join.getBottom());
+        }
+
+        previous = line;
+    }
 }
 
 void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands)
@@ -416,22 +689,145 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& s
     const auto level = scale.top - (float) hoverY / scale.pixelsPerDb;
     const auto box = hoverBoxPosition (hoverX, hoverY, getWidth(), getHeight()).toFloat();
 
+    auto frequencyText = hoverFrequencyText (frequency);
+    auto boxWidth = 56.0f;
+    g.setFont (fontHeight);
+
+    // The note follows the frequency on its line; the dark box then widens to the text.
+    if (viewSettings.noteNames)
+    {
+        frequencyText << "  " << noteNameText (frequency);
+        boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (frequencyText) + 6.0f);
+    }
+
     g.setColour (juce::Colour (Palette::overlay));
-    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, 56.0f, 26.0f, 3.0f);
+    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 26.0f, 3.0f);
 
     g.setColour (juce::Colour (Palette::foreground));
-    g.setFont (fontHeight);
-    g.drawText (hoverFrequencyText (frequency), juce::Rectangle<float> (box.x, box.y, 100.0f, 10.0f),
-                juce::Justification::left, true);
+    g.drawText (frequencyText, juce::Rectangle<float> (box.x, box.y, boxWidth, 10.0f), juce::Justification::left, true);
     g.drawText (hoverLevelText (level), juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
                 juce::Justification::left, true);
 }
 
 void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
 {
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        viewSettings = newSettings;
+        peakHold.setHoldTime (newSettings.peakHoldSeconds);
+
+        if (! peakHold.isActive())
+            shownPeaks.clear();
+
+        updateBandTilt();
+    }
+
+    repaint();
+}
+
+void SpectrumGraphComponent::updateBandTilt()
+{
+    // One tilt per band, so that paint() adds a number instead of taking a logarithm.
+    bandTiltDb.resize (levels.size());
+
+    for (size_t i = 0; i < bandTiltDb.size(); ++i)
+        bandTiltDb[i] = i < snapshot.bands.size()
+                            ? LevelScaling::tiltDb (snapshot.bands[i].frequency, viewSettings.tiltDbPerOctave)
+                            : 0.0f;
+}
+
+void SpectrumGraphComponent::resetPeaks()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        peakHold.reset();
+        shownPeaks.clear();
+    }
+
+    repaint();
+}
+
+ReferenceCurve SpectrumGraphComponent::captureReference() const
+{
     const juce::SpinLock::ScopedLockType sl (graphLock);
-    viewSettings = newSettings;
-    peakHold.setHoldTime (newSettings.peakHoldSeconds);
+    ReferenceCurve curve;
+    curve.resolution = snapshot.resolution;
+    const auto count = std::min (levels.size(), snapshot.bands.size());
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        curve.frequencies.push_back (snapshot.bands[i].frequency);
+        curve.levelsDb.push_back (levelToDb (levels[i], weight));
+    }
+
+    return curve;
+}
+
+juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
+{
+    const auto settings = getViewSettings();
+    const auto hasReference = ! getReferenceCurve().empty();
+    juce::PopupMenu hold, tilt, channel, menu;
+
+    for (int k = 0; k < (int) std::size (holdChoices); ++k)
+        hold.addItem (holdItems + k, holdChoices[k].name, true, settings.peakHoldSeconds == holdChoices[k].seconds);
+
+    for (int k = 0; k < (int) std::size (tiltChoices); ++k)
+        tilt.addItem (tiltItems + k, tiltChoices[k].name, true, settings.tiltDbPerOctave == tiltChoices[k].dbPerOctave);
+
+    for (int k = 0; k < (int) std::size (channelChoices); ++k)
+        channel.addItem (channelItems + k, channelChoices[k].name, true, settings.channel == channelChoices[k].mode);
+
+    menu.addSubMenu ("Peak hold", hold);
+    menu.addSubMenu ("Tilt", tilt);
+    menu.addSubMenu ("Channel", channel);
+    menu.addSeparator();
+    menu.addItem (noteNamesItem, "Note names", true, settings.noteNames);
+    menu.addSeparator();
+    menu.addItem (captureItem, "Capture reference");
+    menu.addItem (clearItem, "Clear reference", hasReference);
+    menu.addItem (resetPeaksItem, "Reset peaks", settings.peakHoldSeconds > 0.0f);
+    return menu;
+}
+
+void SpectrumGraphComponent::handleViewMenuResult (int itemId)
+{
+    if (itemId == captureItem || itemId == clearItem)
+    {
+        const auto curve = itemId == captureItem ? captureReference() : ReferenceCurve();
+        setReferenceCurve (curve);
+
+        if (onReferenceCurveChanged)
+            onReferenceCurveChanged (curve);
+
+        return;
+    }
+
+    if (itemId == resetPeaksItem)
+    {
+        resetPeaks();
+        return;
+    }
+
+    const auto before = getViewSettings();
+    auto settings = before;
+
+    if (const auto k = indexInRange (itemId, holdItems, holdChoices); k >= 0)
+        settings.peakHoldSeconds = holdChoices[k].seconds;
+    else if (const auto t = indexInRange (itemId, tiltItems, tiltChoices); t >= 0)
+        settings.tiltDbPerOctave = tiltChoices[t].dbPerOctave;
+    else if (const auto c = indexInRange (itemId, channelItems, channelChoices); c >= 0)
+        settings.channel = channelChoices[c].mode;
+    else if (itemId == noteNamesItem)
+        settings.noteNames = ! settings.noteNames;
+
+    if (settings == before)
+        return;
+
+    setViewSettings (settings);
+
+    if (onViewSettingsChanged)
+        onViewSettingsChanged (settings);
 }
 
 ViewSettings SpectrumGraphComponent::getViewSettings() const
@@ -442,12 +838,26 @@ ViewSettings SpectrumGraphComponent::getViewSettings() const
 
 void SpectrumGraphComponent::setReferenceCurve (const ReferenceCurve& newCurve)
 {
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        referenceCurve = newCurve;
+    }
+
+    repaint();
+}
+
+ReferenceCurve SpectrumGraphComponent::getReferenceCurve() const
+{
     const juce::SpinLock::ScopedLockType sl (graphLock);
-    referenceCurve = newCurve;
+    return referenceCurve;
 }
 
 void SpectrumGraphComponent::setPeaks (const std::vector<float>& peaksDb)
 {
-    const juce::SpinLock::ScopedLockType sl (graphLock);
-    shownPeaks = peaksDb;
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        shownPeaks = peaksDb;
+    }
+
+    repaint();
 }

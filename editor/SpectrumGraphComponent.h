@@ -16,6 +16,11 @@
     The live spectrum: one bar per band over a dB scale, with frequency labels along the bottom
     and a read-out of the frequency and level under the pointer.
 
+    Views beyond the bars, all off by default (ViewSettings): held peaks drawn as short bright
+    lines over the bars, a captured reference drawn as a thin outline behind them, a tilt in dB
+    per octave around 1 kHz added to everything drawn, and note names in the read-out. A
+    right-click opens the menu that sets them; a double-click resets the held peaks.
+
     A 5 ms timer copies the engine's band levels and changes into the graph's own arrays and
     repaints. The horizontal axis is the band index (every band gets the same width, so the axis
     is logarithmic in frequency); the vertical axis spans 80 dB from the level offset + 10 dB at
@@ -105,6 +110,19 @@ public:
         a component above the graph. Message thread. */
     void mouseMove (const juce::MouseEvent& e) override;
 
+    /** A right-click on the graph (or on the bare overlay above it) opens the view menu.
+        Message thread. */
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    /** A double-click on the graph (or on the bare overlay above it) resets the held peaks.
+        Message thread. */
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    /** Takes pointer events from a transparent component lying over the graph and from
+        everything inside it: moves (for the read-out) from all of them, clicks only where they
+        land on the overlay itself, so that its controls keep their own clicks. Message thread. */
+    void listenToOverlay (juce::Component& overlay);
+
     /** Hides the read-out. Message thread. */
     void mouseExit (const juce::MouseEvent& e) override;
 
@@ -129,9 +147,28 @@ public:
         takes the graph lock. */
     void setReferenceCurve (const ReferenceCurve& newCurve);
 
+    /** The reference the graph draws. Message thread; takes the graph lock. */
+    ReferenceCurve getReferenceCurve() const;
+
     /** Overwrites the held peaks (dB, one per band) until the next timer tick updates them; the
         render tool hands in the peaks of a whole analysis. Message thread; takes the graph lock. */
     void setPeaks (const std::vector<float>& peaksDb);
+
+    /** Forgets the held peaks; the next timer tick starts them again. Message thread; takes the
+        graph lock. */
+    void resetPeaks();
+
+    /** The current displayed levels as a reference: each band's frequency and its level in dB
+        with the band weight, without level offset or tilt. Message thread; takes the graph lock. */
+    ReferenceCurve captureReference() const;
+
+    /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
+        Note names, Capture/Clear reference and Reset peaks. Message thread. */
+    juce::PopupMenu createViewMenu() const;
+
+    /** Applies the menu item the user picked (0: none): changes the graph's own views, then
+        tells onViewSettingsChanged or onReferenceCurveChanged. Message thread. */
+    void handleViewMenuResult (int itemId);
 
     /** Called (message thread) when the user changes a view in the graph's menu. */
     std::function<void (const ViewSettings&)> onViewSettingsChanged;
@@ -158,6 +195,29 @@ public:
     /** Where band's bar starts and how tall it is; bars always reach down to the scale's
         height and may start above y = 0 (clipped when drawn). */
     static BarExtent barExtent (float level, float weight, const LevelScale& scale) noexcept;
+
+    /** The bar of a displayed level in dB (barExtent once the level is in dB). */
+    static BarExtent barExtentDb (float dB, const LevelScale& scale) noexcept;
+
+    /** Thickness of a held peak's line, in pixels. */
+    static constexpr float peakLineHeight = 2.0f;
+
+    /** The held peak's line over a bar from x = left, width wide: its top at the peak's level,
+        kept inside the top edge; empty when the peak lies below the scale. */
+    static juce::Rectangle<float> peakLine (float dB, float left, float width, const LevelScale& scale) noexcept;
+
+    /** Horizontal position of a frequency on the axis of a plan: the centre of the bar or
+        column whose band has that frequency, and in between log-linear. The first numBands bands
+        of the plan are drawn; no bands, or a frequency that is not a positive number: 0. */
+    static float frequencyX (double frequency, const BandPlan& plan, int numBands, const Layout& layout) noexcept;
+
+    /** The reference outline: a step along the level of each reference value over the span
+        between the geometric means with its neighbours (half a step beyond the ends), placed at
+        the reference's own frequencies on the current axis, with the tilt added. The points are
+        in drawing order; the vector is cleared first and keeps its capacity. */
+    static void layoutReferenceOutline (const ReferenceCurve& reference, float tiltDbPerOctave, const BandPlan& plan,
+                                        int numBands, const Layout& layout, const LevelScale& scale,
+                                        std::vector<juce::Point<float>>& points);
 
     /** Gain of the level offset (LevelScaling::offsetGain). */
     static float offsetGain (int levelOffset) noexcept { return LevelScaling::offsetGain (levelOffset); }
@@ -214,10 +274,19 @@ public:
     /** "y: -12.3 dB": one decimal, independent of the process locale. */
     static juce::String hoverLevelText (float dB);
 
+    /** The nearest equal-tempered note and the offset from it in cents (A4 = 440 Hz, C4 the
+        middle C): "A4 +0 ct", "C#3 -12 ct"; empty for a frequency that is not positive. */
+    static juce::String noteNameText (double frequency);
+
 private:
     void drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands);
     void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale);
     void drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands);
+    void drawReference (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands);
+    void drawPeaks (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands);
+    void updateBandTilt();
+    bool isOnGraph (const juce::MouseEvent& e) const;
+    void showViewMenu();
 
     mutable juce::SpinLock graphLock;
     std::shared_ptr<const EQOptimizedProcessor> engine;
@@ -231,6 +300,9 @@ private:
     ReferenceCurve referenceCurve;
     PeakHold peakHold;
     std::vector<float> shownPeaks;
+    std::vector<float> displayedDb;
+    std::vector<float> bandTiltDb;
+    juce::Component::SafePointer<juce::Component> overlayAbove;
     bool hovering = false;
     int hoverX = 0;
     int hoverY = 0;
@@ -238,6 +310,7 @@ private:
     TextStyle textStyle;
     std::vector<juce::Rectangle<float>> axisTicks;
     std::vector<TextPlacement> axisLabels;
+    std::vector<juce::Point<float>> outlinePoints;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumGraphComponent)
 };

@@ -23,6 +23,12 @@ inline constexpr juce::uint32 textOnForeground = 0xff000000;
 /** Translucent black under popup menus and the graph's pointer read-out. */
 inline constexpr juce::uint32 overlay = 0xaa000000;
 
+/** The held peaks' lines over the bars. */
+inline constexpr juce::uint32 peakHold = foreground;
+
+/** The reference outline behind the bars: a light grey that the brightest bars still cover. */
+inline constexpr juce::uint32 reference = 0xffa0a0a0;
+
 /** Fully transparent: widget backgrounds and outlines, so the window shows through. */
 inline constexpr juce::uint32 transparent = 0x00000000;
 }

@@ -269,3 +269,48 @@ TEST_F (EditorTest, ShownWindowRendersAndRoutesPointerToGraph)
     EXPECT_GT (changed, 500);
     editor->removeFromDesktop();
 }
+
+TEST_F (EditorTest, GraphViewsFollowTheProcessorBothWays)
+{
+    // Views set before the window opens are shown by it.
+    ViewSettings stored;
+    stored.tiltDbPerOctave = 4.5f;
+    stored.channel = ChannelMode::side;
+    processor.setViewSettings (stored);
+
+    ReferenceCurve reference;
+    reference.frequencies = { 440.0, 880.0 };
+    reference.levelsDb = { -20.0f, -30.0f };
+    processor.setReferenceCurve (reference);
+
+    const auto editor = open();
+    auto* graph = findChild<SpectrumGraphComponent> (*editor);
+    ASSERT_NE (graph, nullptr);
+    EXPECT_TRUE (graph->getViewSettings() == stored);
+    EXPECT_TRUE (graph->getReferenceCurve() == reference);
+
+    // A pick in the graph's menu reaches the processor ...
+    ViewSettings picked = stored;
+    picked.noteNames = true;
+
+    for (juce::PopupMenu::MenuItemIterator it (graph->createViewMenu()); it.next();)
+        if (it.getItem().text == "Note names")
+            graph->handleViewMenuResult (it.getItem().itemID);
+
+    EXPECT_TRUE (processor.getViewSettings() == picked);
+
+    for (juce::PopupMenu::MenuItemIterator it (graph->createViewMenu()); it.next();)
+        if (it.getItem().text == "Clear reference")
+            graph->handleViewMenuResult (it.getItem().itemID);
+
+    EXPECT_TRUE (processor.getReferenceCurve().empty());
+
+    // ... and a change made there (a restored state) reaches the graph.
+    ViewSettings restored;
+    restored.peakHoldSeconds = 3.0f;
+    processor.setViewSettings (restored);
+    processor.setReferenceCurve (reference);
+    runMessages (100);
+    EXPECT_TRUE (graph->getViewSettings() == restored);
+    EXPECT_TRUE (graph->getReferenceCurve() == reference);
+}

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <locale>
+#include <map>
 #include <set>
 
 namespace
@@ -677,3 +679,545 @@ INSTANTIATE_TEST_SUITE_P (GraphResolutions, GraphEngine,
                                            EngineCase { 32000.0, 1, 1 }, // 31 bands in a bank of 33
                                            EngineCase { 48000.0, 0, 7 }, // 1/1 to 1/192 octave
                                            EngineCase { 48000.0, 7, 3 }));
+
+//==============================================================================
+// Peak hold: each band keeps its highest level for the hold time, then falls at 20 dB/s until a
+// level reaches it again.
+TEST (GraphPeakHold, HoldsThenFallsAtTwentyDbPerSecond)
+{
+    struct Frame
+    {
+        double time;
+        float level, peak;
+    };
+
+    struct Case
+    {
+        const char* name;
+        float holdSeconds;
+        std::vector<Frame> frames;
+    };
+
+    const Case cases[] = {
+        { "held for the hold time, then falling",
+          1.0f,
+          { { 0.0, -10, -10 }, { 0.5, -40, -10 }, { 1.0, -40, -10 }, { 1.5, -40, -20 }, { 2.0, -40, -30 }, { 2.5, -40, -40 }, { 3.0, -40, -40 } } },
+        { "a frame across the end of the hold falls only by the time past it",
+          1.0f,
+          { { 0.0, -10, -10 }, { 1.25, -50, -15 } } },
+        { "a new high restarts the hold",
+          1.0f,
+          { { 0.0, -10, -10 }, { 0.9, -5, -5 }, { 1.5, -30, -5 }, { 2.4, -30, -15 } } },
+        { "a level that meets a falling peak holds it again",
+          3.0f,
+          { { 0.0, 0, 0 }, { 3.5, -20, -10 }, { 4.0, -20, -20 }, { 5.0, -30, -20 }, { 7.0, -30, -20 }, { 7.5, -30, -30 } } },
+        { "infinite hold never falls",
+          ViewSettings::holdForever,
+          { { 0.0, -10, -10 }, { 100.0, -90, -10 }, { 1.0e6, -100, -10 }, { 1.0e6 + 1, -3, -3 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PeakHold hold;
+        hold.setHoldTime (c.holdSeconds);
+        ASSERT_TRUE (hold.isActive());
+
+        for (const auto& frame : c.frames)
+        {
+            hold.update ({ frame.level }, frame.time);
+            ASSERT_EQ (hold.getPeaks().size(), 1u);
+            EXPECT_NEAR (hold.getPeaks()[0], frame.peak, 1e-4) << "at " << frame.time << " s";
+        }
+    }
+}
+
+TEST (GraphPeakHold, BandsAreIndependentAndResetOffAndNewCountsStartAgain)
+{
+    PeakHold hold;
+    hold.setHoldTime (1.0f);
+    hold.update ({ -10.0f, -60.0f }, 0.0);
+    hold.update ({ -50.0f, -20.0f }, 1.5);
+    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -20.0f, -20.0f }));
+
+    hold.reset();
+    EXPECT_TRUE (hold.getPeaks().empty());
+    hold.update ({ -50.0f, -70.0f }, 1.6);
+    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -50.0f, -70.0f }));
+
+    // Another band count (a resolution change) starts from that frame's levels.
+    hold.update ({ -80.0f, -80.0f, -30.0f }, 1.7);
+    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -80.0f, -80.0f, -30.0f }));
+
+    // Turning a longer hold on keeps the peaks; off clears them and ignores frames.
+    hold.setHoldTime (ViewSettings::holdForever);
+    EXPECT_EQ (hold.getPeaks().size(), 3u);
+
+    for (const auto off : { 0.0f, -1.0f, std::nanf ("") })
+    {
+        hold.setHoldTime (1.0f);
+        hold.update ({ -1.0f }, 2.0);
+        hold.setHoldTime (off);
+        EXPECT_FALSE (hold.isActive()) << off;
+        EXPECT_TRUE (hold.getPeaks().empty()) << off;
+        hold.update ({ -1.0f }, 3.0);
+        EXPECT_TRUE (hold.getPeaks().empty()) << off;
+    }
+}
+
+//==============================================================================
+TEST (GraphTilt, PivotsAtOneKilohertz)
+{
+    struct Case
+    {
+        double frequency;
+        float dbPerOctave, tilt;
+    };
+
+    const Case cases[] = {
+        { 1000.0, 3.0f, 0.0f },   { 2000.0, 3.0f, 3.0f },  { 500.0, 3.0f, -3.0f },   { 8000.0, 1.5f, 4.5f },
+        { 4000.0, -3.0f, -6.0f }, { 125.0, 4.5f, -13.5f }, { 16000.0, 0.0f, 0.0f }, { 0.0, 3.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (LevelScaling::tiltDb (c.frequency, c.dbPerOctave), c.tilt, 1e-5) << c.frequency << " Hz";
+
+    // On the 352-pixel scale: a tone at 1 kHz stays where it is, one at 2 kHz rises 3 dB.
+    const auto scale = Graph::computeLevelScale (0, graphHeight);
+    EXPECT_NEAR (Graph::barExtentDb (-20.0f + LevelScaling::tiltDb (1000.0, 3.0f), scale).top, 131.625f, 1e-3);
+    EXPECT_NEAR (Graph::barExtentDb (-20.0f + LevelScaling::tiltDb (2000.0, 3.0f), scale).top, 131.625f - 13.1625f, 1e-3);
+}
+
+//==============================================================================
+TEST (GraphReference, FrequenciesMapToTheCurrentAxis)
+{
+    // 48 kHz: 1/1 octave has 11 bands (440 Hz is band 5), 1/3 octave 33 (440 Hz is band 16).
+    BandPlan octave, third;
+    octave.resolution = 0;
+    octave.build (48000.0);
+    third.resolution = 1;
+    third.build (48000.0);
+    ASSERT_EQ (octave.bands.size(), 11u);
+    ASSERT_EQ (third.bands.size(), 33u);
+
+    const auto octaveLayout = Graph::computeLayout (11, graphWidth);  // pitch 88.119, bar 70.810
+    const auto thirdLayout = Graph::computeLayout (33, graphWidth);   // pitch 29.0233, bar 23.2536
+
+    struct Case
+    {
+        double frequency;
+        float octaveX, thirdX;
+    };
+
+    const Case cases[] = {
+        { 440.0, 475.999f, 475.999f },   // 5 · 88.119 + 35.405; 16 · 29.0233 + 11.6268
+        { 1760.0, 652.238f, 650.140f },  // band 7; band 22
+        { 1244.51f, 608.179f, 606.605f }, // 2^1.5 · 440: band 6.5; band 20.5
+        { 13.75, 35.405f, 40.650f },     // band 0; band 1 (the third plan starts at 10.9 Hz)
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (Graph::frequencyX (c.frequency, octave, 11, octaveLayout), c.octaveX, 0.01) << c.frequency;
+        EXPECT_NEAR (Graph::frequencyX (c.frequency, third, 33, thirdLayout), c.thirdX, 0.01) << c.frequency;
+    }
+
+    for (const auto odd : { 0.0, -440.0, std::numeric_limits<double>::infinity(), std::nan ("") })
+        EXPECT_EQ (Graph::frequencyX (odd, third, 33, thirdLayout), 0.0f) << odd;
+
+    // A reference captured in octaves, drawn on the 1/3-octave axis: the step of its 1760 Hz
+    // value spans from 2^1.5 · 440 to 2^2.5 · 440, bands 20.5 to 23.5, at that value's height
+    // plus the tilt; with no bands nothing is laid out.
+    ReferenceCurve reference;
+    reference.resolution = 0;
+
+    for (const auto& band : octave.bands)
+    {
+        reference.frequencies.push_back (band.frequency);
+        reference.levelsDb.push_back (-20.0f);
+    }
+
+    reference.levelsDb[7] = 0.0f;
+    const auto scale = Graph::computeLevelScale (0, graphHeight);
+    std::vector<juce::Point<float>> points;
+    Graph::layoutReferenceOutline (reference, 3.0f, third, 33, thirdLayout, scale, points);
+
+    ASSERT_EQ (points.size(), 22u);
+    const auto tilt = 3.0f * std::log2 (1.76f); // 2.4468 dB above 1 kHz
+    EXPECT_NEAR (points[14].x, 606.605f, 0.01);
+    EXPECT_NEAR (points[15].x, 693.675f, 0.01); // 23.5 · 29.0233 + 11.6268
+    EXPECT_NEAR (points[14].y, (10.0f - tilt) * 4.3875f, 1e-3);
+    EXPECT_EQ (points[15].y, points[14].y);
+    EXPECT_EQ (points[13].x, points[14].x); // the steps join
+    EXPECT_NEAR (points[0].x, -2.885f, 0.01); // half an octave below 13.75 Hz: band -0.5
+
+    // Values off the scale stay just outside it; non-numbers go below.
+    reference.levelsDb[0] = 200.0f;
+    reference.levelsDb[1] = std::nanf ("");
+    Graph::layoutReferenceOutline (reference, 0.0f, third, 33, thirdLayout, scale, points);
+    EXPECT_EQ (points[0].y, -1.0f);
+    EXPECT_EQ (points[2].y, 353.0f);
+
+    Graph::layoutReferenceOutline (reference, 0.0f, third, 0, Graph::computeLayout (0, graphWidth), scale, points);
+    EXPECT_TRUE (points.empty());
+}
+
+//==============================================================================
+TEST (GraphText, NoteNamesWithCentsFromA440)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 440.0, "A4 +0 ct" },
+        { 261.6256, "C4 +0 ct" },            // middle C
+        { 138.5913 * std::pow (2.0, -0.12 / 12.0), "C#3 -12 ct" },
+        { 1000.0, "B5 +21 ct" },            // 14.21 semitones above A4
+        { 453.0, "A#4 -50 ct" },            // 50.4 cents above A4: A#4 is nearer
+        { 27.5, "A0 +0 ct" },
+        { 13.75, "A-1 +0 ct" },
+        { 8.1758, "C-1 +0 ct" },            // note 0
+        { 14080.0, "A9 +0 ct" },
+        { 0.0, "" },
+        { -440.0, "" },
+        { std::numeric_limits<double>::infinity(), "" },
+        { std::nan (""), "" },
+    };
+
+    for (const auto& [frequency, text] : cases)
+        EXPECT_EQ (Graph::noteNameText (frequency), juce::String (text)) << frequency;
+}
+
+//==============================================================================
+TEST_F (GraphPixels, TiltMovesTheBarsNotTheMeasuredLevels)
+{
+    // Bands 6 and 7 of the octave plan are 880 and 1760 Hz: at +3 dB/oct they move by
+    // 3 · log2 (0.88) = -0.553 dB and 3 · log2 (1.76) = +2.447 dB, 2.43 and 10.74 pixels.
+    std::vector<float> levels (11, 0.0f), changes (11, 0.0f);
+    levels[6] = levels[7] = 0.1f; // -20 dB: the top at 131.625
+    graph.setValues (levels, changes);
+
+    const auto firstLitRow = [] (const juce::Image& image, int x) {
+        for (int y = 0; y < 330; ++y)
+            if (image.getPixelAt (x, y).getARGB() != background)
+                return y;
+        return -1;
+    };
+
+    const auto flat = render (graph);
+    auto settings = graph.getViewSettings();
+    settings.tiltDbPerOctave = 3.0f;
+    graph.setViewSettings (settings);
+    const auto tilted = render (graph);
+
+    for (const auto& [band, expectedTop] : { std::pair<int, float> { 6, 131.625f + 2.427f }, { 7, 131.625f - 10.736f } })
+    {
+        const auto x = innerColumns (band)[4];
+        EXPECT_EQ (firstLitRow (flat, x), 131) << band;
+        // The first row the bar covers by more than half.
+        EXPECT_NEAR (firstLitRow (tilted, x), std::floor (expectedTop), 1.0) << band;
+    }
+
+    EXPECT_EQ (graph.captureReference().levelsDb[7], -20.0f); // measured levels stay as they are
+}
+
+TEST_F (GraphPixels, WhiteNoiseReadsFlatAtMinusThreeDbPerOctave)
+{
+    // White noise puts power in proportion to bandwidth into each band: 3.01 dB more per octave.
+    const auto plan = engine->getBandPlan();
+    std::vector<float> levels, changes (11, 0.0f);
+
+    for (const auto& band : plan.bands)
+        levels.push_back (std::pow (10.0f, (-30.0f + 10.0f * std::log10 ((float) band.frequency / 1000.0f)) / 20.0f));
+
+    graph.setValues (levels, changes);
+
+    const auto topRows = [&] {
+        const auto image = render (graph);
+        std::vector<int> rows;
+
+        for (int band = 1; band < 11; ++band)
+        {
+            const auto x = innerColumns (band)[4];
+            auto y = 0;
+
+            while (y < graphHeight && image.getPixelAt (x, y).getARGB() == background)
+                ++y;
+
+            rows.push_back (y);
+        }
+
+        return rows;
+    };
+
+    const auto rising = topRows();
+    EXPECT_GT (rising.front() - rising.back(), 100); // 9 octaves · 3 dB · 4.39 px
+
+    auto settings = graph.getViewSettings();
+    settings.tiltDbPerOctave = -3.0f;
+    graph.setViewSettings (settings);
+    const auto flat = topRows();
+
+    // -30 dB at 1 kHz is row 175.5; 0.01 dB per octave of difference is left over.
+    for (const auto row : flat)
+        EXPECT_NEAR (row, 175, 1) << "tops: " << juce::String (row);
+}
+
+TEST_F (GraphPixels, PeakLinesSitOnTheHeldLevels)
+{
+    // A held 0 dB over band 5 spans 43.875 to 45.875; -40 dB over band 8 from 219.375; band 2's
+    // peak below the scale draws nothing.
+    std::vector<float> peaks (11, -100.0f);
+    peaks[5] = 0.0f;
+    peaks[8] = -40.0f;
+    graph.setPeaks (peaks);
+    const auto image = render (graph);
+
+    for (const auto& [band, row] : { std::pair<int, int> { 5, 44 }, { 8, 220 } })
+        for (const auto x : innerColumns (band))
+        {
+            EXPECT_EQ (image.getPixelAt (x, row).getARGB(), 0xffffffffu) << band << " at " << x;
+            EXPECT_TRUE (samePixel (image, blank, x, row - 2)) << band << " at " << x;
+            EXPECT_TRUE (samePixel (image, blank, x, row + 3)) << band << " at " << x;
+        }
+
+    for (int y = 0; y < 330; ++y)
+        for (const auto band : { 0, 1, 2, 3, 4, 6, 7, 9, 10 })
+            ASSERT_TRUE (samePixel (image, blank, innerColumns (band)[4], y)) << band << " at " << y;
+
+    // Turning peak hold off clears them; peaks of another band count are not drawn.
+    graph.setViewSettings ({});
+    EXPECT_TRUE (render (graph).getPixelAt (innerColumns (5)[4], 44) == blank.getPixelAt (innerColumns (5)[4], 44));
+    graph.setPeaks (std::vector<float> (12, 0.0f));
+    EXPECT_TRUE (render (graph).getPixelAt (innerColumns (5)[4], 44) == blank.getPixelAt (innerColumns (5)[4], 44));
+}
+
+TEST_F (GraphPixels, ReferenceIsAThinOutlineBehindTheBars)
+{
+    // -20 dB everywhere: a one-pixel line along row 131 (centre 131.625), under the bar of band 5.
+    ReferenceCurve reference = graph.captureReference();
+    ASSERT_EQ (reference.levelsDb.size(), 11u);
+    std::fill (reference.levelsDb.begin(), reference.levelsDb.end(), -20.0f);
+    graph.setReferenceCurve (reference);
+
+    std::vector<float> levels (11, 0.0f), changes (11, 0.0f);
+    levels[5] = 1.0f;
+    graph.setValues (levels, changes);
+    const auto image = render (graph);
+    const auto grey = juce::Colour (0xffa0a0a0);
+
+    for (const auto band : { 3, 4, 6, 9 })
+        for (const auto x : innerColumns (band))
+        {
+            EXPECT_TRUE (nearColour (image.getPixelAt (x, 131), grey, 24)) << band << " at " << x;
+            EXPECT_TRUE (samePixel (image, blank, x, 129)) << x;
+            EXPECT_TRUE (samePixel (image, blank, x, 133)) << x;
+        }
+
+    for (const auto x : innerColumns (5))
+        EXPECT_TRUE (nearColour (image.getPixelAt (x, 131), Graph::barColour (5, 11, 0.0f, 1.0f))) << x;
+
+    graph.setReferenceCurve ({});
+    EXPECT_TRUE (samePixel (render (graph), blank, innerColumns (3)[4], 131));
+}
+
+TEST_F (GraphPixels, NoteNamesWidenTheReadout)
+{
+    graph.mouseMove (makeMouseEvent (graph, { 940.0f, 10.0f }));
+    const auto plain = render (graph);
+    auto settings = graph.getViewSettings();
+    settings.noteNames = true;
+    graph.setViewSettings (settings);
+    const auto named = render (graph);
+
+    // The box of "x: 14080.0 Hz  A9 +0 ct" reaches past the plain box's right edge at 821.
+    EXPECT_TRUE (samePixel (plain, blank, 840, 62));
+    EXPECT_LT (named.getPixelAt (840, 62).getBrightness(), blank.getPixelAt (840, 62).getBrightness());
+    EXPECT_TRUE (samePixel (plain, named, 780, 62));
+}
+
+//==============================================================================
+/** The menu's items as (submenu, text) -> item, read back from the PopupMenu. */
+struct MenuEntry
+{
+    int id;
+    bool ticked, enabled;
+};
+
+std::map<std::pair<juce::String, juce::String>, MenuEntry> readMenu (const juce::PopupMenu& menu, const juce::String& parent = {})
+{
+    std::map<std::pair<juce::String, juce::String>, MenuEntry> entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.subMenu != nullptr)
+            entries.merge (readMenu (*item.subMenu, item.text));
+        else if (! item.isSeparator)
+            entries[{ parent, item.text }] = { item.itemID, item.isTicked, item.isEnabled };
+    }
+
+    return entries;
+}
+
+TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
+{
+    std::vector<ViewSettings> told;
+    std::vector<ReferenceCurve> references;
+    graph.onViewSettingsChanged = [&] (const ViewSettings& s) { told.push_back (s); };
+    graph.onReferenceCurveChanged = [&] (const ReferenceCurve& c) { references.push_back (c); };
+
+    auto menu = readMenu (graph.createViewMenu());
+    const std::pair<const char*, const char*> defaults[] = { { "Peak hold", "Off" }, { "Tilt", "0 dB/oct" }, { "Channel", "L+R" } };
+
+    for (const auto& [parent, text] : defaults)
+        EXPECT_TRUE (menu.at ({ parent, text }).ticked) << text;
+
+    EXPECT_FALSE (menu.at ({ "", "Note names" }).ticked);
+    EXPECT_FALSE (menu.at ({ "", "Clear reference" }).enabled);
+    EXPECT_FALSE (menu.at ({ "", "Reset peaks" }).enabled);
+
+    struct Pick
+    {
+        const char* parent;
+        const char* text;
+        std::function<bool (const ViewSettings&)> expect;
+    };
+
+    const Pick picks[] = {
+        { "Peak hold", "3 s", [] (const ViewSettings& s) { return s.peakHoldSeconds == 3.0f; } },
+        { "Peak hold", "Infinite", [] (const ViewSettings& s) { return std::isinf (s.peakHoldSeconds); } },
+        { "Tilt", "+4.5 dB/oct", [] (const ViewSettings& s) { return s.tiltDbPerOctave == 4.5f; } },
+        { "Tilt", "-3 dB/oct (white noise flat)", [] (const ViewSettings& s) { return s.tiltDbPerOctave == -3.0f; } },
+        { "Channel", "Side", [] (const ViewSettings& s) { return s.channel == ChannelMode::side; } },
+        { "Channel", "Left", [] (const ViewSettings& s) { return s.channel == ChannelMode::left; } },
+        { "", "Note names", [] (const ViewSettings& s) { return s.noteNames; } },
+    };
+
+    for (const auto& pick : picks)
+    {
+        SCOPED_TRACE (pick.text);
+        told.clear();
+        graph.handleViewMenuResult (readMenu (graph.createViewMenu()).at ({ pick.parent, pick.text }).id);
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_TRUE (pick.expect (told[0]));
+        EXPECT_TRUE (graph.getViewSettings() == told[0]);
+        EXPECT_TRUE (readMenu (graph.createViewMenu()).at ({ pick.parent, pick.text }).ticked);
+    }
+
+    // Every pick kept the others: all of them are on now.
+    const auto all = graph.getViewSettings();
+    EXPECT_TRUE (std::isinf (all.peakHoldSeconds) && all.tiltDbPerOctave == -3.0f && all.channel == ChannelMode::left && all.noteNames);
+
+    // Picking the current choice again or nothing tells nobody.
+    told.clear();
+    graph.handleViewMenuResult (readMenu (graph.createViewMenu()).at ({ "Channel", "Left" }).id);
+    graph.handleViewMenuResult (0);
+    EXPECT_TRUE (told.empty());
+
+    // Capture takes the displayed levels (weight, no offset, no tilt); Clear hands on an empty curve.
+    std::vector<float> levels (11, 0.0f);
+    levels[5] = 0.5f;
+    graph.setValues (levels, std::vector<float> (11, 0.0f));
+    menu = readMenu (graph.createViewMenu());
+    graph.handleViewMenuResult (menu.at ({ "", "Capture reference" }).id);
+    ASSERT_EQ (references.size(), 1u);
+    ASSERT_EQ (references[0].levelsDb.size(), 11u);
+    EXPECT_NEAR (references[0].levelsDb[5], -6.0206f, 1e-3);
+    EXPECT_EQ (references[0].levelsDb[0], -100.0f);
+    EXPECT_NEAR (references[0].frequencies[5], 440.0, 1e-9);
+    EXPECT_EQ (references[0].resolution, 0);
+    EXPECT_TRUE (graph.getReferenceCurve() == references[0]);
+
+    menu = readMenu (graph.createViewMenu());
+    EXPECT_TRUE (menu.at ({ "", "Clear reference" }).enabled);
+    EXPECT_TRUE (menu.at ({ "", "Reset peaks" }).enabled);
+    graph.handleViewMenuResult (menu.at ({ "", "Clear reference" }).id);
+    ASSERT_EQ (references.size(), 2u);
+    EXPECT_TRUE (references[1].empty() && graph.getReferenceCurve().empty());
+}
+
+//==============================================================================
+/** A graph on an engine fed a 440 Hz tone: held peaks follow the displayed level. */
+TEST_F (GraphPixels, TimerHoldsPeaksUntilDoubleClick)
+{
+    auto settings = graph.getViewSettings();
+    settings.peakHoldSeconds = ViewSettings::holdForever;
+    graph.setViewSettings (settings);
+
+    Tone tone { 48000.0, 440.0 };
+    tone.feed (*engine, 0.5f, 0.3);
+    graph.timerCallback();
+    const auto loud = graph.captureReference().levelsDb[5];
+    EXPECT_NEAR (loud, -9.03f, 0.5f); // 0.5 / √2 in the 440 Hz octave
+
+    tone.feed (*engine, 0.0f, 0.5);
+    graph.timerCallback();
+    EXPECT_LT (graph.captureReference().levelsDb[5], -60.0f);
+
+    // The bar has gone; its peak's line still stands at the tone's level.
+    const auto line = Graph::peakLine (loud, 0.0f, 1.0f, Graph::computeLevelScale (0, graphHeight));
+    const auto row = (int) line.getY() + 1;
+    const auto x = innerColumns (5)[4];
+    EXPECT_EQ (render (graph).getPixelAt (x, row).getARGB(), 0xffffffffu);
+
+    // A double-click on a control lying over the graph is the control's; on the bare overlay
+    // (or the graph) it resets the peaks.
+    juce::Component overlay, control;
+    overlay.setBounds (graph.getBounds());
+    overlay.addAndMakeVisible (control);
+    control.setBounds (0, 0, 100, 100);
+    graph.listenToOverlay (overlay);
+
+    const auto doubleClick = [] (juce::Component& target) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 50.0f },
+                                 juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target,
+                                 &target, now, { 50.0f, 50.0f }, now, 2, false);
+    };
+
+    graph.mouseDoubleClick (doubleClick (control));
+    EXPECT_EQ (render (graph).getPixelAt (x, row).getARGB(), 0xffffffffu);
+
+    graph.mouseDoubleClick (doubleClick (overlay));
+    EXPECT_TRUE (samePixel (render (graph), blank, x, row));
+
+    // The next tick starts from the present level.
+    graph.timerCallback();
+    EXPECT_TRUE (samePixel (render (graph), blank, x, row));
+}
+
+TEST (GraphPeaksInColumns, ALineAlongTheTopsJoinedAtSteps)
+{
+    // 2169 bands in 952 columns: -20 dB (top 131.625) up to band 1084, -40 dB (219.375) above.
+    const auto engine = makeEngine (7, 48000.0);
+    Graph graph (engine, engine->getNumBands());
+    graph.setBounds (0, 0, graphWidth, graphHeight);
+    const auto blank = render (graph);
+
+    std::vector<float> peaks ((size_t) engine->getNumBands(), -40.0f);
+    std::fill (peaks.begin(), peaks.begin() + 1085, -20.0f);
+    graph.setPeaks (peaks);
+    const auto image = render (graph);
+
+    // Column x shows band (int) (x · 2169 / 952): 476 shows 1084 (1084.5), 477 shows 1086 (1086.8).
+    const auto step = 477;
+    ASSERT_EQ (Graph::columnBand (step - 1, graphWidth, 2169), 1084);
+    ASSERT_EQ (Graph::columnBand (step, graphWidth, 2169), 1086);
+
+    for (int x = 70; x < graphWidth; ++x)
+    {
+        const auto row = x < step ? 132 : 220;
+        ASSERT_EQ (image.getPixelAt (x, row).getARGB(), 0xffffffffu) << x;
+        ASSERT_TRUE (samePixel (image, blank, x, row + 3)) << x;
+
+        if (x != step)
+        {
+            ASSERT_TRUE (samePixel (image, blank, x, row - 2)) << x;
+        }
+    }
+
+    // The column of the step joins the two levels.
+    for (int y = 132; y <= 220; ++y)
+        ASSERT_EQ (image.getPixelAt (step, y).getARGB(), 0xffffffffu) << y;
+}

@@ -795,6 +795,212 @@ TEST_F (Window, SettingsPanelFollowsThePointer)
     EXPECT_EQ (iconDirection (folded), -1) << "the folded panel's icon should point left; see " << folded.file.getFullPathName();
 }
 
+//==============================================================================
+// Real pointer input on the graph's view menu: a right-click on the graph opens it; "Tilt" then
+// "+3 dB/oct" tilts the bars (a tone at 11175 Hz rises 3 · log2 (11.1753) = 10.45 dB, one at
+// 1108.7 Hz 0.45 dB); the processor keeps the choice, so a newly opened window shows it too;
+// "Capture reference" leaves an outline at the captured bars once the tone is gone.
+namespace
+{
+/** The visible popup menu windows, oldest first. */
+juce::StringArray visibleMenus()
+{
+    juce::String output;
+    juce::StringArray menus;
+
+    if (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
+        menus = juce::StringArray::fromLines (output.trim());
+
+    menus.removeEmptyStrings();
+    return menus;
+}
+
+/** A window's place on the screen; empty when it has gone meanwhile (a submenu closing). */
+juce::Rectangle<int> windowGeometry (const juce::String& window)
+{
+    juce::String output;
+
+    if (! runTool ({ "xdotool", "getwindowgeometry", "--shell", window }, output, 3000))
+        return {};
+
+    juce::StringPairArray geometry;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return { geometry["X"].getIntValue(), geometry["Y"].getIntValue(), geometry["WIDTH"].getIntValue(),
+             geometry["HEIGHT"].getIntValue() };
+}
+
+/** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
+constexpr int menuBorder = 2;
+constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18 };
+enum ViewMenuRow
+{
+    peakHoldRow,
+    tiltRow,
+    channelRow,
+    noteNamesRow = 4,
+    captureRow = 6
+};
+
+int rowCentre (int row)
+{
+    return menuBorder + std::accumulate (viewMenuRows, viewMenuRows + row, 0) + viewMenuRows[row] / 2;
+}
+} // namespace
+
+TEST_F (Window, ViewMenuFollowsThePointer)
+{
+    constexpr int bands = 33, bandsPerOctave = 3;
+    constexpr float amplitude = 0.1f;
+    const int toneBands[] = { 20, 30 };
+
+    setParameter ("Show Settings", 0.0f);
+    setParameter ("Show Logo", 0.0f);
+    startTones ({ bandFrequency (bandsPerOctave, 20, 16), bandFrequency (bandsPerOctave, 30, 16) }, amplitude);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto width = (double) graphArea.getWidth();
+    const auto gap = width * 0.2 / bands;
+    const auto barWidth = (width - (bands - 1) * gap) / bands;
+    const auto barCentre = [&] (int band) { return (int) (band * (barWidth + gap) + barWidth * 0.5); };
+    const auto heights = [&] (const Screenshot& shot) {
+        std::vector<int> h;
+
+        for (auto band : toneBands)
+            h.push_back (std::max ({ shot.barHeight (barCentre (band) - 1), shot.barHeight (barCentre (band)),
+                                     shot.barHeight (barCentre (band) + 1) }));
+
+        return h;
+    };
+
+    pointAway();
+    const auto flat = captureWhenSteady ("views-1-flat", heights);
+    ASSERT_TRUE (flat.image.isValid());
+
+    // Opens the menu with a right-click on bare graph and returns its window's place. The menu
+    // opens under the pointer, which then already opens its first submenu; the menu is the
+    // window as tall as its rows.
+    const auto menuHeight = 2 * menuBorder + std::accumulate (std::begin (viewMenuRows), std::end (viewMenuRows), 0);
+    const auto openMenu = [&] (const juce::String& shotName) {
+        pointTo (graphArea.getX() + 300, graphArea.getY() + 60);
+        xdotool ("click 3");
+        juce::Rectangle<int> menu;
+        EXPECT_TRUE (waitUntil ([&] {
+            for (const auto& window : visibleMenus())
+                if (const auto area = windowGeometry (window); area.getHeight() == menuHeight)
+                    menu = area;
+            return ! menu.isEmpty();
+        }, 5000)) << "a right-click on the graph opened no menu of " << menuHeight << " pixels";
+        runMessages (400);
+        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << "; menu at " << menu.toString() << std::endl;
+        return menu;
+    };
+
+    // Picks a row of the menu, or an item of that row's submenu (submenus open level with their
+    // row and have 18-pixel rows too). The screenshot shows the menu open at the pick.
+    const auto pick = [&] (int row, int subItem, const juce::String& shotName) {
+        const auto menu = openMenu (shotName + "-open");
+        ASSERT_FALSE (menu.isEmpty());
+        // A second, small move after a pause: the menu holds the first row's highlight while the
+        // pointer seems to head for that row's submenu.
+        const auto rowY = menu.getY() + rowCentre (row);
+        xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (rowY));
+        runMessages (300);
+        xdotool ("mousemove " + juce::String (menu.getCentreX() - 5) + " " + juce::String (rowY));
+        runMessages (300);
+
+        if (subItem >= 0)
+        {
+            const auto rowTop = menu.getY() + rowCentre (row) - 9 - menuBorder;
+            juce::Rectangle<int> submenu;
+            ASSERT_TRUE (waitUntil ([&] {
+                for (const auto& window : visibleMenus())
+                    if (const auto area = windowGeometry (window); ! area.isEmpty() && area != menu && std::abs (area.getY() - rowTop) <= 4)
+                        submenu = area;
+                return ! submenu.isEmpty();
+            }, 5000)) << "no submenu beside row " << row;
+
+            // Along the row into the submenu first, then down to the item.
+            xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (rowY));
+            runMessages (200);
+            xdotool ("mousemove " + juce::String (submenu.getCentreX()) + " "
+                     + juce::String (submenu.getY() + menuBorder + subItem * 18 + 9));
+            runMessages (400);
+        }
+
+        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << std::endl;
+        xdotool ("click 1");
+        EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000))
+            << "the menu stayed open: " << visibleMenus().joinIntoString (" ") << "; see "
+            << capture (shotName + "-after").file.getFullPathName();
+    };
+
+    // 1. Tilt, then "+3 dB/oct", the third of its five items.
+    pick (tiltRow, 2, "views-2-tilt-menu");
+    ASSERT_FALSE (HasFatalFailure());
+
+    pointAway();
+    const auto tilted = captureWhenSteady ("views-4-tilted", heights, 0);
+    ASSERT_TRUE (tilted.image.isValid());
+    const auto pixelsPerDb = (graphArea.getHeight() - 1) / 80.0;
+    const auto before = heights (flat), after = heights (tilted);
+    std::cout << "bar heights flat " << before[0] << ", " << before[1] << "; tilted " << after[0] << ", " << after[1]
+              << " (expected rises " << 0.447 * pixelsPerDb << " and " << 10.45 * pixelsPerDb << " px)" << std::endl;
+    EXPECT_NEAR (after[0] - before[0], 0.447 * pixelsPerDb, 3.0) << "see " << tilted.file.getFullPathName();
+    EXPECT_NEAR (after[1] - before[1], 10.45 * pixelsPerDb, 3.0) << "see " << tilted.file.getFullPathName();
+
+    // 2. The processor holds the tilt: a new window opens tilted.
+    editor.reset();
+    runMessages (300);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+    const auto reopened = captureWhenSteady ("views-5-reopened", heights, 1500);
+    EXPECT_NEAR (heights (reopened)[1], after[1], 3.0) << "the new window lost the tilt; see " << reopened.file.getFullPathName();
+
+    // 3. Hold the peaks for ever, capture the bars as the reference and name the notes; then
+    // silence the input: the bars go, while the outline (light grey, 0xa0) and the peak lines
+    // (white) stay at the captured tops.
+    pick (peakHoldRow, 4, "views-6-hold-menu");
+    pick (captureRow, -1, "views-7-capture-menu");
+    pick (noteNamesRow, -1, "views-8-notes-menu");
+    ASSERT_FALSE (HasFatalFailure());
+
+    feeder.reset();
+    startTones ({}, 0.0f);
+    pointAway();
+    runMessages (1500);
+    const auto silent = capture ("views-9-reference-and-peaks");
+    ASSERT_TRUE (silent.image.isValid());
+    // The peak line covers the bar's width; the outline shows in the gap beside it.
+    const auto top = graphArea.getHeight() - after[1];
+    const auto gapX = (int) (30 * (barWidth + gap) + barWidth) + 1;
+    int grey = 0, white = 0;
+
+    for (int y = top - 3; y <= top + 3; ++y)
+    {
+        const auto c = silent.atGraph (gapX, y);
+        grey += (std::abs (c.getRed() - 0xa0) <= 24 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue()) ? 1 : 0;
+        white += Screenshot::white (silent.atGraph (barCentre (30), y)) ? 1 : 0;
+    }
+
+    EXPECT_EQ (heights (silent)[1], 0) << "the tone's bar should be gone; see " << silent.file.getFullPathName();
+    EXPECT_GE (grey, 1) << "no reference outline near graph row " << top << " beside band 30's peak; see " << silent.file.getFullPathName();
+    EXPECT_GE (white, 1) << "no held peak near graph row " << top << " over band 30; see " << silent.file.getFullPathName();
+
+    // 4. The read-out names the note: its dark box (56 pixels wide without) reaches past 80
+    // pixels for "x: 220.0 Hz  A3 +0 ct" at graph (400, 150), whose box starts at (417, 146).
+    pointTo (graphArea.getX() + 400, graphArea.getY() + 150);
+    runMessages (500);
+    const auto named = capture ("views-10-note-names");
+    const auto dark = [] (juce::Colour c) { return std::max ({ c.getRed(), c.getGreen(), c.getBlue() }) <= 5; };
+    EXPECT_TRUE (dark (named.atGraph (417 + 85, 147))) << "the read-out box is not widened; see " << named.file.getFullPathName();
+    EXPECT_TRUE (dark (named.atGraph (417 + 20, 147))) << "no read-out; see " << named.file.getFullPathName();
+}
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
