@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,13 +33,26 @@ namespace
 {
 const juce::File renderTool { OSTREL_RENDER_EXECUTABLE };
 
-/** A folder of its own under the system's temporary folder, removed with everything in it. */
+/** A folder of its own under the system's temporary folder, removed with everything in it.
+    mkdtemp picks and creates the name in one step, so test programs running side by side never
+    share a folder. */
 struct TempFolder
 {
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("ostrel-render-test", "", false);
+    juce::File root = makeUniqueFolder();
 
-    TempFolder() { root.createDirectory(); }
+    static juce::File makeUniqueFolder()
+    {
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("ostrel-render-test-XXXXXX")
+                        .getFullPathName()
+                        .toStdString();
+
+        if (mkdtemp (path.data()) == nullptr)
+            throw std::runtime_error ("cannot create a temporary folder");
+
+        return juce::File (path);
+    }
+
     ~TempFolder() { root.deleteRecursively(); }
 
     juce::File operator/ (const char* name) const { return root.getChildFile (name); }
