@@ -12,6 +12,7 @@ add_library(ostrel_render_core STATIC
     tools/GraphImageRenderer.cpp
     tools/LevelTableWriter.cpp
     tools/OfflineAnalyser.cpp
+    tools/ReferenceCsv.cpp
     tools/RenderOptions.cpp
     tools/RenderTool.cpp
     tools/RunCleanup.cpp

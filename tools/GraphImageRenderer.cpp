@@ -8,7 +8,8 @@ juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height) noe
     return { margin, margin, std::max (0, width - 2 * margin), std::max (0, height - 2 * margin) };
 }
 
-juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height)
+juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height,
+                                        const Views& views)
 {
     width = std::max (width, 2 * margin + 2);
     height = std::max (height, 2 * margin + 2);
@@ -21,9 +22,15 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcess
     {
         SpectrumGraphComponent graph (engine, engine->getNumBands());
         graph.setBounds (graphBounds (width, height));
+        graph.setViewSettings (views.settings);
+        graph.setReferenceCurve (views.reference);
 
-        // What the display's timer does every 5 ms: copy the engine's levels and changes.
+        // What the display's timer does every 5 ms: copy the engine's levels and changes. The
+        // peaks of the whole analysis then replace whatever that one tick held.
         graph.timerCallback();
+
+        if (! views.peaksDb.empty())
+            graph.setPeaks (views.peaksDb);
 
         juce::Graphics g (image);
         g.fillAll (juce::Colour (Palette::background));

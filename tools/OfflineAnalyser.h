@@ -27,6 +27,7 @@ public:
         float averagingMs = 50.0f;  ///< "time"
         float levelOffsetDb = 0.0f; ///< "level"; the plug-in keeps it in whole dB
         int blockSize = 512;        ///< samples per processBlock call, at least 1
+        ChannelMode channel = ChannelMode::sum; ///< what is analysed of a stereo file
     };
 
     /** Called after the first block that ends at or past each multiple of the step, with that

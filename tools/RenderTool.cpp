@@ -5,9 +5,12 @@
 #include "tools/GraphImageRenderer.h"
 #include "tools/LevelTableWriter.h"
 #include "tools/OfflineAnalyser.h"
+#include "tools/ReferenceCsv.h"
 #include "tools/RenderOptions.h"
 #include "tools/RunCleanup.h"
 #include "tools/SafeOutputFile.h"
+
+#include "engine/PeakHold.h"
 
 #include <cmath>
 #include <optional>
@@ -169,7 +172,7 @@ public:
     {
         resolveOutputs();
 
-        if (checkIdentities() && openInput() && prepareAnalyser() && checkSeriesSize() && noteExtraChannels()
+        if (checkIdentities() && openInput() && readReference() && prepareAnalyser() && checkSeriesSize() && noteExtraChannels()
             && prepareFolders() && openOutputs() && analyse() && writeOutputs() && commitOutputs())
         {
             report();
@@ -284,10 +287,23 @@ private:
         return true;
     }
 
+    /** The reference curve, read and checked before anything is created. */
+    bool readReference()
+    {
+        if (options.referencePath.isEmpty())
+            return true;
+
+        const auto file = resolve (options.referencePath);
+        juce::String error;
+        reference = ReferenceCsv::read (file, error);
+        return ! reference.empty() || fail ("cannot use " + quoted (file) + " as the reference: " + error);
+    }
+
     /** The analyser set up with the plug-in's settings for the input's rate and channels. */
     bool prepareAnalyser()
     {
         OfflineAnalyser::Settings settings;
+        settings.channel = options.view.channel;
         settings.resolution = options.resolution;
         settings.averagingMs = options.averagingMs;
         settings.levelOffsetDb = options.levelOffsetDb;
@@ -375,9 +391,16 @@ private:
             return fail (csv->getWriteError());
 
         OfflineAnalyser::StepCallback onStep;
+        const bool writingSeries = csv && options.series;
+        peakHold.setHoldTime (options.view.peakHoldSeconds);
 
-        if (csv && options.series)
-            onStep = [this, &seriesWriteFailed] (double t, const std::vector<float>& levels) {
+        if (writingSeries || peakHold.isActive())
+            onStep = [this, &seriesWriteFailed, writingSeries] (double t, const std::vector<float>& levels) {
+                holdPeaks (t, levels);
+
+                if (! writingSeries)
+                    return true;
+
                 ++rows;
                 seriesWriteFailed = ! LevelTableWriter::writeSeriesRow (csv->getStream(), plan, t, levels, seriesDb());
                 return ! seriesWriteFailed;
@@ -390,11 +413,16 @@ private:
         {
             ProgressLine progress (err, showProgress, inputName, sampleRate);
             auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
-            analysed = analyser->analyse (*reader, endSample, options.series ? options.stepMs : 0.0, onStep, onProgress,
-                                          error);
+            analysed = analyser->analyse (*reader, endSample, onStep != nullptr ? options.stepMs : 0.0, onStep,
+                                          onProgress, error);
         }
 
         elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+        // The peaks include the levels at the end, which need not fall on a step.
+        if (analysed)
+            holdPeaks ((double) analyser->getNumAnalysedSamples() / sampleRate, analyser->getLevels());
+
         return analysed || fail (seriesWriteFailed ? csv->getWriteError() : error);
     }
 
@@ -403,13 +431,15 @@ private:
     {
         if (png)
         {
-            const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height);
+            const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height,
+                                                           { options.view, reference, peakHold.getPeaks() });
 
             if (! GraphImageRenderer::writePng (image, png->getStream()))
                 return fail (png->getWriteError());
         }
 
-        if (csv && ! options.series && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels()))
+        if (csv && ! options.series
+            && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels(), peakHold.getPeaks()))
             return fail (csv->getWriteError());
 
         return true;
@@ -513,6 +543,20 @@ private:
 
     bool seriesDb() const { return options.seriesValues == RenderOptions::SeriesValues::decibels; }
 
+    /** Feeds the levels as displayed (in dB) to the peak hold, if it is on. */
+    void holdPeaks (double seconds, const std::vector<float>& levels)
+    {
+        if (! peakHold.isActive())
+            return;
+
+        std::vector<float> levelsDb (levels.size());
+
+        for (size_t i = 0; i < levels.size(); ++i)
+            levelsDb[i] = LevelTableWriter::displayedDb (levels[i], plan.resolution);
+
+        peakHold.update (levelsDb, seconds);
+    }
+
     const RenderOptions& options;
     std::ostream& out;
     std::ostream& err;
@@ -540,6 +584,8 @@ private:
 
     std::optional<OfflineAnalyser> analyser;
     BandPlan plan;
+    ReferenceCurve reference;
+    PeakHold peakHold;
     int rows = 0;
     double elapsedSeconds = 0.0;
 };
