@@ -57,7 +57,7 @@ ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& erro
     const auto numBands = lines.size() - 1;
 
     if (numBands < 2 || numBands > ReferenceCurve::maxValues)
-        return refuse ("it holds " + juce::String (numBands) + " bands; a reference needs 2 to "
+        return refuse ("it holds " + juce::String (numBands) + (numBands == 1 ? " band" : " bands") + "; a reference needs 2 to "
                        + juce::String (ReferenceCurve::maxValues));
 
     const auto levelRange = "from " + juce::String ((int) LevelScaling::floorDb) + " to "
