@@ -356,8 +356,8 @@ TEST (EngineWiring, RestoreReappliesTimeResAndLevel)
 TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
 {
     // One thread feeds audio while others set resolution, time and level as a host would,
-    // prepare, restore state and read levels, and this (the message) thread applies the
-    // settings to the engine. Run under ThreadSanitizer in CI.
+    // prepare, save and restore state and read levels, and this (the message) thread applies the
+    // settings to the engine and changes the analysed channel. Run under ThreadSanitizer in CI.
     OstrelAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     std::atomic<bool> stop { false };
@@ -418,8 +418,12 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
         }
     });
 
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3); std::chrono::steady_clock::now() < end;)
+    for (auto [end, i] = std::pair { std::chrono::steady_clock::now() + std::chrono::seconds (3), 0 };
+         std::chrono::steady_clock::now() < end; ++i)
+    {
         p.applyAnalysisSettings();
+        p.setViewSettings ({ 0.0f, 0.0f, (ChannelMode) (i % 5), false });
+    }
 
     stop = true;
 
