@@ -87,10 +87,6 @@ private:
     std::mutex rebuildLock;
     double sampleRate = 0.0;
     int blockSize = 0;
-
-    // Bounds of the side buffer: a host's stated block size, but never tiny nor huge.
-    static constexpr int minSideBufferSize = 256;
-    static constexpr int maxSideBufferSize = 8192;
     int resolution = 0;
 
     /** The engine lock: a spin lock whose waiter spins for up to 50 µs before it falls back to
@@ -114,6 +110,10 @@ private:
     BandPlan plan;
     std::unique_ptr<WideIIRFilter> filterBank;
     std::vector<float> sideBuffer; // (L - R) / 2 of a stereo block; sized by rebuild()
+
+    // Bounds of the side buffer: the host's stated block size, but never tiny nor huge.
+    static constexpr int minSideBufferSize = 256;
+    static constexpr int maxSideBufferSize = 8192;
     int levelOffset = 0;
 
     AveragingTimeSource averagingTimeSource;

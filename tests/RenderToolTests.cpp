@@ -1603,9 +1603,9 @@ TEST (RenderTool, PeakHoldColumnKeepsTheLevelOfAToneThatStopped)
         float expectedPeak; ///< in the tone's band at 1 s
     };
     const Case cases[] = {
-        { "--peak-hold", peakLevel },              // the maximum over the whole analysis
-        { "--peak-hold=0.2", peakLevel - 6.0f },   // held to 0.7 s, then 0.3 s at 20 dB/s
-        { "--peak-hold=0.6", peakLevel },          // still held at 1 s
+        { "--peak-hold", peakLevel },            // the maximum over the whole analysis
+        { "--peak-hold=0.2", peakLevel - 6.0f }, // held to 0.7 s, then 0.3 s at 20 dB/s
+        { "--peak-hold=0.6", peakLevel },        // still held at 1 s
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include "tools/RenderTool.h"
 
+#include "engine/PeakHold.h"
 #include "tools/AudioFileInput.h"
 #include "tools/DemoSignal.h"
 #include "tools/GraphImageRenderer.h"
@@ -9,8 +10,6 @@
 #include "tools/RenderOptions.h"
 #include "tools/RunCleanup.h"
 #include "tools/SafeOutputFile.h"
-
-#include "engine/PeakHold.h"
 
 #include <cmath>
 #include <optional>
@@ -172,8 +171,8 @@ public:
     {
         resolveOutputs();
 
-        if (checkIdentities() && openInput() && readReference() && prepareAnalyser() && checkSeriesSize() && noteExtraChannels()
-            && prepareFolders() && openOutputs() && analyse() && writeOutputs() && commitOutputs())
+        if (checkIdentities() && openInput() && readReference() && prepareAnalyser() && checkSeriesSize()
+            && noteExtraChannels() && prepareFolders() && openOutputs() && analyse() && writeOutputs() && commitOutputs())
         {
             report();
             return RenderTool::exitSuccess;
