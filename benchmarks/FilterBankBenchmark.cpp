@@ -1,7 +1,8 @@
 // Speed of the filter bank, every figure measured side by side in one run on 512-sample blocks:
 // every bank size on stereo and mono input, each kernel variant and the plain per-sample sweep
-// over all bands, the cost at 96 and 192 kHz, the time a resolution change takes, and the
-// engine's whole process path against the bank alone. Each benchmark runs five times; the
+// over all bands, the cost at 96 and 192 kHz, the time a resolution change takes, the
+// engine's whole process path against the bank alone, and the engine in each channel mode
+// against L+R. Each benchmark runs five times; the
 // summary at the end gives the median with the minimum and maximum.
 
 #include "engine/EQOptimizedProcessor.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -120,6 +122,30 @@ void engineProcess (benchmark::State& state)
 
     setCounters (state, largestBank, defaultRate);
 }
+
+/** The engine at 1/192 octave on stereo input in one channel mode (K = 5). */
+void engineChannelMode (benchmark::State& state, ChannelMode mode)
+{
+    BandPlan plan;
+    plan.resolution = 7;
+    EQOptimizedProcessor engine ([] { return 50.0f; }, plan, 2);
+    engine.prepare (defaultRate, blockSize);
+    engine.setChannelMode (mode);
+    Noise input (blockSize);
+
+    for (auto _ : state)
+        engine.process (input.pointers, blockSize, 2);
+
+    setCounters (state, largestBank, defaultRate);
+}
+
+/** The channel modes with their benchmark names. */
+const std::pair<ChannelMode, const char*> channelModes[] = {
+    { ChannelMode::sum, "engine_channel/L+R" },
+    { ChannelMode::left, "engine_channel/L" },
+    { ChannelMode::mid, "engine_channel/M" },
+    { ChannelMode::side, "engine_channel/S" },
+};
 
 void bankAloneK50 (benchmark::State& state)
 {
@@ -305,6 +331,9 @@ int main (int argc, char** argv)
     withRepetitions (benchmark::RegisterBenchmark ("engine_k50/2169", engineProcess))->Unit (benchmark::kMicrosecond);
     withRepetitions (benchmark::RegisterBenchmark ("bank_k50/2169", bankAloneK50))->Unit (benchmark::kMicrosecond);
 
+    for (const auto& [mode, name] : channelModes)
+        withRepetitions (benchmark::RegisterBenchmark (name, engineChannelMode, mode))->Unit (benchmark::kMicrosecond);
+
     benchmark::Initialize (&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
@@ -367,6 +396,17 @@ int main (int argc, char** argv)
     {
         std::printf ("Engine process (K = 50) / bank alone (K = 50): %.3f\n", engine.median / alone.median);
         std::printf ("Engine process (K = 50) / bank alone (K = 5):  %.3f\n", engine.median / bank.median);
+    }
+
+    if (const auto sum = reporter.get (channelModes[0].second); sum.valid())
+    {
+        std::printf ("\nEngine in each channel mode, N = %d, stereo input, time / L+R time:", largestBank);
+
+        for (const auto& [mode, name] : channelModes)
+            if (const auto m = reporter.get (name); m.valid())
+                std::printf ("  %s %.3f", name + std::strlen ("engine_channel/"), m.median / sum.median);
+
+        std::printf ("\n");
     }
 
     benchmark::Shutdown();

@@ -62,6 +62,7 @@ target_sources(Ostrel PRIVATE
     plugin/OstrelAudioProcessor.cpp
     plugin/ParameterLayout.cpp
     plugin/StateBlob.cpp
+    plugin/ViewStateXml.cpp
     editor/OpenGLSupport.cpp
     editor/OstrelAudioProcessorEditor.cpp
     editor/SpectrumGraphComponent.cpp

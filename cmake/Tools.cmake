@@ -15,6 +15,7 @@ add_library(ostrel_render_core STATIC
     tools/LevelTableWriter.cpp
     tools/OfflineAnalyser.cpp
     tools/PinkNoise.cpp
+    tools/ReferenceCsv.cpp
     tools/RenderOptions.cpp
     tools/RenderTool.cpp
     tools/RunCleanup.cpp

@@ -1,5 +1,6 @@
 #include "engine/EQOptimizedProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 
 #if JUCE_INTEL
@@ -38,14 +39,22 @@ void EQOptimizedProcessor::rebuild()
     newPlan.build (sampleRate);
     auto newBank = makeFilterBank (newPlan, averagingTimeSource != nullptr ? averagingTimeSource() : 0.0f);
 
+    // Room for a whole block of the expected size within limits; longer blocks go through it in
+    // pieces. Only a stereo engine can need it.
+    std::vector<float> newSideBuffer;
+
+    if (numChannels >= 2)
+        newSideBuffer.resize ((size_t) std::clamp (blockSize, minSideBufferSize, maxSideBufferSize));
+
     {
         const EngineLock::ScopedLockType sl (lock);
         std::swap (plan, newPlan);
         std::swap (filterBank, newBank);
+        std::swap (sideBuffer, newSideBuffer);
         numBands.store ((int) plan.bands.size());
     }
 
-    // The previous plan and bank are freed here, after the audio thread may run again.
+    // The previous plan, bank and buffer are freed here, after the audio thread may run again.
 }
 
 void EQOptimizedProcessor::EngineLock::enter() const noexcept
@@ -76,8 +85,62 @@ void EQOptimizedProcessor::process (const float* const* channels, int numSamples
 {
     const EngineLock::ScopedLockType sl (lock);
 
-    if (filterBank != nullptr)
-        filterBank->process (channels, numSamples, std::min (numChannels, std::max (0, numSuppliedChannels)));
+    if (filterBank == nullptr)
+        return;
+
+    const auto numAnalysed = std::min (numChannels, std::max (0, numSuppliedChannels));
+    const auto mode = numAnalysed >= 2 ? channelMode.load (std::memory_order_relaxed) : ChannelMode::sum;
+
+    switch (mode)
+    {
+        case ChannelMode::left:
+        case ChannelMode::right:
+        {
+            // The bank scales its channels by their count, so one channel is read at full level.
+            const float* const single[] = { channels[mode == ChannelMode::left ? 0 : 1] };
+            filterBank->process (single, numSamples, 1);
+            break;
+        }
+
+        case ChannelMode::side:
+            processSide (channels[0], channels[1], numSamples);
+            break;
+
+        case ChannelMode::sum:
+        case ChannelMode::mid:
+        default:
+            filterBank->process (channels, numSamples, numAnalysed);
+            break;
+    }
+}
+
+void EQOptimizedProcessor::processSide (const float* left, const float* right, int numSamples) noexcept
+{
+    const auto pieceSize = (int) sideBuffer.size();
+
+    if (pieceSize == 0)
+        return;
+
+    for (int offset = 0; offset < numSamples; offset += pieceSize)
+    {
+        const auto n = std::min (pieceSize, numSamples - offset);
+
+        for (int i = 0; i < n; ++i)
+            sideBuffer[(size_t) i] = (left[offset + i] - right[offset + i]) * 0.5f;
+
+        const float* const single[] = { sideBuffer.data() };
+        filterBank->process (single, n, 1);
+    }
+}
+
+void EQOptimizedProcessor::setChannelMode (ChannelMode mode) noexcept
+{
+    channelMode.store (mode, std::memory_order_relaxed);
+}
+
+ChannelMode EQOptimizedProcessor::getChannelMode() const noexcept
+{
+    return channelMode.load (std::memory_order_relaxed);
 }
 
 void EQOptimizedProcessor::setAveragingTime (float ms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EQProcessor.h"
+#include "engine/ViewSettings.h"
 #include "engine/WideIIRFilter.h"
 
 #include <atomic>
@@ -35,8 +36,14 @@ public:
 
     /** Analyses one block (audio thread; takes the engine lock, allocates nothing).
         At most numChannels of the given channel pointers are read, and never more than
-        numSuppliedChannels. */
+        numSuppliedChannels. A stereo block is analysed as the channel mode says; a mono
+        block as it is. */
     void process (const float* const* channels, int numSamples, int numSuppliedChannels) noexcept;
+
+    /** What a stereo block is analysed as, from the next block on: sum and mid the two channels
+        averaged, left or right that channel alone, side (L - R) / 2. Any thread; no lock. */
+    void setChannelMode (ChannelMode mode) noexcept;
+    ChannelMode getChannelMode() const noexcept;
 
     /** Message or host thread, never the audio thread: waits for a rebuild under way, then
         sets the installed bank's averaging time (takes the rebuild lock, then the bank's). */
@@ -61,6 +68,10 @@ public:
 private:
     /** Builds plan and bank for the requested settings and swaps them in (holding rebuildLock). */
     void rebuild();
+
+    /** Analyses (L - R) / 2 of a stereo block, through the side buffer in pieces of its size
+        (audio thread, holding the engine lock). */
+    void processSide (const float* left, const float* right, int numSamples) noexcept;
 
     // Serialises whole rebuilds and guards the requested settings below. A rebuild reads them
     // under it, builds the new plan and bank without the engine lock, and takes the engine lock
@@ -98,11 +109,17 @@ private:
     EngineLock lock;
     BandPlan plan;
     std::unique_ptr<WideIIRFilter> filterBank;
+    std::vector<float> sideBuffer; // (L - R) / 2 of a stereo block; sized by rebuild()
+
+    // Bounds of the side buffer: the host's stated block size, but never tiny nor huge.
+    static constexpr int minSideBufferSize = 256;
+    static constexpr int maxSideBufferSize = 8192;
     int levelOffset = 0;
 
     AveragingTimeSource averagingTimeSource;
     const int numChannels;
     std::atomic<int> numBands { 0 };
+    std::atomic<ChannelMode> channelMode { ChannelMode::sum };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQOptimizedProcessor)
 };

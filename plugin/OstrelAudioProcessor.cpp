@@ -3,6 +3,7 @@
 #include "editor/OstrelAudioProcessorEditor.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
+#include "plugin/ViewStateXml.h"
 
 namespace
 {
@@ -124,19 +125,52 @@ void OstrelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (newSettings == viewSettings)
         return;
 
     viewSettings = newSettings;
+    engine->setChannelMode (viewSettings.channel);
+
+    {
+        const std::lock_guard<std::mutex> sl (savedViewsLock);
+        savedViewSettings = viewSettings;
+    }
+
     viewChanges.sendChangeMessage();
 }
 
 void OstrelAudioProcessor::setReferenceCurve (ReferenceCurve newCurve)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (newCurve == referenceCurve)
         return;
 
     referenceCurve = std::move (newCurve);
+
+    {
+        const std::lock_guard<std::mutex> sl (savedViewsLock);
+        savedReferenceCurve = referenceCurve;
+    }
+
+    viewChanges.sendChangeMessage();
+}
+
+void OstrelAudioProcessor::applyRestoredViews()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    viewsRestored.store (false);
+
+    {
+        const std::lock_guard<std::mutex> sl (savedViewsLock);
+        viewSettings = savedViewSettings;
+        referenceCurve = savedReferenceCurve;
+    }
+
+    engine->setChannelMode (viewSettings.channel);
     viewChanges.sendChangeMessage();
 }
 
@@ -145,7 +179,17 @@ void OstrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const auto state = parameters.copyState();
 
     if (const auto xml = state.createXml())
+    {
+        {
+            // After the parameters, and only when a view is not at its default.
+            const std::lock_guard<std::mutex> sl (savedViewsLock);
+
+            if (auto views = ViewStateXml::write (savedViewSettings, savedReferenceCurve))
+                xml->addChildElement (views.release());
+        }
+
         StateBlob::write (*xml, destData);
+    }
 }
 
 void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -174,6 +218,19 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
             const auto* parameter = parameters.getParameter (spec.id);
             return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
         }));
+
+        // The views: as for a parameter, the last element counts; without one, the defaults.
+        const juce::XmlElement* views = nullptr;
+
+        for (const auto* child : xml->getChildWithTagNameIterator (ViewStateXml::tagName))
+            views = child;
+
+        {
+            const std::lock_guard<std::mutex> sl (savedViewsLock);
+            ViewStateXml::read (views, savedViewSettings, savedReferenceCurve);
+        }
+
+        viewsRestored.store (true);
     }
 
     // A restore always ends with a rebuild, even when the resolution stays.
@@ -181,7 +238,12 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
     settingsPending.store (true);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         applyAnalysisSettings();
+
+        if (viewsRestored.load())
+            applyRestoredViews();
+    }
 }
 
 void OstrelAudioProcessor::applyAnalysisSettings()
@@ -218,6 +280,9 @@ void OstrelAudioProcessor::timerCallback()
 {
     if (settingsPending.load())
         applyAnalysisSettings();
+
+    if (viewsRestored.load())
+        applyRestoredViews();
 }
 
 bool OstrelAudioProcessor::hasEditor() const
@@ -229,6 +294,9 @@ juce::AudioProcessorEditor* OstrelAudioProcessor::createEditor()
 {
     if (settingsPending.load())
         applyAnalysisSettings();
+
+    if (viewsRestored.load())
+        applyRestoredViews();
 
     return new OstrelAudioProcessorEditor (*this);
 }

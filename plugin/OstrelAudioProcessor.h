@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <mutex>
 
 /**
     The object the host talks to: a pass-through with stereo (or mono) "Input" and "Output"
@@ -86,7 +87,7 @@ public:
     ViewSettings getViewSettings() const { return viewSettings; }
 
     /** Stores the view settings, hands the channel to the engine and tells viewChanges.
-        Message thread. */
+        Message thread, never the audio thread. */
     void setViewSettings (const ViewSettings& newSettings);
 
     /** The captured reference curve; empty when there is none. Message thread. */
@@ -97,7 +98,7 @@ public:
     void setReferenceCurve (ReferenceCurve newCurve);
 
     /** Sends a change message (message thread) whenever the view settings or the reference
-        change, by a control or by a restored state. */
+        change by a control, and after every restored state. */
     juce::ChangeBroadcaster viewChanges;
 
     /** How often the message thread looks for settings changed on another thread, in ms. */
@@ -111,8 +112,13 @@ private:
         elsewhere only marks it for timerCallback(). */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** Message thread: applies settings marked by parameterChanged(). */
+    /** Message thread: applies settings marked by parameterChanged() and views restored on
+        another thread. */
     void timerCallback() override;
+
+    /** Message thread: takes the views a restore left in the saved copy, hands the channel to
+        the engine and tells viewChanges. */
+    void applyRestoredViews();
 
     const Output output;
     std::shared_ptr<EQOptimizedProcessor> engine;
@@ -120,6 +126,14 @@ private:
     std::vector<float*> channelPointers;
     ViewSettings viewSettings;
     ReferenceCurve referenceCurve;
+
+    // The views as the next save writes them. A save or a restore may come on a host thread, so
+    // they keep their own copy under this lock: the setters (message thread) update it, a restore
+    // replaces it and marks viewsRestored, and the message thread then takes it over.
+    std::mutex savedViewsLock;
+    ViewSettings savedViewSettings;
+    ReferenceCurve savedReferenceCurve;
+    std::atomic<bool> viewsRestored { false };
 
 public:
     /** Declared last so that it is destroyed first. */

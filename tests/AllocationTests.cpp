@@ -108,9 +108,13 @@ TEST (Allocations, ProcessTouchesNoHeapAfterTheFirstBlock)
         { 2, { 2 } },
         { 2, { 1, 2, 2, 1 } }, // a host switching between the mono and the stereo layout
     };
-    const int blockSizes[] = { 512, 64, 1, 0, 480, 7, 333, 512, 64 };
+    // 3000 samples pass the side buffer (sized for the prepared 512) in pieces.
+    const int blockSizes[] = { 512, 64, 1, 0, 480, 7, 333, 512, 64, 3000 };
 
-    std::vector<float> left (512, 0.25f), right (512, -0.25f);
+    // Each pass over the block sizes runs in the next channel mode.
+    const ChannelMode modes[] = { ChannelMode::side, ChannelMode::left, ChannelMode::sum, ChannelMode::right, ChannelMode::mid };
+
+    std::vector<float> left (3000, 0.25f), right (3000, -0.25f);
     const float* pointers[] = { left.data(), right.data() };
 
     for (int res = 0; res <= BandPlan::maxResolution; ++res)
@@ -128,8 +132,11 @@ TEST (Allocations, ProcessTouchesNoHeapAfterTheFirstBlock)
             allocationCount = 0;
 
             for (size_t i = 0; i < 200; ++i)
+            {
+                engine.setChannelMode (modes[(i / std::size (blockSizes)) % std::size (modes)]);
                 engine.process (pointers, blockSizes[i % std::size (blockSizes)],
                                 c.suppliedChannels[i % c.suppliedChannels.size()]);
+            }
 
             countingAllocations = false;
             EXPECT_EQ (allocationCount, 0) << "resolution " << res << ", " << c.engineChannels << "-channel engine";

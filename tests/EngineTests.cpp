@@ -1,4 +1,5 @@
 #include "engine/EQOptimizedProcessor.h"
+#include "engine/LevelScaling.h"
 #include "plugin/OstrelAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,118 @@ TEST (Engine, ReadsNoMoreChannelsThanSupplied)
     EXPECT_NEAR (mono.levels()[6], 0.707f, 0.02f);
 }
 
+namespace
+{
+/** Samples of a sine of amplitude 1. */
+std::vector<float> sineSamples (double frequency, double rate, int length, float amplitude = 1.0f)
+{
+    std::vector<float> samples ((size_t) length);
+
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) i / rate);
+
+    return samples;
+}
+
+/** The levels of a 1/1-octave engine at 44.1 kHz prepared for 64-sample blocks, fed the
+    channels in blocks of blockSize samples, each in pieces of at most pieceSize (0: whole), in a
+    mode. */
+std::vector<float> levelsAfter (const std::vector<const std::vector<float>*>& channels, int blockSize,
+                                ChannelMode mode = ChannelMode::sum, int pieceSize = 0)
+{
+    pieceSize = pieceSize > 0 ? pieceSize : blockSize;
+    EngineFixture f (0, 2);
+    f.engine.prepare (44100.0, 64);
+    f.engine.setChannelMode (mode);
+    const auto length = (int) channels.front()->size();
+
+    for (int block = 0; block < length; block += blockSize)
+    {
+        const auto blockEnd = std::min (length, block + blockSize);
+
+        for (int offset = block; offset < blockEnd; offset += pieceSize)
+        {
+            std::vector<const float*> pointers;
+
+            for (const auto* channel : channels)
+                pointers.push_back (channel->data() + offset);
+
+            f.engine.process (pointers.data(), std::min (pieceSize, blockEnd - offset), (int) pointers.size());
+        }
+    }
+
+    return f.levels();
+}
+} // namespace
+
+TEST (Engine, ChannelModeChoosesWhatAStereoBlockIsAnalysed)
+{
+    // Different content on the two channels, in 1000-sample blocks. Each mode must measure
+    // exactly what the engine measures of the signal the mode stands for: L+R and Mid today's
+    // stereo analysis; Left, Right and Side that signal fed as a mono block. Side passes through
+    // a 256-sample buffer (an engine prepared for 64-sample blocks), so its reference is fed in
+    // the same pieces.
+    constexpr double rate = 44100.0;
+    constexpr int length = 44100, block = 1000, sidePiece = 256;
+    const auto left = sineSamples (880.0, rate, length);
+    auto right = sineSamples (3520.0, rate, length, 0.5f);
+    const auto quarterTone = sineSamples (880.0, rate, length, 0.25f);
+    std::vector<float> side ((size_t) length);
+
+    for (size_t i = 0; i < right.size(); ++i)
+    {
+        right[i] += quarterTone[i];
+        side[i] = (left[i] - right[i]) * 0.5f;
+    }
+
+    const auto stereo = levelsAfter ({ &left, &right }, block);
+
+    struct Case
+    {
+        ChannelMode mode;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        { ChannelMode::sum, stereo },
+        { ChannelMode::mid, stereo },
+        { ChannelMode::left, levelsAfter ({ &left }, block) },
+        { ChannelMode::right, levelsAfter ({ &right }, block) },
+        { ChannelMode::side, levelsAfter ({ &side }, block, ChannelMode::sum, sidePiece) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto measured = levelsAfter ({ &left, &right }, block, c.mode);
+        EXPECT_EQ (measured, c.expected) << "mode " << (int) c.mode;
+
+        // A mono block is analysed as it is, whatever the mode.
+        EXPECT_EQ (levelsAfter ({ &left }, block, c.mode), levelsAfter ({ &left }, block)) << "mode " << (int) c.mode;
+    }
+
+    // The references differ from each other, so each equality above picks out one mode.
+    for (size_t i = 1; i < std::size (cases); ++i)
+        for (size_t j = i + 1; j < std::size (cases); ++j)
+            EXPECT_NE (cases[i].expected, cases[j].expected) << (int) cases[i].mode << " " << (int) cases[j].mode;
+}
+
+TEST (Engine, LeftOfALeftOnlyToneIsSixDecibelsAboveTheSumAndSideOfEqualChannelsIsSilent)
+{
+    const auto tone = sineSamples (880.0, 44100.0, 22050);
+    const std::vector<float> silence (tone.size(), 0.0f);
+
+    const auto sum = levelsAfter ({ &tone, &silence }, 512);
+    const auto leftOnly = levelsAfter ({ &tone, &silence }, 512, ChannelMode::left);
+    const auto weight = LevelScaling::bandWeight (0);
+    EXPECT_NEAR (LevelScaling::levelToDb (leftOnly[6], weight) - LevelScaling::levelToDb (sum[6], weight), 6.0206f, 0.0001f);
+    EXPECT_NEAR (leftOnly[6], 0.707f, 0.01f);
+
+    for (const auto level : levelsAfter ({ &tone, &tone }, 512, ChannelMode::side))
+        EXPECT_EQ (level, 0.0f);
+
+    for (const auto level : levelsAfter ({ &tone, &silence }, 512, ChannelMode::right))
+        EXPECT_EQ (level, 0.0f);
+}
+
 TEST (Engine, OutOfRangeResolutionsAndRatesStaySafe)
 {
     EngineFixture f (1);
@@ -243,8 +356,8 @@ TEST (EngineWiring, RestoreReappliesTimeResAndLevel)
 TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
 {
     // One thread feeds audio while others set resolution, time and level as a host would,
-    // prepare, restore state and read levels, and this (the message) thread applies the
-    // settings to the engine. Run under ThreadSanitizer in CI.
+    // prepare, save and restore state and read levels, and this (the message) thread applies the
+    // settings to the engine and changes the analysed channel. Run under ThreadSanitizer in CI.
     OstrelAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     std::atomic<bool> stop { false };
@@ -305,8 +418,12 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
         }
     });
 
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3); std::chrono::steady_clock::now() < end;)
+    for (auto [end, i] = std::pair { std::chrono::steady_clock::now() + std::chrono::seconds (3), 0 };
+         std::chrono::steady_clock::now() < end; ++i)
+    {
         p.applyAnalysisSettings();
+        p.setViewSettings ({ 0.0f, 0.0f, (ChannelMode) (i % 5), false });
+    }
 
     stop = true;
 

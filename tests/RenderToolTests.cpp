@@ -8,6 +8,7 @@
 #include "tools/LevelReadingTable.h"
 #include "tools/LevelTableWriter.h"
 #include "tools/OfflineAnalyser.h"
+#include "tools/ReferenceCsv.h"
 #include "tools/RenderOptions.h"
 #include "tools/SpectrogramBuilder.h"
 #include "tools/SpectrogramRenderer.h"
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -1537,129 +1539,6 @@ TEST (RenderTool, FileCutShortWhileReadEndsTheAnalysisThere)
 }
 
 //==============================================================================
-// The graph PNG's texts at the smallest and largest pictures and between: every label whole
-// (inside the graph, not shortened) and apart from every other text, and the texts grow.
-TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
-{
-    struct Size
-    {
-        int width, height;
-    };
-
-    constexpr Size sizes[] = { { 320, 120 }, { 300, 120 }, { 960, 360 }, { 1920, 1080 }, { 3840, 2160 } };
-    float previousHeight = 0.0f;
-
-    for (const auto size : sizes)
-    {
-        const auto scale = GraphImageRenderer::textScaleFor (size.width, size.height);
-        const auto fontHeight = SpectrumGraphComponent::fontHeight * scale;
-        const juce::Font font (fontHeight);
-
-        if (size.width >= 960)
-        {
-            EXPECT_GT (fontHeight, previousHeight) << size.width;
-            previousHeight = fontHeight;
-        }
-
-        for (const bool withTitle : { false, true })
-            for (int resolution = 0; resolution <= BandPlan::maxResolution; ++resolution)
-            {
-                SCOPED_TRACE (juce::String (size.width) + "x" + juce::String (size.height) + " 1/"
-                              + juce::String (BandPlan::bandsPerOctave (resolution)) + (withTitle ? " title" : ""));
-                const auto plan = planAt (resolution, 48000.0);
-                const auto numBands = (int) plan.bands.size();
-                const auto graph = GraphImageRenderer::graphBounds (size.width, size.height, withTitle);
-                const auto layout = SpectrumGraphComponent::computeLayout (numBands, graph.getWidth(), scale);
-                std::vector<juce::Rectangle<float>> ticks;
-                std::vector<SpectrumGraphComponent::TextPlacement> labels;
-                SpectrumGraphComponent::layoutFrequencyAxis (layout, numBands, graph.getWidth(), graph.getHeight(),
-                                                             ticks, labels, { scale, true });
-
-                // Where the glyphs of each text land, as drawText() justifies them in their areas.
-                std::vector<juce::Rectangle<float>> glyphs;
-                const auto place = [&] (const juce::String& text, const SpectrumGraphComponent::TextPlacement& p) {
-                    const auto width = font.getStringWidthFloat (text);
-                    EXPECT_LE (width, p.area.getWidth()) << text << " is shortened";
-                    const auto glyph = p.justification.appliedToRectangle (juce::Rectangle<float> (width, fontHeight), p.area);
-                    EXPECT_GE (glyph.getX(), 0.0f) << text;
-                    EXPECT_LE (glyph.getRight(), (float) graph.getWidth()) << text;
-                    EXPECT_GE (glyph.getY(), 0.0f) << text;
-                    EXPECT_LE (glyph.getBottom(), (float) graph.getHeight()) << text;
-
-                    for (const auto& other : glyphs)
-                        EXPECT_FALSE (glyph.intersects (other)) << text << " overlaps " << other.toString();
-
-                    glyphs.push_back (glyph);
-                };
-
-                ASSERT_FALSE (labels.empty());
-
-                for (const auto& label : labels)
-                    place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
-
-                const auto scaleY = SpectrumGraphComponent::computeLevelScale (0, graph.getHeight());
-                int levelTexts = 0;
-
-                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.pixelsPerDb, scale))
-                    if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
-                    {
-                        place (SpectrumGraphComponent::levelScaleText (text.value), text);
-                        ++levelTexts;
-                    }
-
-                // The level offset's own line is always labelled.
-                EXPECT_GE (levelTexts, 1);
-            }
-    }
-}
-
-// At 300 x 120 the first frequency label used to hang over the left edge, cut;
-// with --title the picture gets a title line above the graph.
-TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
-{
-    OfflineAnalyser analyser ({});
-    analyser.prepare (48000.0, 1);
-    const auto engine = analyser.getEngine();
-
-    const auto plain = GraphImageRenderer::render (engine, 300, 120);
-    const auto titled = GraphImageRenderer::render (engine, 300, 120, "tone.wav");
-    const auto graph = GraphImageRenderer::graphBounds (300, 120);
-    const auto titledGraph = GraphImageRenderer::graphBounds (300, 120, true);
-    ASSERT_GT (titledGraph.getY(), graph.getY());
-
-    const auto brightPixels = [] (const juce::Image& image, juce::Rectangle<int> area) {
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
-
-        return count;
-    };
-
-    const juce::Rectangle<int> titleStrip (0, 0, 300, titledGraph.getY());
-    EXPECT_EQ (brightPixels (plain, titleStrip.withHeight (graph.getY())), 0);
-    EXPECT_GT (brightPixels (titled, titleStrip), 20);
-
-    // The label row's left end holds as many text pixels as "10 Hz" drawn alone: the whole
-    // label and nothing over it (the cut label showed part of its text, with the "-60 dB" of
-    // the level scale drawn across it).
-    juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (alone);
-        g.setColour (juce::Colour (Palette::foreground));
-        g.setFont (SpectrumGraphComponent::fontHeight);
-        g.drawText (SpectrumGraphComponent::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
-                    alone.getBounds().toFloat(), juce::Justification::centred, false);
-    }
-
-    const auto expected = brightPixels (alone, alone.getBounds());
-    ASSERT_GT (expected, 10);
-    const juce::Rectangle<int> labelStart (graph.getX(), graph.getBottom() - 20, 50, 15);
-    EXPECT_NEAR (brightPixels (plain, labelStart), expected, expected / 10);
-}
-
-//==============================================================================
 TEST (ColourMap, GetsLighterFromEndToEndAndMapsTheRangeOntoIt)
 {
     const auto luma = [] (juce::Colour c) {
@@ -1963,4 +1842,412 @@ TEST (LevelReadingTable, ReadmeHoldsWhatTheEngineReads)
 
     EXPECT_LT (highestNoise - lowestNoise, 1.0f);
     EXPECT_NEAR (lowestNoise, -30.0f, 2.5f);
+=======
+TEST (RenderOptions, ReadsAndRefusesTheViewOptions)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* error; ///< empty: accepted
+        ViewSettings view {};
+        const char* inputPath = "song.wav";
+        const char* referencePath = "";
+    };
+
+    const auto forever = ViewSettings::holdForever;
+    const Case cases[] = {
+        // Without a number after it, --peak-hold holds the maximum and leaves the next argument alone.
+        { { "--peak-hold", "song.wav" }, "", { forever } },
+        { { "song.wav", "--peak-hold" }, "", { forever } },
+        { { "--peak-hold", "--tilt", "-3", "song.wav" }, "", { forever, -3.0f } },
+        { { "--peak-hold", "3", "song.wav" }, "", { 3.0f } },
+        { { "song.wav", "--peak-hold=0.5" }, "", { 0.5f } },
+        { { "song.wav", "--peak-hold=max" }, "", { forever } },
+        { { "--", "--peak-hold" }, "", {}, "--peak-hold" },
+        { { "--peak-hold", "0", "song.wav" },
+          "invalid value '0' for --peak-hold: the hold time must be a number of seconds above 0, up to 3600, or 'max'" },
+        { { "--peak-hold", "3601" },
+          "invalid value '3601' for --peak-hold: the hold time must be a number of seconds above 0, up to 3600, or 'max'" },
+        { { "--tilt", "4.5", "song.wav" }, "", { 0.0f, 4.5f } },
+        { { "--tilt=-12.5" }, "invalid value '-12.5' for --tilt: the tilt must be a number from -12 to 12 dB per octave" },
+        { { "--channel", "l", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::left } },
+        { { "--channel=R", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::right } },
+        { { "--channel", "M", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::mid } },
+        { { "--channel", "S", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::side } },
+        { { "--channel", "L+R", "song.wav" }, "", {} },
+        { { "--channel", "LR" }, "invalid value 'LR' for --channel: use L+R, L, R, M or S" },
+        { { "--notes", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::sum, true } },
+        { { "--notes=1", "song.wav" }, "option --notes takes no value" },
+        { { "--reference", "ref.csv", "song.wav" }, "", {}, "song.wav", "ref.csv" },
+        { { "song.wav", "--reference" }, "option --reference needs a value" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = RenderOptions::parse (c.arguments);
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        EXPECT_EQ (parsed.error, c.error);
+
+        if (parsed.ok())
+        {
+            EXPECT_TRUE (parsed.options.view == c.view) << parsed.options.view.peakHoldSeconds << " "
+                                                        << parsed.options.view.tiltDbPerOctave << " "
+                                                        << (int) parsed.options.view.channel;
+            EXPECT_EQ (parsed.options.inputPath, c.inputPath);
+            EXPECT_EQ (parsed.options.referencePath, c.referencePath);
+        }
+    }
 }
+
+namespace
+{
+/** The one-moment CSV a run of the tool writes for the input with the given options. */
+Csv csvOf (const juce::File& input, const juce::File& csvFile, juce::StringArray options)
+{
+    options.addArray ({ input.getFullPathName(), "--csv", csvFile.getFullPathName(), "--no-png", "--quiet" });
+    const auto run = runTool (options);
+    EXPECT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+    return readCsv (csvFile);
+}
+} // namespace
+
+// An 880 Hz tone rising from silence to full scale over 0.5 s, then silence to 1 s, in 10 ms
+// blocks (one measurement interval, one step each): the displayed level is highest at 0.5 s.
+TEST (RenderTool, PeakHoldColumnKeepsTheLevelOfAToneThatStopped)
+{
+    constexpr double rate = 44100.0;
+    TempFolder folder;
+    const auto input = folder / "ramp.wav";
+    auto buffer = sine (1, rate, 1.0, 880.0, 1.0f);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, i < 22050 ? buffer.getSample (0, i) * (float) i / 22050.0f : 0.0f);
+
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, buffer, rate, 32));
+    const auto csvFile = folder / "levels.csv";
+    const int band = nearestBand (planAt (1, rate), 880.0);
+
+    // At 0.5 s the 50 ms average holds the last five 10 ms intervals, of mean amplitude 0.95:
+    // 20 log10 (0.95 / sqrt 2 * sqrt 3) = 1.32 dB.
+    const auto atStop = csvOf (input, csvFile, { "--block", "441", "--at", "0.5" });
+    ASSERT_EQ (atStop.header.size(), 4);
+    const auto peakLevel = toFloat (atStop.rows[(size_t) band][2]);
+    EXPECT_NEAR (peakLevel, 1.32f, 0.1f);
+
+    struct Case
+    {
+        const char* holdOption;
+        float expectedPeak; ///< in the tone's band at 1 s
+    };
+    const Case cases[] = {
+        { "--peak-hold", peakLevel },            // the maximum over the whole analysis
+        { "--peak-hold=0.2", peakLevel - 6.0f }, // held to 0.7 s, then 0.3 s at 20 dB/s
+        { "--peak-hold=0.6", peakLevel },        // still held at 1 s
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.holdOption);
+        const auto held = csvOf (input, csvFile, { "--block", "441", c.holdOption });
+        ASSERT_EQ (held.header.joinIntoString (","), "band,frequency_hz,level_db,rms,peak_db");
+        ASSERT_EQ (held.rows.size(), atStop.rows.size());
+        EXPECT_NEAR (toFloat (held.rows[(size_t) band][4]), c.expectedPeak, 0.0015f);
+
+        // The level itself has fallen to the floor; no peak is below its band's level.
+        EXPECT_EQ (held.rows[(size_t) band][2], "-100.000");
+
+        for (const auto& row : held.rows)
+            EXPECT_GE (toFloat (row[4]), toFloat (row[2])) << row.joinIntoString (",");
+    }
+}
+
+// A tone in the left channel only, and the same tone in both: what each --channel analyses.
+TEST (RenderTool, ChannelChoosesWhatIsAnalysed)
+{
+    constexpr double rate = 44100.0;
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    auto leftOnly = sine (2, rate, 0.5, 880.0, 0.5f);
+    leftOnly.clear (1, 0, leftOnly.getNumSamples());
+    const auto leftFile = folder / "left.wav";
+    const auto bothFile = folder / "both.wav";
+    ASSERT_TRUE (writeAudio (leftFile, wav, leftOnly, rate, 32));
+    ASSERT_TRUE (writeAudio (bothFile, wav, sine (2, rate, 0.5, 880.0, 0.5f), rate, 32));
+
+    const auto csvFile = folder / "levels.csv";
+    const int band = nearestBand (planAt (1, rate), 880.0);
+    const auto sum = toFloat (csvOf (leftFile, csvFile, {}).rows[(size_t) band][2]);
+    EXPECT_NEAR (sum, 20.0f * std::log10 (0.25f / std::sqrt (2.0f) * std::sqrt (3.0f)), 0.1f);
+
+    struct Case
+    {
+        juce::File input;
+        const char* channel;
+        std::optional<float> expected; ///< the tone band's level; none: every band silent
+    };
+    const Case cases[] = {
+        { leftFile, "L", sum + 6.0206f },
+        { leftFile, "M", sum },
+        { leftFile, "S", sum }, // (L - 0) / 2 reads as L+R does
+        { leftFile, "R", std::nullopt },
+        { bothFile, "S", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getFileName() + " --channel " + c.channel);
+        const auto csv = csvOf (c.input, csvFile, { "--channel", c.channel });
+        ASSERT_FALSE (csv.rows.empty());
+
+        if (c.expected)
+            EXPECT_NEAR (toFloat (csv.rows[(size_t) band][2]), *c.expected, 0.0015f);
+        else
+            for (const auto& row : csv.rows)
+                EXPECT_EQ (row[2], "-100.000") << row.joinIntoString (",");
+    }
+}
+
+TEST (RenderTool, TiltAndNotesLeaveTheCsvAsMeasured)
+{
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto input = folder / "mix.wav";
+    ASSERT_TRUE (writeAudio (input, wav, mixture (2, 48000.0, 0.5), 48000.0, 24));
+
+    csvOf (input, folder / "plain.csv", {});
+    csvOf (input, folder / "views.csv", { "--tilt", "3", "--notes" });
+    EXPECT_EQ ((folder / "views.csv").loadFileAsString(), (folder / "plain.csv").loadFileAsString());
+}
+
+// A table the tool wrote is read back as a reference at its own resolution, frequencies and
+// levels, with or without the peak column, and drawn without complaint.
+TEST (RenderTool, ReferenceReadsBackTheTableTheToolWrote)
+{
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto input = folder / "mix.wav";
+    ASSERT_TRUE (writeAudio (input, wav, mixture (2, 22050.0, 0.5), 22050.0, 24));
+
+    for (const auto resolution : { 0, 1, 5, 7 })
+    {
+        for (const auto* peaks : { "", "--peak-hold" })
+        {
+            SCOPED_TRACE (juce::String (resolution) + " " + peaks);
+            const auto table = folder / "table.csv";
+            juce::StringArray options { "--res", juce::String (resolution) };
+
+            if (*peaks != 0)
+                options.add (peaks);
+
+            const auto csv = csvOf (input, table, options);
+            juce::String error;
+            const auto reference = ReferenceCsv::read (table, error);
+            ASSERT_FALSE (reference.empty()) << error;
+            EXPECT_EQ (reference.resolution, resolution);
+            ASSERT_EQ (reference.levelsDb.size(), csv.rows.size());
+
+            for (size_t i = 0; i < csv.rows.size(); ++i)
+            {
+                EXPECT_EQ (reference.frequencies[i], csv.rows[i][1].getDoubleValue());
+                EXPECT_EQ (reference.levelsDb[i], toFloat (csv.rows[i][2]));
+            }
+
+            const auto run = runTool ({ input.getFullPathName(), "--reference", table.getFullPathName(), "--png",
+                                        (folder / "graph.png").getFullPathName(), "--no-csv", "--quiet" });
+            EXPECT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+            EXPECT_TRUE ((folder / "graph.png").existsAsFile());
+        }
+    }
+}
+
+TEST (RenderTool, BadReferenceFilesAreRefused)
+{
+    const juce::String header ("band,frequency_hz,level_db,rms\n");
+
+    auto rows = [] (int count, double ratio, double first = 20.0) {
+        juce::String text;
+
+        for (int i = 0; i < count; ++i)
+            text << i << ',' << juce::String (first * std::pow (ratio, i), 3) << ",-40.000,0.01\n";
+
+        return text;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "empty", "", "it is not a band table written by ostrel-render" },
+        { "series", "time_s,10.913,13.750\n0.010,-40,-41\n", "it is not a band table written by ostrel-render" },
+        { "one band", header + rows (1, 2.0), "it holds 1 band; a reference needs 2 to 2169" },
+        { "too many bands", header + rows (2170, std::pow (2.0, 1.0 / 192.0)), "it holds 2170 bands" },
+        { "a level that is no number", header + "0,31.250,-40,0.01\n1,62.500,abc,0.01\n", "line 3 is not band 1" },
+        { "bands out of order", header + "1,31.250,-40,0.01\n0,62.500,-40,0.01\n", "line 2 is not band 0" },
+        { "a missing cell", header + "0,31.250,-40\n1,62.500,-40,0.01\n", "line 2 is not band 0" },
+        { "a level beyond the limits", header + "0,31.250,-40,0.01\n1,62.500,300,0.01\n", "line 3 has a level outside" },
+        { "descending frequencies", header + rows (5, 0.5, 1000.0), "do not ascend" },
+        { "a spacing of no resolution", header + rows (5, std::pow (2.0, 1.0 / 5.0)), "do not ascend" },
+        { "frequencies that do not all ascend", header + "0,31.250,-40,0.01\n1,20.000,-40,0.01\n2,125.000,-40,0.01\n",
+          "must ascend" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_TRUE (ReferenceCsv::parse (c.text, error).empty()) << c.name;
+        EXPECT_TRUE (error.contains (c.error)) << c.name << ": " << error;
+    }
+
+    // The tool names the file and the reason, exits with 1 and writes nothing.
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto input = folder / "tone.wav";
+    ASSERT_TRUE (writeAudio (input, wav, sine (1, 44100.0, 0.2, 880.0, 0.5f), 44100.0, 16));
+
+    for (const auto* name : { "missing.csv", "series.csv" })
+    {
+        SCOPED_TRACE (name);
+        const auto reference = folder / name;
+
+        if (juce::String (name) == "series.csv")
+            ASSERT_TRUE (reference.replaceWithText ("time_s,10.913\n0.010,-40\n"));
+
+        const auto out = folder / "out";
+        const auto run = runTool ({ input.getFullPathName(), "--reference", reference.getFullPathName(), "--out-dir",
+                                    out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1);
+        ASSERT_EQ (run.errorLines.size(), 1) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.errorLines[0].startsWith ("ostrel-render: error: cannot use '" + reference.getFullPathName()
+                                                   + "' as the reference: "))
+            << run.errorLines[0];
+        EXPECT_FALSE (out.exists());
+    }
+// The graph PNG's texts at the smallest and largest pictures and between: every label whole
+// (inside the graph, not shortened) and apart from every other text, and the texts grow.
+TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
+{
+    struct Size
+    {
+        int width, height;
+    };
+
+    constexpr Size sizes[] = { { 320, 120 }, { 300, 120 }, { 960, 360 }, { 1920, 1080 }, { 3840, 2160 } };
+    float previousHeight = 0.0f;
+
+    for (const auto size : sizes)
+    {
+        const auto scale = GraphImageRenderer::textScaleFor (size.width, size.height);
+        const auto fontHeight = SpectrumGraphComponent::fontHeight * scale;
+        const juce::Font font (fontHeight);
+
+        if (size.width >= 960)
+        {
+            EXPECT_GT (fontHeight, previousHeight) << size.width;
+            previousHeight = fontHeight;
+        }
+
+        for (const bool withTitle : { false, true })
+            for (int resolution = 0; resolution <= BandPlan::maxResolution; ++resolution)
+            {
+                SCOPED_TRACE (juce::String (size.width) + "x" + juce::String (size.height) + " 1/"
+                              + juce::String (BandPlan::bandsPerOctave (resolution)) + (withTitle ? " title" : ""));
+                const auto plan = planAt (resolution, 48000.0);
+                const auto numBands = (int) plan.bands.size();
+                const auto graph = GraphImageRenderer::graphBounds (size.width, size.height, withTitle);
+                const auto layout = SpectrumGraphComponent::computeLayout (numBands, graph.getWidth(), scale);
+                std::vector<juce::Rectangle<float>> ticks;
+                std::vector<SpectrumGraphComponent::TextPlacement> labels;
+                SpectrumGraphComponent::layoutFrequencyAxis (layout, numBands, graph.getWidth(), graph.getHeight(),
+                                                             ticks, labels, { scale, true });
+
+                // Where the glyphs of each text land, as drawText() justifies them in their areas.
+                std::vector<juce::Rectangle<float>> glyphs;
+                const auto place = [&] (const juce::String& text, const SpectrumGraphComponent::TextPlacement& p) {
+                    const auto width = font.getStringWidthFloat (text);
+                    EXPECT_LE (width, p.area.getWidth()) << text << " is shortened";
+                    const auto glyph = p.justification.appliedToRectangle (juce::Rectangle<float> (width, fontHeight), p.area);
+                    EXPECT_GE (glyph.getX(), 0.0f) << text;
+                    EXPECT_LE (glyph.getRight(), (float) graph.getWidth()) << text;
+                    EXPECT_GE (glyph.getY(), 0.0f) << text;
+                    EXPECT_LE (glyph.getBottom(), (float) graph.getHeight()) << text;
+
+                    for (const auto& other : glyphs)
+                        EXPECT_FALSE (glyph.intersects (other)) << text << " overlaps " << other.toString();
+
+                    glyphs.push_back (glyph);
+                };
+
+                ASSERT_FALSE (labels.empty());
+
+                for (const auto& label : labels)
+                    place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
+
+                const auto scaleY = SpectrumGraphComponent::computeLevelScale (0, graph.getHeight());
+                int levelTexts = 0;
+
+                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.pixelsPerDb, scale))
+                    if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
+                    {
+                        place (SpectrumGraphComponent::levelScaleText (text.value), text);
+                        ++levelTexts;
+                    }
+
+                // The level offset's own line is always labelled.
+                EXPECT_GE (levelTexts, 1);
+            }
+    }
+}
+
+// At 300 x 120 the first frequency label used to hang over the left edge, cut;
+// with --title the picture gets a title line above the graph.
+TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
+{
+    OfflineAnalyser analyser ({});
+    analyser.prepare (48000.0, 1);
+    const auto engine = analyser.getEngine();
+
+    const auto plain = GraphImageRenderer::render (engine, 300, 120);
+    GraphImageRenderer::Views withTitle;
+    withTitle.title = "tone.wav";
+    const auto titled = GraphImageRenderer::render (engine, 300, 120, withTitle);
+    const auto graph = GraphImageRenderer::graphBounds (300, 120);
+    const auto titledGraph = GraphImageRenderer::graphBounds (300, 120, true);
+    ASSERT_GT (titledGraph.getY(), graph.getY());
+
+    const auto brightPixels = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return count;
+    };
+
+    const juce::Rectangle<int> titleStrip (0, 0, 300, titledGraph.getY());
+    EXPECT_EQ (brightPixels (plain, titleStrip.withHeight (graph.getY())), 0);
+    EXPECT_GT (brightPixels (titled, titleStrip), 20);
+
+    // The label row's left end holds as many text pixels as "10 Hz" drawn alone: the whole
+    // label and nothing over it (the cut label showed part of its text, with the "-60 dB" of
+    // the level scale drawn across it).
+    juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (alone);
+        g.setColour (juce::Colour (Palette::foreground));
+        g.setFont (SpectrumGraphComponent::fontHeight);
+        g.drawText (SpectrumGraphComponent::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
+                    alone.getBounds().toFloat(), juce::Justification::centred, false);
+    }
+
+    const auto expected = brightPixels (alone, alone.getBounds());
+    ASSERT_GT (expected, 10);
+    const juce::Rectangle<int> labelStart (graph.getX(), graph.getBottom() - 20, 50, 15);
+    EXPECT_NEAR (brightPixels (plain, labelStart), expected, expected / 10);
+}
+
+//=======================================================================}

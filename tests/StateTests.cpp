@@ -1,8 +1,12 @@
 #include "plugin/OstrelAudioProcessor.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
+#include "plugin/ViewStateXml.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -114,9 +118,54 @@ struct RestoreCase
     const char* name;
     std::function<juce::MemoryBlock()> makeBlob;
     ParameterValues expected;
+    ViewSettings view {}; ///< the views expected afterwards (a blob without them: the defaults)
+    ReferenceCurve reference {};
 };
 
 static const ParameterValues moved { 120.0f, 5.0f, -7.0f, 0.0f, 0.0f };
+static const ViewSettings movedView { 3.0f, 1.5f, ChannelMode::left, true };
+static const ReferenceCurve movedReference { 2, { 100.0, 200.0 }, { -20.0f, -30.5f } };
+
+// A state with "res" at 3 and the given view element.
+static juce::MemoryBlock withViews (const juce::String& views)
+{
+    return blobFromText (R"(<OstrelSettings><PARAM id="res" value="3"/>)" + views + "</OstrelSettings>");
+}
+
+static const ParameterValues resThree { 50.0f, 3.0f, 0.0f, 1.0f, 1.0f };
+
+// What the cases of a dropped reference keep: channel="1".
+static const ViewSettings leftChannel { 0.0f, 0.0f, ChannelMode::left, false };
+
+// A reference element's attributes with count values: frequencies from 20 Hz up in steps of
+// 1.5, levels from -10 dB down in steps of 1/32.
+static juce::String referenceAttributes (int count, int resolution = 7)
+{
+    juce::StringArray frequencies, levels;
+
+    for (int i = 0; i < count; ++i)
+    {
+        frequencies.add (juce::String (20.0 + 1.5 * i, 1));
+        levels.add (juce::String (-10.0 - 0.03125 * i, 5));
+    }
+
+    return " refres=\"" + juce::String (resolution) + "\" reffreqs=\"" + frequencies.joinIntoString (" ") + "\" reflevels=\""
+           + levels.joinIntoString (" ") + "\"";
+}
+
+static ReferenceCurve referenceOf (int count, int resolution = 7)
+{
+    ReferenceCurve reference;
+    reference.resolution = resolution;
+
+    for (int i = 0; i < count; ++i)
+    {
+        reference.frequencies.push_back (20.0 + 1.5 * i);
+        reference.levelsDb.push_back (-10.0f - 0.03125f * (float) i);
+    }
+
+    return reference;
+}
 
 static const std::vector<RestoreCase> restoreCases = {
     { "lower-case root restores",
@@ -159,58 +208,120 @@ static const std::vector<RestoreCase> restoreCases = {
           return blob;
       },
       { 70.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
-    { "empty blob changes nothing", [] { return juce::MemoryBlock(); }, moved },
-    { "eight bytes change nothing", [] { return juce::MemoryBlock (8, true); }, moved },
+    { "empty blob changes nothing", [] { return juce::MemoryBlock(); }, moved, movedView, movedReference },
+    { "eight bytes change nothing", [] { return juce::MemoryBlock (8, true); }, moved, movedView, movedReference },
     { "wrong magic changes nothing",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)", 0x12345678); },
-      moved },
+      moved, movedView, movedReference },
     { "n of zero changes nothing",
       [] {
           auto blob = blobFromText ("<OstrelSettings/>");
           std::memset (static_cast<char*> (blob.getData()) + 4, 0, 4);
           return blob;
       },
-      moved },
+      moved, movedView, movedReference },
     { "negative n changes nothing",
       [] {
           auto blob = blobFromText ("<OstrelSettings/>");
           std::memset (static_cast<char*> (blob.getData()) + 4, 0xff, 4);
           return blob;
       },
-      moved },
-    { "another root name changes nothing", [] { return blobFromText (R"(<Other><PARAM id="time" value="70"/></Other>)"); }, moved },
-    { "malformed XML changes nothing", [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="70")"); }, moved },
+      moved, movedView, movedReference },
+    { "another root name changes nothing", [] { return blobFromText (R"(<Other><PARAM id="time" value="70"/></Other>)"); }, moved, movedView, movedReference },
+    { "malformed XML changes nothing", [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="70")"); }, moved, movedView, movedReference },
     { "invalid UTF-8 changes nothing",
       [] { return blobFromText (juce::String::fromUTF8 ("<OstrelSettings><PARAM id=\"time\" value=\"70\"/></OstrelSettings>") + "\xff\xfe"); },
-      moved },
+      moved, movedView, movedReference },
     { "a document type changes nothing",
       [] { return blobFromText (R"(<!DOCTYPE a [<!ENTITY x "y">]><OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)"); },
-      moved },
+      moved, movedView, movedReference },
     { "a repeated value attribute changes nothing",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/><PARAM id="res" value="x" value="nan"/></OstrelSettings>)"); },
-      moved },
+      moved, movedView, movedReference },
     { "a repeated value after a valid one changes nothing",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="res" value="3" value="inf"/></OstrelSettings>)"); },
-      moved },
+      moved, movedView, movedReference },
     { "a repeated value with an over-long exponent changes nothing",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="1" value="53.e6666666666666666666666666666666660"/></OstrelSettings>)"); },
-      moved },
+      moved, movedView, movedReference },
     { "a repeated id changes nothing",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" id="res" value="3"/></OstrelSettings>)"); },
-      moved },
+      moved, movedView, movedReference },
     { "a prefixed value attribute changes nothing",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="res" base64:value="AAAA"/><PARAM id="time" value="70"/></OstrelSettings>)"); },
-      moved },
+      moved, movedView, movedReference },
     { "a prefixed element changes nothing",
       [] { return blobFromText (R"(<OstrelSettings><x:PARAM id="time" value="70"/></OstrelSettings>)"); },
-      moved },
+      moved, movedView, movedReference },
     { "deep nesting changes nothing",
       [] {
           juce::String text ("<OstrelSettings>");
           for (int i = 0; i < 100000; ++i) text << "<a>";
           return blobFromText (text);
       },
-      moved },
+      moved, movedView, movedReference },
+    { "a view element restores every view",
+      [] { return withViews (R"(<VIEW hold="3" tilt="-3" channel="4" notes="1" refres="1" reffreqs="31.5 63 125.25" reflevels="-40 -35.5 -100"/>)"); },
+      resThree,
+      { 3.0f, -3.0f, ChannelMode::side, true },
+      { 1, { 31.5, 63.0, 125.25 }, { -40.0f, -35.5f, -100.0f } } },
+    { "views are held to their limits",
+      [] { return withViews (R"(<VIEW hold="1000" tilt="-40" channel="2"/>)"); },
+      resThree,
+      { 60.0f, -12.0f, ChannelMode::right, false } },
+    { "a hold of -1 lasts until reset",
+      [] { return withViews (R"(<VIEW hold="-1" tilt="1e300"/>)"); },
+      resThree,
+      { ViewSettings::holdForever, 12.0f, ChannelMode::sum, false } },
+    { "a hold below a second is a second",
+      [] { return withViews (R"(<VIEW hold="0.25" channel="3"/>)"); },
+      resThree,
+      { 1.0f, 0.0f, ChannelMode::mid, false } },
+    { "views that are not plain numbers or not allowed give the defaults",
+      [] { return withViews (R"(<VIEW hold="inf" tilt="nan" channel="5" notes="2"/>)"); },
+      resThree },
+    { "fractional or negative choices give the defaults",
+      [] { return withViews (R"(<VIEW hold="-2" tilt="0x3" channel="1.5" notes="-1"/>)"); },
+      resThree },
+    { "the last view element counts",
+      [] { return withViews (R"(<VIEW channel="1" notes="1"/><VIEW channel="3"/>)"); },
+      resThree,
+      { 0.0f, 0.0f, ChannelMode::mid, false } },
+    { "a reference of the largest size is kept",
+      [] { return withViews ("<VIEW" + referenceAttributes (ReferenceCurve::maxValues) + "/>"); },
+      resThree,
+      {},
+      referenceOf (ReferenceCurve::maxValues) },
+    { "a reference over the largest size is dropped",
+      [] { return withViews ("<VIEW channel=\"1\"" + referenceAttributes (ReferenceCurve::maxValues + 1) + "/>"); },
+      resThree, leftChannel },
+    { "a reference with frequencies not ascending is dropped, the rest kept",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63 63" reflevels="-40 -35 -30"/>)"); },
+      resThree, leftChannel },
+    { "a reference with a frequency of zero is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="0 63" reflevels="-40 -35"/>)"); },
+      resThree, leftChannel },
+    { "a reference with more levels than frequencies is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63" reflevels="-40 -35 -30"/>)"); },
+      resThree, leftChannel },
+    { "a reference with a level that is not a plain number is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63" reflevels="-40 nan"/>)"); },
+      resThree, leftChannel },
+    { "a reference with two spaces between numbers is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5  63" reflevels="-40 -35"/>)"); },
+      resThree, leftChannel },
+    { "a reference with a level beyond its limits is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63" reflevels="-40 1e30"/>)"); },
+      resThree, leftChannel },
+    { "a reference with a level below the floor is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63" reflevels="-40 -100.5"/>)"); },
+      resThree, leftChannel },
+    { "a reference with a resolution out of the table is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="8" reffreqs="31.5 63" reflevels="-40 -35"/>)"); },
+      resThree, leftChannel },
+    { "a reference without levels is dropped",
+      [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63"/>)"); },
+      resThree, leftChannel },
 };
 
 class StateRestore : public testing::TestWithParam<RestoreCase>
@@ -225,14 +336,19 @@ TEST_P (StateRestore, LeavesTheExpectedValues)
     setValue (p, "level", moved.level);
     setValue (p, "showsettings", moved.showSettings);
     setValue (p, "showlogo", moved.showLogo);
+    p.setViewSettings (movedView);
+    p.setReferenceCurve (movedReference);
 
     restore (p, GetParam().makeBlob());
     expectValues (p, GetParam().expected);
+    EXPECT_TRUE (p.getViewSettings() == GetParam().view);
+    EXPECT_TRUE (p.getReferenceCurve() == GetParam().reference);
 
-    // Accepted or not, the engine follows the parameters afterwards.
+    // Accepted or not, the engine follows the parameters and the channel afterwards.
     const auto values = valuesOf (p);
     EXPECT_EQ (p.getEngine()->getResolution(), (int) values.res);
     EXPECT_EQ (p.getEngine()->getLevelOffset(), (int) values.level);
+    EXPECT_EQ (p.getEngine()->getChannelMode(), GetParam().view.channel);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateRestore, testing::ValuesIn (restoreCases),
@@ -377,4 +493,142 @@ TEST (StateBlob, SaveAfterAnIrregularRestoreIsInTheUsualFormAgain)
             EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), valueOf (p, parameterSpecs[i].id)) << state;
         }
     }
+}
+
+namespace
+{
+juce::MemoryBlock savedState (OstrelAudioProcessor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    return blob;
+}
+
+/** A reference as the display captures it: the band frequencies of a real plan and levels
+    with every bit of a float in use. */
+ReferenceCurve capturedReference (int resolution, double sampleRate)
+{
+    BandPlan plan;
+    plan.resolution = resolution;
+    plan.build (sampleRate);
+    ReferenceCurve reference;
+    reference.resolution = resolution;
+    juce::Random random (7);
+
+    for (const auto& band : plan.bands)
+    {
+        reference.frequencies.push_back (band.frequency);
+        reference.levelsDb.push_back (-100.0f + 110.0f * random.nextFloat());
+    }
+
+    return reference;
+}
+} // namespace
+
+TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
+{
+    OstrelAudioProcessor fresh;
+    const auto defaultBlob = savedState (fresh);
+
+    struct Case
+    {
+        ViewSettings view;
+        ReferenceCurve reference;
+    };
+    const Case cases[] = {
+        { { ViewSettings::holdForever, 0.0f, ChannelMode::sum, false }, {} },
+        { { 10.0f, 4.5f, ChannelMode::side, true }, {} },
+        { { 0.0f, -3.0f, ChannelMode::mid, false }, capturedReference (7, 44100.0) },
+        { {}, capturedReference (1, 22050.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        OstrelAudioProcessor a;
+        a.setViewSettings (c.view);
+        a.setReferenceCurve (c.reference);
+        const auto blob = savedState (a);
+
+        // Five PARAMs as before, then the one view element.
+        const auto xml = StateBlob::read (blob.getData(), (int) blob.getSize());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_EQ (xml->getNumChildElements(), (int) std::size (parameterSpecs) + 1);
+        EXPECT_EQ (xml->getChildElement ((int) std::size (parameterSpecs))->getTagName(), ViewStateXml::tagName);
+
+        OstrelAudioProcessor b;
+        restore (b, blob);
+        EXPECT_TRUE (b.getViewSettings() == c.view) << (int) c.view.channel;
+        EXPECT_TRUE (b.getReferenceCurve() == c.reference) << c.reference.levelsDb.size();
+        EXPECT_EQ (savedState (b), blob);
+
+        // Back at the defaults, the state is byte for byte what it was before views existed.
+        a.setViewSettings ({});
+        a.setReferenceCurve ({});
+        EXPECT_EQ (savedState (a), defaultBlob);
+    }
+}
+
+TEST (StateViews, OldStatesAndOldReadersKeepWhatTheyHad)
+{
+    // old -> new -> old: a state without views, as earlier versions wrote it, is saved again
+    // byte for byte (its PARAM values have the form this version writes).
+    const auto oldBlob = blobFromText (R"(<OstrelSettings><PARAM id="time" value="230.0"/><PARAM id="res" value="6.0"/><PARAM id="level" value="-12.5"/><PARAM id="showsettings" value="0.0"/><PARAM id="showlogo" value="1.0"/></OstrelSettings>)");
+    OstrelAudioProcessor p;
+    p.setViewSettings (movedView);
+    p.setReferenceCurve (movedReference);
+    restore (p, oldBlob);
+    EXPECT_EQ (savedState (p), oldBlob);
+
+    // new -> old: earlier versions read only children with a parameter's id, so the view
+    // element (which has none) leaves them the same parameters as the blob without it.
+    p.setViewSettings (movedView);
+    const auto newBlob = savedState (p);
+    auto xml = StateBlob::read (newBlob.getData(), (int) newBlob.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* views = xml->getChildByName (ViewStateXml::tagName);
+    ASSERT_NE (views, nullptr);
+    EXPECT_FALSE (views->hasAttribute ("id"));
+    EXPECT_EQ (views->getNumChildElements(), 0);
+    xml->removeChildElement (xml->getChildByName (ViewStateXml::tagName), true);
+    juce::MemoryBlock withoutViews;
+    StateBlob::write (*xml, withoutViews);
+    EXPECT_EQ (withoutViews, oldBlob);
+}
+
+TEST (StateViews, ARestoreTellsTheViewsAndTheEngineOnTheMessageThread)
+{
+    struct Counter : juce::ChangeListener
+    {
+        int count = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    };
+
+    OstrelAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    Counter counter;
+    p.viewChanges.addChangeListener (&counter);
+
+    restore (p, withViews (R"(<VIEW channel="4" tilt="3"/>)"));
+    EXPECT_EQ (p.getEngine()->getChannelMode(), ChannelMode::side);
+    runMessages (50);
+    EXPECT_EQ (counter.count, 1);
+
+    // From a host's thread, the restored views wait for the message thread's timer.
+    std::thread host ([&p] { restore (p, withViews (R"(<VIEW channel="2"/>)")); });
+    host.join();
+    EXPECT_EQ (p.getViewSettings().channel, ChannelMode::side);
+
+    for (int i = 0; i < 50 && p.getViewSettings().channel != ChannelMode::right; ++i)
+        runMessages (OstrelAudioProcessor::settingsPollMs);
+
+    EXPECT_EQ (p.getViewSettings().channel, ChannelMode::right);
+    EXPECT_EQ (p.getViewSettings().tiltDbPerOctave, 0.0f);
+    EXPECT_EQ (p.getEngine()->getChannelMode(), ChannelMode::right);
+    runMessages (50);
+    EXPECT_EQ (counter.count, 2);
+
+    // A view changed by a control reaches the engine too.
+    p.setViewSettings ({ 0.0f, 0.0f, ChannelMode::left, false });
+    EXPECT_EQ (p.getEngine()->getChannelMode(), ChannelMode::left);
+    p.viewChanges.removeChangeListener (&counter);
 }

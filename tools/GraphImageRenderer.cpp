@@ -35,7 +35,7 @@ void GraphImageRenderer::drawTitle (juce::Graphics& g, const juce::String& title
 }
 
 juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height,
-                                        const juce::String& title)
+                                        const Views& views)
 {
     width = std::max (width, 2 * margin + 2);
     height = std::max (height, 2 * margin + 2);
@@ -48,17 +48,23 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcess
 
     {
         SpectrumGraphComponent graph (engine, engine->getNumBands());
-        graph.setBounds (graphBounds (width, height, title.isNotEmpty()));
+        graph.setBounds (graphBounds (width, height, views.title.isNotEmpty()));
         graph.setTextStyle ({ textScale, true });
+        graph.setViewSettings (views.settings);
+        graph.setReferenceCurve (views.reference);
 
-        // What the display's timer does every 5 ms: copy the engine's levels and changes.
+        // What the display's timer does every 5 ms: copy the engine's levels and changes. The
+        // peaks of the whole analysis then replace whatever that one tick held.
         graph.timerCallback();
+
+        if (! views.peaksDb.empty())
+            graph.setPeaks (views.peaksDb);
 
         juce::Graphics g (image);
         g.fillAll (juce::Colour (Palette::background));
 
-        if (title.isNotEmpty())
-            drawTitle (g, title, { margin, margin, width - 2 * margin, height }, textScale);
+        if (views.title.isNotEmpty())
+            drawTitle (g, views.title, { margin, margin, width - 2 * margin, height }, textScale);
 
         g.setOrigin (graph.getPosition());
         g.reduceClipRegion (graph.getLocalBounds());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EQOptimizedProcessor.h"
+#include "engine/ViewSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,11 +24,20 @@ public:
     /** The editor's gap between the window edge and the graph, in pixels. */
     static constexpr int margin = 4;
 
+    /** What the graph draws beyond the bars; the defaults draw nothing more. */
+    struct Views
+    {
+        ViewSettings settings;
+        ReferenceCurve reference;
+        std::vector<float> peaksDb; ///< held peaks, one per band; empty: none
+        juce::String title;         ///< non-empty: a line of text above the graph
+    };
+
     /** The window picture at width x height pixels (each at least 2 * margin + 2) with the
-        levels the display would copy from the engine now; a non-empty title adds a line of
-        text above the graph. */
+        levels the display would copy from the engine now, and the views; a non-empty title
+        adds a line of text above the graph. */
     static juce::Image render (std::shared_ptr<const EQOptimizedProcessor> engine, int width, int height,
-                               const juce::String& title = {});
+                               const Views& views = {});
 
     /** Where render() puts the graph inside an image of that size, with or without a title. */
     static juce::Rectangle<int> graphBounds (int width, int height, bool withTitle = false) noexcept;

@@ -54,15 +54,23 @@ float LevelTableWriter::displayedDb (float level, int resolution) noexcept
     return LevelScaling::levelToDb (level, LevelScaling::bandWeight (resolution));
 }
 
-bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels)
+bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
+                                    const std::vector<float>& peaksDb)
 {
-    juce::String text ("band,frequency_hz,level_db,rms\n");
+    const bool withPeaks = ! peaksDb.empty();
+    juce::String text (levelColumns);
+    text << (withPeaks ? juce::String (",") + peakColumn : juce::String()) << '\n';
 
     for (size_t i = 0; i < plan.bands.size(); ++i)
     {
         const auto level = levelAt (levels, i);
         text << (int) i << ',' << fixed (plan.bands[i].frequency, frequencyDecimals) << ','
-             << fixed (displayedDb (level, plan.resolution), dbDecimals) << ',' << exact (level) << '\n';
+             << fixed (displayedDb (level, plan.resolution), dbDecimals) << ',' << exact (level);
+
+        if (withPeaks)
+            text << ',' << fixed (i < peaksDb.size() ? peaksDb[i] : LevelScaling::floorDb, dbDecimals);
+
+        text << '\n';
     }
 
     return stream.writeText (text, false, false, nullptr);

@@ -10,7 +10,8 @@
     Formats band levels as CSV: comma-separated, '.' as the decimal point whatever the process
     locale, one header line, '\n' line ends.
 
-    One moment: one row per band, "band,frequency_hz,level_db,rms".
+    One moment: one row per band, "band,frequency_hz,level_db,rms", and ",peak_db" at the end
+    when peaks are given.
     A time series: one row per moment, "time_s" and then one column per band headed by the
     band's centre frequency in Hz, each cell the level in dB or the linear RMS.
 
@@ -20,9 +21,18 @@
 class LevelTableWriter
 {
 public:
+    /** The header of the one-moment table, without the peak column. */
+    static constexpr const char* levelColumns = "band,frequency_hz,level_db,rms";
+
+    /** The name of the peak column, last in the one-moment table when there are peaks. */
+    static constexpr const char* peakColumn = "peak_db";
+
     /** Writes the one-moment table for the plan's bands; levels holds one linear RMS level per
-        band (missing ones count as 0). Returns false if the stream failed. */
-    static bool writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels);
+        band (missing ones count as 0). With peaks (held levels in dB, one per band; missing ones
+        count as the floor) a peak_db column follows the others. Returns false if the stream
+        failed. */
+    static bool writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
+                             const std::vector<float>& peaksDb = {});
 
     /** Writes the time series' header line. Returns false if the stream failed. */
     static bool writeSeriesHeader (juce::OutputStream& stream, const BandPlan& plan);

@@ -23,6 +23,11 @@ OfflineAnalyser::OfflineAnalyser (const Settings& settingsToUse)
     // The processor's own route to the engine; on the message thread the parameters have
     // already taken it, elsewhere nothing would wait for the processor's timer.
     processor.applyAnalysisSettings();
+
+    // The channel is a view of the processor's, handed to the engine as the graph's menu does.
+    auto view = processor.getViewSettings();
+    view.channel = settings.channel;
+    processor.setViewSettings (view);
 }
 
 OfflineAnalyser::~OfflineAnalyser() = default;

@@ -23,10 +23,11 @@ public:
     /** The plug-in parameters the analysis uses, plus the host's block size. */
     struct Settings
     {
-        int resolution = 1;         ///< index 0..7
-        float averagingMs = 50.0f;  ///< "time"
-        float levelOffsetDb = 0.0f; ///< "level"; the plug-in keeps it in whole dB
-        int blockSize = 512;        ///< samples per processBlock call, at least 1
+        int resolution = 1;                     ///< index 0..7
+        float averagingMs = 50.0f;              ///< "time"
+        float levelOffsetDb = 0.0f;             ///< "level"; the plug-in keeps it in whole dB
+        int blockSize = 512;                    ///< samples per processBlock call, at least 1
+        ChannelMode channel = ChannelMode::sum; ///< what is analysed of a stereo file
     };
 
     /** Called after the first block that ends at or past each multiple of the step, with that

@@ -2,6 +2,7 @@
 
 #include "engine/BandPlan.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/ViewStateXml.h"
 #include "tools/AudioFileInput.h"
 #include "tools/SpectrogramRenderer.h"
 
@@ -164,6 +165,7 @@ namespace
 enum class Group
 {
     analysis,
+    views,
     output
 };
 
@@ -202,7 +204,15 @@ struct OptionDescriptor
     /** Stores any other option's value; returns why the value is refused, or nothing. A flag
         gets no value. */
     std::function<juce::String (RenderOptions&, const juce::String&)> apply {};
+
+    /** For an option whose value may be left out: the value it gets when no number follows it. */
+    const char* valueWhenBare = nullptr;
 };
+
+constexpr double maxPeakHoldSeconds = 3600.0;
+
+/** The spellings of --channel, in ChannelMode's order. */
+constexpr const char* channelNames[] = { "L+R", "L", "R", "M", "S" };
 
 juce::String resolutionList()
 {
@@ -277,6 +287,62 @@ const std::vector<OptionDescriptor>& optionTable()
               return o.atSeconds >= 0.0 ? juce::String()
                                         : "give a time in seconds (12.5), as minutes:seconds (1:30), or 'end'";
           } },
+
+        { { "--peak-hold" }, "[SECONDS]", Group::views, Kind::text,
+          "Peak hold: a short line over each bar at the highest level it reached. Without a value (or with "
+          "'max'), the highest over the whole analysis; with a hold time in seconds (above 0, up to 3600), each "
+          "peak is held that long and then falls at 20 dB/s, as in the plug-in. The one-moment CSV gains a "
+          "peak_db column at the end of each row. Default: off.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              if (value.trim().equalsIgnoreCase ("max"))
+              {
+                  o.view.peakHoldSeconds = ViewSettings::holdForever;
+                  return juce::String();
+              }
+
+              const auto seconds = readNumber (value);
+
+              if (! seconds || ! (*seconds > 0.0) || *seconds > maxPeakHoldSeconds)
+                  return juce::String ("the hold time must be a number of seconds above 0, up to 3600, or 'max'");
+
+              o.view.peakHoldSeconds = (float) *seconds;
+              return juce::String();
+          },
+          "max" },
+        { { "--tilt" }, "DB", Group::views, Kind::number,
+          "Tilt in dB per octave, {range}, pivoting at 1 kHz, added to the bars drawn: +3 makes a mix that "
+          "falls by 3 dB per octave read flat, -3 makes white noise read flat. The CSV levels stay as measured. "
+          "Default: 0.",
+          { "the tilt", -ViewStateXml::maxTiltDbPerOctave, ViewStateXml::maxTiltDbPerOctave, " dB per octave", false },
+          [] (RenderOptions& o, double dB) { o.view.tiltDbPerOctave = (float) dB; } },
+        { { "--channel" }, "C", Group::views, Kind::text,
+          "What is analysed of a stereo input: L+R (default, both channels averaged), L, R, M (mid: the same as "
+          "L+R) or S (side: half the difference of the channels). A mono input is analysed as it is.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              for (int mode = 0; mode < (int) std::size (channelNames); ++mode)
+              {
+                  if (value.trim().equalsIgnoreCase (channelNames[mode]))
+                  {
+                      o.view.channel = (ChannelMode) mode;
+                      return juce::String();
+                  }
+              }
+
+              return juce::String ("use L+R, L, R, M or S");
+          } },
+        { { "--notes" }, "", Group::views, Kind::flag,
+          "Note names, as set in the plug-in: they appear only in its hover read-out, which a picture does not "
+          "have, so the PNG and the CSV are the same with or without it.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String&) {
+              o.view.noteNames = true;
+              return juce::String();
+          } },
+        { { "--reference" }, "CSV", Group::views, Kind::path,
+          "Draws the levels of a one-moment CSV this tool wrote as the reference outline behind the bars.",
+          {}, {}, setsPath (&RenderOptions::referencePath) },
 
         { { "-o", "--out-dir" }, "DIR", Group::output, Kind::path,
           "Folder for the outputs that are not given a path of their own; it is created if missing. Default: the "
@@ -453,11 +519,33 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
         }
     }
 
+    // An option whose value may be left out takes the next argument only if that is a number;
+    // otherwise it is given its bare value, so that "--peak-hold song.wav" leaves the input alone.
+    juce::StringArray given;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        given.add (arguments[i]);
+
+        if (arguments[i] == "--")
+        {
+            given.addArray (arguments, i + 1);
+            break;
+        }
+
+        for (const auto& option : optionTable())
+            if (option.valueWhenBare != nullptr
+                && std::any_of (option.names.begin(), option.names.end(),
+                                [&] (const char* name) { return arguments[i] == name; })
+                && ! (i + 1 < arguments.size() && readNumber (arguments[i + 1])))
+                given.set (given.size() - 1, arguments[i] + "=" + option.valueWhenBare);
+    }
+
     // CLI11 reads the arguments from the back.
     std::vector<std::string> reversed;
 
-    for (int i = arguments.size(); --i >= 0;)
-        reversed.push_back (arguments[i].toStdString());
+    for (int i = given.size(); --i >= 0;)
+        reversed.push_back (given[i].toStdString());
 
     auto fail = [&result] (const juce::String& message) {
         result.error = message;
@@ -585,6 +673,9 @@ INPUT
 Analysis settings (the plug-in's parameters)
 )" + optionList (Group::analysis)
            + R"(
+Views (as the plug-in's graph menu sets them; without them the outputs are as before)
+)" + optionList (Group::views)
+           + R"(
 Output
 )" + optionList (Group::output)
            + R"(
@@ -601,6 +692,8 @@ The CSV (comma-separated, '.' as decimal point, one header line)
   band is the band's index, frequency_hz its centre frequency, rms the band's linear RMS
   level as the analyser measures it (in sample units: full-scale samples are +-1), and
   level_db what the display shows: 20 * log10(rms * sqrt(bands per octave)), at least -100.
+  With --peak-hold, a last column peak_db holds each band's held peak in dB at that moment,
+  from the displayed levels after every step (--step, default 10 ms) and at the end.
   With --series, one row per step and one column per band (spreadsheet and pandas friendly):
       time_s,10.913,13.750,...,17739.690
       0.010667,-46.753,-45.170,...

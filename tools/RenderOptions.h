@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ViewSettings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <limits>
@@ -35,6 +37,11 @@ struct RenderOptions
     int blockSize = 512;        ///< samples per host block, 1 .. 65536
 
     double atSeconds = -1.0; ///< where the analysis stops; negative: the end of the file
+
+    /** The graph's views: peak hold (ViewSettings::holdForever: the maximum over the whole
+        analysis), tilt, the analysed channel and note names. The defaults change nothing. */
+    ViewSettings view;
+    juce::String referencePath; ///< a one-moment CSV of this tool drawn as the reference; empty: none
 
     int width = 960; ///< PNG size in pixels, like the plug-in window
     int height = 360;

@@ -1,12 +1,14 @@
 #include "tools/RenderTool.h"
 
 #include "engine/LevelScaling.h"
+#include "engine/PeakHold.h"
 #include "tools/AudioFileInput.h"
 #include "tools/DemoSignal.h"
 #include "tools/GraphImageRenderer.h"
 #include "tools/LevelReadingTable.h"
 #include "tools/LevelTableWriter.h"
 #include "tools/OfflineAnalyser.h"
+#include "tools/ReferenceCsv.h"
 #include "tools/RenderOptions.h"
 #include "tools/RunCleanup.h"
 #include "tools/SafeOutputFile.h"
@@ -174,8 +176,8 @@ public:
     {
         resolveOutputs();
 
-        if (checkIdentities() && openInput() && prepareAnalyser() && checkSeriesSize() && noteExtraChannels()
-            && prepareFolders() && openOutputs() && analyse() && writeOutputs() && commitOutputs())
+        if (checkIdentities() && openInput() && readReference() && prepareAnalyser() && checkSeriesSize()
+            && noteExtraChannels() && prepareFolders() && openOutputs() && analyse() && writeOutputs() && commitOutputs())
         {
             report();
             return RenderTool::exitSuccess;
@@ -305,10 +307,23 @@ private:
         return true;
     }
 
+    /** The reference curve, read and checked before anything is created. */
+    bool readReference()
+    {
+        if (options.referencePath.isEmpty())
+            return true;
+
+        const auto file = resolve (options.referencePath);
+        juce::String error;
+        reference = ReferenceCsv::read (file, error);
+        return ! reference.empty() || fail ("cannot use " + quoted (file) + " as the reference: " + error);
+    }
+
     /** The analyser set up with the plug-in's settings for the input's rate and channels. */
     bool prepareAnalyser()
     {
         OfflineAnalyser::Settings settings;
+        settings.channel = options.view.channel;
         settings.resolution = options.resolution;
         settings.averagingMs = options.averagingMs;
         settings.levelOffsetDb = options.levelOffsetDb;
@@ -408,13 +423,15 @@ private:
         if (csv && options.series && ! LevelTableWriter::writeSeriesHeader (csv->getStream(), plan))
             return fail (csv->getWriteError());
 
-        // The series and the spectrogram take their steps from the same run.
+        // The series, the spectrogram and the peak hold take their steps from the same run.
         const bool writeSeries = csv && options.series;
-        const bool stepping = writeSeries || spectrogramBuilder;
         OfflineAnalyser::StepCallback onStep;
+        peakHold.setHoldTime (options.view.peakHoldSeconds);
 
-        if (stepping)
+        if (writeSeries || spectrogramBuilder || peakHold.isActive())
             onStep = [this, &seriesWriteFailed, writeSeries] (double t, const std::vector<float>& levels) {
+                holdPeaks (t, levels);
+
                 if (spectrogramBuilder)
                     spectrogramBuilder->addStep (t, levels);
 
@@ -433,10 +450,16 @@ private:
         {
             ProgressLine progress (err, showProgress, inputName, sampleRate);
             auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
-            analysed = analyser->analyse (*reader, endSample, stepping ? options.stepMs : 0.0, onStep, onProgress, error);
+            analysed = analyser->analyse (*reader, endSample, onStep != nullptr ? options.stepMs : 0.0, onStep,
+                                          onProgress, error);
         }
 
         elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+        // The peaks include the levels at the end, which need not fall on a step.
+        if (analysed)
+            holdPeaks ((double) analyser->getNumAnalysedSamples() / sampleRate, analyser->getLevels());
+
         return analysed || fail (seriesWriteFailed ? csv->getWriteError() : error);
     }
 
@@ -446,7 +469,8 @@ private:
         if (png)
         {
             const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height,
-                                                           options.title ? titleLine() : juce::String());
+                                                           { options.view, reference, peakHold.getPeaks(),
+                                                             options.title ? titleLine() : juce::String() });
 
             if (! GraphImageRenderer::writePng (image, png->getStream()))
                 return fail (png->getWriteError());
@@ -463,7 +487,8 @@ private:
                 return fail (spectrogram->getWriteError());
         }
 
-        if (csv && ! options.series && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels()))
+        if (csv && ! options.series
+            && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels(), peakHold.getPeaks()))
             return fail (csv->getWriteError());
 
         return true;
@@ -583,6 +608,20 @@ private:
 
     bool seriesDb() const { return options.seriesValues == RenderOptions::SeriesValues::decibels; }
 
+    /** Feeds the levels as displayed (in dB) to the peak hold, if it is on. */
+    void holdPeaks (double seconds, const std::vector<float>& levels)
+    {
+        if (! peakHold.isActive())
+            return;
+
+        std::vector<float> levelsDb (levels.size());
+
+        for (size_t i = 0; i < levels.size(); ++i)
+            levelsDb[i] = LevelTableWriter::displayedDb (levels[i], plan.resolution);
+
+        peakHold.update (levelsDb, seconds);
+    }
+
     const RenderOptions& options;
     std::ostream& out;
     std::ostream& err;
@@ -611,6 +650,8 @@ private:
     std::optional<OfflineAnalyser> analyser;
     std::optional<SpectrogramBuilder> spectrogramBuilder;
     BandPlan plan;
+    ReferenceCurve reference;
+    PeakHold peakHold;
     int rows = 0;
     double elapsedSeconds = 0.0;
 };

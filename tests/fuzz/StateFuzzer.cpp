@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the processor's state restore. It must never crash, hang or read
-// outside the data; a rejected blob must leave every parameter as it was, and after an accepted
-// one the engine follows the parameters and the next save lists each parameter once, in order.
+// outside the data; a rejected blob must leave every parameter and view as it was, and after an
+// accepted one the engine follows the parameters and the channel, the views are within their
+// limits, and the next save lists each parameter once, in order, then at most the one view
+// element.
 
 #include "plugin/OstrelAudioProcessor.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
+#include "plugin/ViewStateXml.h"
 
 #include <array>
 #include <cstdlib>
@@ -31,6 +34,19 @@ bool withinRanges (OstrelAudioProcessor& p)
 
     return true;
 }
+
+bool viewsWithinLimits (const OstrelAudioProcessor& p)
+{
+    const auto views = p.getViewSettings();
+    const auto hold = views.peakHoldSeconds;
+    const auto tilt = views.tiltDbPerOctave;
+
+    return (hold == 0.0f || hold == ViewSettings::holdForever
+            || (hold >= ViewStateXml::minHoldSeconds && hold <= ViewStateXml::maxHoldSeconds))
+           && std::abs (tilt) <= ViewStateXml::maxTiltDbPerOctave
+           && (int) views.channel >= 0 && (int) views.channel <= (int) ChannelMode::side
+           && (p.getReferenceCurve().empty() || ViewStateXml::isValidReference (p.getReferenceCurve()));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -54,12 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::memcpy (copy.get(), data, size);
 
     const auto before = parameterValues (processor);
+    const auto viewsBefore = processor.getViewSettings();
+    const auto referenceBefore = processor.getReferenceCurve();
     const auto xml = StateBlob::read (copy.get(), (int) size);
     const bool accepted = xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterTreeType);
 
     processor.setStateInformation (copy.get(), (int) size);
 
-    if (! accepted && parameterValues (processor) != before)
+    if (! accepted
+        && (parameterValues (processor) != before || processor.getViewSettings() != viewsBefore
+            || ! (processor.getReferenceCurve() == referenceBefore)))
+        std::abort();
+
+    if (! viewsWithinLimits (processor) || processor.getEngine()->getChannelMode() != processor.getViewSettings().channel)
         std::abort();
 
     if (! withinRanges (processor))
@@ -75,13 +98,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         processor.getStateInformation (saved);
         const auto state = StateBlob::read (saved.getData(), (int) saved.getSize());
 
-        if (state == nullptr || state->getNumChildElements() != (int) std::size (parameterSpecs))
+        const auto numParameters = (int) std::size (parameterSpecs);
+
+        if (state == nullptr || state->getNumChildElements() < numParameters
+            || state->getNumChildElements() > numParameters + 1)
             std::abort();
 
-        for (int i = 0; i < state->getNumChildElements(); ++i)
+        for (int i = 0; i < numParameters; ++i)
             if (state->getChildElement (i)->getStringAttribute ("id") != parameterSpecs[i].id
                 || state->getChildElement (i)->getNumAttributes() != 2)
                 std::abort();
+
+        // The views follow the parameters only when one is not at its default.
+        const auto* views = state->getChildElement (numParameters);
+        const bool viewsAtDefaults = processor.getViewSettings() == ViewSettings {} && processor.getReferenceCurve().empty();
+
+        if ((views == nullptr) != viewsAtDefaults
+            || (views != nullptr && (views->getTagName() != ViewStateXml::tagName || views->getNumChildElements() != 0)))
+            std::abort();
     }
 
     return 0;

@@ -1,0 +1,213 @@
+#include "plugin/ViewStateXml.h"
+
+#include "engine/LevelScaling.h"
+#include "engine/Resolution.h"
+#include "plugin/StateBlob.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+constexpr const char* holdAttribute = "hold";
+constexpr const char* tiltAttribute = "tilt";
+constexpr const char* channelAttribute = "channel";
+constexpr const char* notesAttribute = "notes";
+constexpr const char* referenceResolutionAttribute = "refres";
+constexpr const char* referenceFrequenciesAttribute = "reffreqs";
+constexpr const char* referenceLevelsAttribute = "reflevels";
+
+constexpr int lastChannel = (int) ChannelMode::side;
+
+/** The shortest text that reads back as exactly the same number. */
+template <typename Number>
+void appendNumber (juce::String& text, Number value)
+{
+    std::array<char, 64> digits {};
+    const auto result = std::to_chars (digits.data(), digits.data() + digits.size(), value);
+    text += juce::String (digits.data(), (size_t) (result.ptr - digits.data()));
+}
+
+template <typename Number>
+juce::String numberText (Number value)
+{
+    juce::String text;
+    appendNumber (text, value);
+    return text;
+}
+
+template <typename Number>
+juce::String numberList (const std::vector<Number>& values)
+{
+    juce::String text;
+    text.preallocateBytes (values.size() * 20);
+
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (i > 0)
+            text += ' ';
+
+        appendNumber (text, values[i]);
+    }
+
+    return text;
+}
+
+/** The text as a number if it is a plain one that the type holds finite. Read with from_chars,
+    which rounds correctly, so that what appendNumber wrote reads back exactly. */
+template <typename Number = double>
+std::optional<Number> plainNumber (const juce::String& text)
+{
+    if (! StateBlob::isPlainNumber (text))
+        return std::nullopt;
+
+    const auto s = text.toStdString();
+    const auto* start = s.data() + (s[0] == '+' ? 1 : 0); // from_chars takes no '+'
+    Number value {};
+    const auto [end, error] = std::from_chars (start, s.data() + s.size(), value);
+
+    if (error != std::errc() || end != s.data() + s.size() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<double> attributeNumber (const juce::XmlElement& element, const char* name)
+{
+    return element.hasAttribute (name) ? plainNumber (element.getStringAttribute (name)) : std::nullopt;
+}
+
+/** A whole number from low to high, or nothing. */
+std::optional<int> wholeNumber (const juce::XmlElement& element, const char* name, int low, int high)
+{
+    const auto value = attributeNumber (element, name);
+
+    if (! value || *value != std::floor (*value) || *value < low || *value > high)
+        return std::nullopt;
+
+    return (int) *value;
+}
+
+/** Space-separated plain numbers, at most ReferenceCurve::maxValues of them; empty on any fault. */
+template <typename Number>
+std::vector<Number> numberListOf (const juce::String& text)
+{
+    const auto tokens = juce::StringArray::fromTokens (text, " ", "");
+
+    if (tokens.size() > ReferenceCurve::maxValues)
+        return {};
+
+    std::vector<Number> values;
+    values.reserve ((size_t) tokens.size());
+
+    for (const auto& token : tokens)
+    {
+        const auto value = plainNumber<Number> (token);
+
+        if (! value)
+            return {};
+
+        values.push_back (*value);
+    }
+
+    return values;
+}
+
+ReferenceCurve readReference (const juce::XmlElement& element)
+{
+    ReferenceCurve reference;
+    const auto resolution = wholeNumber (element, referenceResolutionAttribute, 0, numResolutions - 1);
+
+    if (! resolution)
+        return {};
+
+    reference.resolution = *resolution;
+    reference.frequencies = numberListOf<double> (element.getStringAttribute (referenceFrequenciesAttribute));
+    reference.levelsDb = numberListOf<float> (element.getStringAttribute (referenceLevelsAttribute));
+    return ViewStateXml::isValidReference (reference) ? reference : ReferenceCurve {};
+}
+} // namespace
+
+bool ViewStateXml::isValidReference (const ReferenceCurve& reference) noexcept
+{
+    const auto size = reference.levelsDb.size();
+
+    if (reference.resolution < 0 || reference.resolution >= numResolutions || size == 0
+        || size > (size_t) ReferenceCurve::maxValues || reference.frequencies.size() != size)
+        return false;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto f = reference.frequencies[i];
+        const auto level = reference.levelsDb[i];
+
+        if (! (std::isfinite (f) && f > (i > 0 ? reference.frequencies[i - 1] : 0.0))
+            || ! (level >= LevelScaling::floorDb && level <= maxReferenceDb))
+            return false;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& settings, const ReferenceCurve& reference)
+{
+    const ViewSettings defaults;
+
+    if (settings == defaults && reference.empty())
+        return nullptr;
+
+    auto element = std::make_unique<juce::XmlElement> (tagName);
+
+    if (settings.peakHoldSeconds != defaults.peakHoldSeconds)
+        element->setAttribute (holdAttribute, std::isinf (settings.peakHoldSeconds) ? numberText (holdForeverValue)
+                                                                                    : numberText (settings.peakHoldSeconds));
+
+    if (settings.tiltDbPerOctave != defaults.tiltDbPerOctave)
+        element->setAttribute (tiltAttribute, numberText (settings.tiltDbPerOctave));
+
+    if (settings.channel != defaults.channel)
+        element->setAttribute (channelAttribute, (int) settings.channel);
+
+    if (settings.noteNames != defaults.noteNames)
+        element->setAttribute (notesAttribute, settings.noteNames ? 1 : 0);
+
+    if (! reference.empty())
+    {
+        element->setAttribute (referenceResolutionAttribute, reference.resolution);
+        element->setAttribute (referenceFrequenciesAttribute, numberList (reference.frequencies));
+        element->setAttribute (referenceLevelsAttribute, numberList (reference.levelsDb));
+    }
+
+    return element;
+}
+
+void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings, ReferenceCurve& reference)
+{
+    settings = {};
+    reference = {};
+
+    if (element == nullptr)
+        return;
+
+    if (const auto hold = attributeNumber (*element, holdAttribute))
+    {
+        if (*hold == (double) holdForeverValue)
+            settings.peakHoldSeconds = ViewSettings::holdForever;
+        else if (*hold > 0.0)
+            settings.peakHoldSeconds = (float) juce::jlimit ((double) minHoldSeconds, (double) maxHoldSeconds, *hold);
+    }
+
+    if (const auto tilt = attributeNumber (*element, tiltAttribute))
+        settings.tiltDbPerOctave = (float) juce::jlimit (-(double) maxTiltDbPerOctave, (double) maxTiltDbPerOctave, *tilt);
+
+    if (const auto channel = wholeNumber (*element, channelAttribute, 0, lastChannel))
+        settings.channel = (ChannelMode) *channel;
+
+    if (const auto notes = wholeNumber (*element, notesAttribute, 0, 1))
+        settings.noteNames = *notes == 1;
+
+    if (element->hasAttribute (referenceResolutionAttribute))
+        reference = readReference (*element);
+}

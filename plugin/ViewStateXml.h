@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/ViewSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/**
+    The view settings and the reference curve in the saved state: one element after the
+    parameters, written only when something differs from the defaults, so a state without views
+    is exactly what it was before they existed. Attributes at their default are left out:
+
+        <VIEW hold="3" tilt="1.5" channel="4" notes="1"
+              refres="1" reffreqs="24.803 31.25 ..." reflevels="-42.5 -40.25 ..."/>
+
+    hold is in seconds (-1: until reset); channel is ChannelMode's number; the reference is its
+    resolution, its band frequencies and its levels in dB, as space-separated numbers. The
+    frequencies are stored rather than derived from the resolution: which bands a plan holds
+    depends on the sample rate it was captured at, and the stored ones keep a reference where it
+    was captured whatever later versions do to the plan. Numbers are written in the shortest form
+    that reads back exactly, so a saved state restores to equal values.
+
+    Reading is strict, like the parameters': a value that is not a plain, finite number gives
+    the default, numbers are held to their limits, and a reference with any fault is dropped
+    whole while the rest is kept. Any thread.
+*/
+struct ViewStateXml
+{
+    static constexpr const char* tagName = "VIEW";
+
+    static constexpr float holdForeverValue = -1.0f; ///< hold="-1": held until reset
+    static constexpr float minHoldSeconds = 1.0f;
+    static constexpr float maxHoldSeconds = 60.0f;
+    static constexpr float maxTiltDbPerOctave = 12.0f;
+    static constexpr float maxReferenceDb = 200.0f; ///< the lowest is LevelScaling::floorDb
+
+    /** The element for these views; null when both are at their defaults. */
+    static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const ReferenceCurve& reference);
+
+    /** The views an element holds; a null element gives the defaults and no reference. */
+    static void read (const juce::XmlElement* element, ViewSettings& settings, ReferenceCurve& reference);
+
+    /** True when a reference may be kept and drawn: a resolution index 0..7, 1 to
+        ReferenceCurve::maxValues levels, one finite frequency per level, above 0 Hz and
+        ascending, and every level within floorDb .. maxReferenceDb. */
+    static bool isValidReference (const ReferenceCurve& reference) noexcept;
+};

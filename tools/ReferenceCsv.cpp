@@ -1,0 +1,120 @@
+#include "tools/ReferenceCsv.h"
+
+#include "engine/BandPlan.h"
+#include "engine/LevelScaling.h"
+#include "plugin/ViewStateXml.h"
+#include "tools/LevelTableWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+/** The whole text as a finite number, independent of the process locale. */
+std::optional<double> numberIn (const juce::String& text)
+{
+    const auto s = text.toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (s.data(), s.data() + s.size(), value);
+
+    if (s.empty() || error != std::errc() || end != s.data() + s.size() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+} // namespace
+
+int ReferenceCsv::resolutionOf (const std::vector<double>& frequencies)
+{
+    if (frequencies.size() < 2 || ! (frequencies.front() > 0.0) || ! (frequencies.back() > frequencies.front()))
+        return -1;
+
+    // Across the whole table, so that the rounding of each frequency hardly matters.
+    const auto bandsPerOctave = (double) (frequencies.size() - 1) / std::log2 (frequencies.back() / frequencies.front());
+
+    for (int r = 0; r <= BandPlan::maxResolution; ++r)
+        if (std::abs (bandsPerOctave / BandPlan::bandsPerOctave (r) - 1.0) < 0.02)
+            return r;
+
+    return -1;
+}
+
+ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& error)
+{
+    auto refuse = [&error] (const juce::String& why) {
+        error = why;
+        return ReferenceCurve {};
+    };
+
+    const auto lines = juce::StringArray::fromLines (text.trimEnd());
+    const juce::String header (LevelTableWriter::levelColumns);
+
+    if (lines.isEmpty() || ! (lines[0] == header || lines[0].startsWith (header + ",")))
+        return refuse ("it is not a band table written by ostrel-render (its first line must start with '" + header
+                       + "'; a --series table cannot be a reference)");
+
+    const auto numBands = lines.size() - 1;
+
+    if (numBands < 2 || numBands > ReferenceCurve::maxValues)
+        return refuse ("it holds " + juce::String (numBands) + (numBands == 1 ? " band" : " bands") + "; a reference needs 2 to "
+                       + juce::String (ReferenceCurve::maxValues));
+
+    const auto levelRange = "from " + juce::String ((int) LevelScaling::floorDb) + " to "
+                            + juce::String ((int) ViewStateXml::maxReferenceDb) + " dB";
+    ReferenceCurve reference;
+
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto cells = juce::StringArray::fromTokens (lines[i], ",", "");
+        const bool complete = cells.size() >= 4;
+        const auto band = complete ? numberIn (cells[0]) : std::nullopt;
+        const auto frequency = complete ? numberIn (cells[1]) : std::nullopt;
+        const auto level = complete ? numberIn (cells[2]) : std::nullopt;
+
+        if (! band || *band != i - 1 || ! frequency || ! level)
+            return refuse ("line " + juce::String (i + 1) + " is not band " + juce::String (i - 1)
+                           + " with a frequency and a level in dB");
+
+        if (! (*level >= LevelScaling::floorDb && *level <= ViewStateXml::maxReferenceDb))
+            return refuse ("line " + juce::String (i + 1) + " has a level outside " + levelRange);
+
+        reference.frequencies.push_back (*frequency);
+        reference.levelsDb.push_back ((float) *level);
+    }
+
+    reference.resolution = resolutionOf (reference.frequencies);
+
+    if (reference.resolution < 0)
+        return refuse ("its frequencies do not ascend from above 0 Hz at the spacing of one of the resolutions");
+
+    if (! ViewStateXml::isValidReference (reference))
+        return refuse ("its frequencies must ascend from above 0 Hz");
+
+    return reference;
+}
+
+ReferenceCurve ReferenceCsv::read (const juce::File& file, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "no such file";
+        return {};
+    }
+
+    if (file.getSize() > maxFileBytes)
+    {
+        error = "it is larger than a band table can be";
+        return {};
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        error = in.getStatus().getErrorMessage();
+        return {};
+    }
+
+    return parse (in.readEntireStreamAsString(), error);
+}
