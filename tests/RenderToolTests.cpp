@@ -1539,6 +1539,131 @@ TEST (RenderTool, FileCutShortWhileReadEndsTheAnalysisThere)
 }
 
 //==============================================================================
+// The graph PNG's texts at the smallest and largest pictures and between: every label whole
+// (inside the graph, not shortened) and apart from every other text, and the texts grow.
+TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
+{
+    struct Size
+    {
+        int width, height;
+    };
+
+    constexpr Size sizes[] = { { 320, 120 }, { 300, 120 }, { 960, 360 }, { 1920, 1080 }, { 3840, 2160 } };
+    float previousHeight = 0.0f;
+
+    for (const auto size : sizes)
+    {
+        const auto scale = GraphImageRenderer::textScaleFor (size.width, size.height);
+        const auto fontHeight = SpectrumGraphComponent::fontHeight * scale;
+        const juce::Font font (fontHeight);
+
+        if (size.width >= 960)
+        {
+            EXPECT_GT (fontHeight, previousHeight) << size.width;
+            previousHeight = fontHeight;
+        }
+
+        for (const bool withTitle : { false, true })
+            for (int resolution = 0; resolution <= BandPlan::maxResolution; ++resolution)
+            {
+                SCOPED_TRACE (juce::String (size.width) + "x" + juce::String (size.height) + " 1/"
+                              + juce::String (BandPlan::bandsPerOctave (resolution)) + (withTitle ? " title" : ""));
+                const auto plan = planAt (resolution, 48000.0);
+                const auto numBands = (int) plan.bands.size();
+                const auto graph = GraphImageRenderer::graphBounds (size.width, size.height, withTitle);
+                const auto layout = SpectrumGraphComponent::computeLayout (numBands, graph.getWidth(), scale);
+                std::vector<juce::Rectangle<float>> ticks;
+                std::vector<SpectrumGraphComponent::TextPlacement> labels;
+                SpectrumGraphComponent::layoutFrequencyAxis (layout, numBands, graph.getWidth(), graph.getHeight(),
+                                                             ticks, labels, { scale, true });
+
+                // Where the glyphs of each text land, as drawText() justifies them in their areas.
+                std::vector<juce::Rectangle<float>> glyphs;
+                const auto place = [&] (const juce::String& text, const SpectrumGraphComponent::TextPlacement& p) {
+                    const auto width = font.getStringWidthFloat (text);
+                    EXPECT_LE (width, p.area.getWidth()) << text << " is shortened";
+                    const auto glyph = p.justification.appliedToRectangle (juce::Rectangle<float> (width, fontHeight), p.area);
+                    EXPECT_GE (glyph.getX(), 0.0f) << text;
+                    EXPECT_LE (glyph.getRight(), (float) graph.getWidth()) << text;
+                    EXPECT_GE (glyph.getY(), 0.0f) << text;
+                    EXPECT_LE (glyph.getBottom(), (float) graph.getHeight()) << text;
+
+                    for (const auto& other : glyphs)
+                        EXPECT_FALSE (glyph.intersects (other)) << text << " overlaps " << other.toString();
+
+                    glyphs.push_back (glyph);
+                };
+
+                ASSERT_FALSE (labels.empty());
+
+                for (const auto& label : labels)
+                    place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
+
+                const auto scaleY = SpectrumGraphComponent::computeLevelScale (0, graph.getHeight());
+                int levelTexts = 0;
+
+                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.pixelsPerDb, scale))
+                    if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
+                    {
+                        place (SpectrumGraphComponent::levelScaleText (text.value), text);
+                        ++levelTexts;
+                    }
+
+                // The level offset's own line is always labelled.
+                EXPECT_GE (levelTexts, 1);
+            }
+    }
+}
+
+// At 300 x 120 the first frequency label used to hang over the left edge, cut;
+// with --title the picture gets a title line above the graph.
+TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
+{
+    OfflineAnalyser analyser ({});
+    analyser.prepare (48000.0, 1);
+    const auto engine = analyser.getEngine();
+
+    const auto plain = GraphImageRenderer::render (engine, 300, 120);
+    GraphImageRenderer::Views withTitle;
+    withTitle.title = "tone.wav";
+    const auto titled = GraphImageRenderer::render (engine, 300, 120, withTitle);
+    const auto graph = GraphImageRenderer::graphBounds (300, 120);
+    const auto titledGraph = GraphImageRenderer::graphBounds (300, 120, true);
+    ASSERT_GT (titledGraph.getY(), graph.getY());
+
+    const auto brightPixels = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return count;
+    };
+
+    const juce::Rectangle<int> titleStrip (0, 0, 300, titledGraph.getY());
+    EXPECT_EQ (brightPixels (plain, titleStrip.withHeight (graph.getY())), 0);
+    EXPECT_GT (brightPixels (titled, titleStrip), 20);
+
+    // The label row's left end holds as many text pixels as "10 Hz" drawn alone: the whole
+    // label and nothing over it (the cut label showed part of its text, with the "-60 dB" of
+    // the level scale drawn across it).
+    juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (alone);
+        g.setColour (juce::Colour (Palette::foreground));
+        g.setFont (SpectrumGraphComponent::fontHeight);
+        g.drawText (SpectrumGraphComponent::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
+                    alone.getBounds().toFloat(), juce::Justification::centred, false);
+    }
+
+    const auto expected = brightPixels (alone, alone.getBounds());
+    ASSERT_GT (expected, 10);
+    const juce::Rectangle<int> labelStart (graph.getX(), graph.getBottom() - 20, 50, 15);
+    EXPECT_NEAR (brightPixels (plain, labelStart), expected, expected / 10);
+}
+
+//==============================================================================
 TEST (ColourMap, GetsLighterFromEndToEndAndMapsTheRangeOntoIt)
 {
     const auto luma = [] (juce::Colour c) {
@@ -1842,7 +1967,9 @@ TEST (LevelReadingTable, ReadmeHoldsWhatTheEngineReads)
 
     EXPECT_LT (highestNoise - lowestNoise, 1.0f);
     EXPECT_NEAR (lowestNoise, -30.0f, 2.5f);
-=======
+}
+
+//==============================================================================
 TEST (RenderOptions, ReadsAndRefusesTheViewOptions)
 {
     struct Case
@@ -2126,128 +2253,4 @@ TEST (RenderTool, BadReferenceFilesAreRefused)
             << run.errorLines[0];
         EXPECT_FALSE (out.exists());
     }
-// The graph PNG's texts at the smallest and largest pictures and between: every label whole
-// (inside the graph, not shortened) and apart from every other text, and the texts grow.
-TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
-{
-    struct Size
-    {
-        int width, height;
-    };
-
-    constexpr Size sizes[] = { { 320, 120 }, { 300, 120 }, { 960, 360 }, { 1920, 1080 }, { 3840, 2160 } };
-    float previousHeight = 0.0f;
-
-    for (const auto size : sizes)
-    {
-        const auto scale = GraphImageRenderer::textScaleFor (size.width, size.height);
-        const auto fontHeight = SpectrumGraphComponent::fontHeight * scale;
-        const juce::Font font (fontHeight);
-
-        if (size.width >= 960)
-        {
-            EXPECT_GT (fontHeight, previousHeight) << size.width;
-            previousHeight = fontHeight;
-        }
-
-        for (const bool withTitle : { false, true })
-            for (int resolution = 0; resolution <= BandPlan::maxResolution; ++resolution)
-            {
-                SCOPED_TRACE (juce::String (size.width) + "x" + juce::String (size.height) + " 1/"
-                              + juce::String (BandPlan::bandsPerOctave (resolution)) + (withTitle ? " title" : ""));
-                const auto plan = planAt (resolution, 48000.0);
-                const auto numBands = (int) plan.bands.size();
-                const auto graph = GraphImageRenderer::graphBounds (size.width, size.height, withTitle);
-                const auto layout = SpectrumGraphComponent::computeLayout (numBands, graph.getWidth(), scale);
-                std::vector<juce::Rectangle<float>> ticks;
-                std::vector<SpectrumGraphComponent::TextPlacement> labels;
-                SpectrumGraphComponent::layoutFrequencyAxis (layout, numBands, graph.getWidth(), graph.getHeight(),
-                                                             ticks, labels, { scale, true });
-
-                // Where the glyphs of each text land, as drawText() justifies them in their areas.
-                std::vector<juce::Rectangle<float>> glyphs;
-                const auto place = [&] (const juce::String& text, const SpectrumGraphComponent::TextPlacement& p) {
-                    const auto width = font.getStringWidthFloat (text);
-                    EXPECT_LE (width, p.area.getWidth()) << text << " is shortened";
-                    const auto glyph = p.justification.appliedToRectangle (juce::Rectangle<float> (width, fontHeight), p.area);
-                    EXPECT_GE (glyph.getX(), 0.0f) << text;
-                    EXPECT_LE (glyph.getRight(), (float) graph.getWidth()) << text;
-                    EXPECT_GE (glyph.getY(), 0.0f) << text;
-                    EXPECT_LE (glyph.getBottom(), (float) graph.getHeight()) << text;
-
-                    for (const auto& other : glyphs)
-                        EXPECT_FALSE (glyph.intersects (other)) << text << " overlaps " << other.toString();
-
-                    glyphs.push_back (glyph);
-                };
-
-                ASSERT_FALSE (labels.empty());
-
-                for (const auto& label : labels)
-                    place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
-
-                const auto scaleY = SpectrumGraphComponent::computeLevelScale (0, graph.getHeight());
-                int levelTexts = 0;
-
-                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.pixelsPerDb, scale))
-                    if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
-                    {
-                        place (SpectrumGraphComponent::levelScaleText (text.value), text);
-                        ++levelTexts;
-                    }
-
-                // The level offset's own line is always labelled.
-                EXPECT_GE (levelTexts, 1);
-            }
-    }
 }
-
-// At 300 x 120 the first frequency label used to hang over the left edge, cut;
-// with --title the picture gets a title line above the graph.
-TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
-{
-    OfflineAnalyser analyser ({});
-    analyser.prepare (48000.0, 1);
-    const auto engine = analyser.getEngine();
-
-    const auto plain = GraphImageRenderer::render (engine, 300, 120);
-    GraphImageRenderer::Views withTitle;
-    withTitle.title = "tone.wav";
-    const auto titled = GraphImageRenderer::render (engine, 300, 120, withTitle);
-    const auto graph = GraphImageRenderer::graphBounds (300, 120);
-    const auto titledGraph = GraphImageRenderer::graphBounds (300, 120, true);
-    ASSERT_GT (titledGraph.getY(), graph.getY());
-
-    const auto brightPixels = [] (const juce::Image& image, juce::Rectangle<int> area) {
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
-
-        return count;
-    };
-
-    const juce::Rectangle<int> titleStrip (0, 0, 300, titledGraph.getY());
-    EXPECT_EQ (brightPixels (plain, titleStrip.withHeight (graph.getY())), 0);
-    EXPECT_GT (brightPixels (titled, titleStrip), 20);
-
-    // The label row's left end holds as many text pixels as "10 Hz" drawn alone: the whole
-    // label and nothing over it (the cut label showed part of its text, with the "-60 dB" of
-    // the level scale drawn across it).
-    juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (alone);
-        g.setColour (juce::Colour (Palette::foreground));
-        g.setFont (SpectrumGraphComponent::fontHeight);
-        g.drawText (SpectrumGraphComponent::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
-                    alone.getBounds().toFloat(), juce::Justification::centred, false);
-    }
-
-    const auto expected = brightPixels (alone, alone.getBounds());
-    ASSERT_GT (expected, 10);
-    const juce::Rectangle<int> labelStart (graph.getX(), graph.getBottom() - 20, 50, 15);
-    EXPECT_NEAR (brightPixels (plain, labelStart), expected, expected / 10);
-}
-
-//=======================================================================}
