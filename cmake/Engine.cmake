@@ -25,6 +25,7 @@ add_library(ostrel_engine STATIC
     engine/EQOptimizedProcessor.cpp
     engine/HistoryRing.cpp
     engine/LevelScaling.cpp
+    engine/NoteName.cpp
     engine/PeakHold.cpp
     engine/WideIIRFilterEigen.cpp)
 

@@ -274,8 +274,7 @@ public:
     /** "y: -12.3 dB": one decimal, independent of the process locale. */
     static juce::String hoverLevelText (float dB);
 
-    /** The nearest equal-tempered note and the offset from it in cents (A4 = 440 Hz, C4 the
-        middle C): "A4 +0 ct", "C#3 -12 ct"; empty for a frequency that is not positive. */
+    /** The nearest note and its offset in cents, "A4 +0 ct" (NoteName::text). */
     static juce::String noteNameText (double frequency);
 
 private:

@@ -2135,16 +2135,32 @@ TEST (RenderTool, ChannelChoosesWhatIsAnalysed)
     }
 }
 
-TEST (RenderTool, TiltAndNotesLeaveTheCsvAsMeasured)
+// Tilt is drawn only; notes add a last column naming each band's centre and change nothing else.
+TEST (RenderTool, TiltLeavesTheCsvAsMeasuredAndNotesAddALastColumn)
 {
     TempFolder folder;
     juce::WavAudioFormat wav;
     const auto input = folder / "mix.wav";
     ASSERT_TRUE (writeAudio (input, wav, mixture (2, 48000.0, 0.5), 48000.0, 24));
 
-    csvOf (input, folder / "plain.csv", {});
-    csvOf (input, folder / "views.csv", { "--tilt", "3", "--notes" });
-    EXPECT_EQ ((folder / "views.csv").loadFileAsString(), (folder / "plain.csv").loadFileAsString());
+    const auto plain = csvOf (input, folder / "plain.csv", {});
+    csvOf (input, folder / "tilted.csv", { "--tilt", "3" });
+    EXPECT_EQ ((folder / "tilted.csv").loadFileAsString(), (folder / "plain.csv").loadFileAsString());
+
+    const auto named = csvOf (input, folder / "named.csv", { "--tilt", "3", "--notes", "--peak-hold" });
+    EXPECT_EQ (named.header.joinIntoString (","), "band,frequency_hz,level_db,rms,peak_db,note");
+    ASSERT_EQ (named.rows.size(), plain.rows.size());
+
+    // The 1/3-octave plan holds 440 Hz exactly; its neighbours are a third of an octave away.
+    const int a4 = nearestBand (planAt (1, 48000.0), 440.0);
+    const std::pair<int, const char*> notes[] = { { a4, "A4 +0 ct" }, { a4 + 1, "C#5 +0 ct" }, { a4 - 3, "A3 +0 ct" } };
+
+    for (const auto& [band, note] : notes)
+        EXPECT_EQ (named.rows[(size_t) band][5], note) << band;
+
+    for (size_t i = 0; i < plain.rows.size(); ++i)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ (named.rows[i][column], plain.rows[i][column]) << i;
 }
 
 // A table the tool wrote is read back as a reference at its own resolution, frequencies and

@@ -1,6 +1,7 @@
 #include "tools/LevelTableWriter.h"
 
 #include "engine/LevelScaling.h"
+#include "engine/NoteName.h"
 
 #include <array>
 #include <charconv>
@@ -55,11 +56,12 @@ float LevelTableWriter::displayedDb (float level, int resolution) noexcept
 }
 
 bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
-                                    const std::vector<float>& peaksDb)
+                                    const std::vector<float>& peaksDb, bool notes)
 {
     const bool withPeaks = ! peaksDb.empty();
     juce::String text (levelColumns);
-    text << (withPeaks ? juce::String (",") + peakColumn : juce::String()) << '\n';
+    text << (withPeaks ? juce::String (",") + peakColumn : juce::String())
+         << (notes ? juce::String (",") + noteColumn : juce::String()) << '\n';
 
     for (size_t i = 0; i < plan.bands.size(); ++i)
     {
@@ -69,6 +71,9 @@ bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& 
 
         if (withPeaks)
             text << ',' << fixed (i < peaksDb.size() ? peaksDb[i] : LevelScaling::floorDb, dbDecimals);
+
+        if (notes)
+            text << ',' << NoteName::text (plan.bands[i].frequency);
 
         text << '\n';
     }

@@ -10,8 +10,8 @@
     Formats band levels as CSV: comma-separated, '.' as the decimal point whatever the process
     locale, one header line, '\n' line ends.
 
-    One moment: one row per band, "band,frequency_hz,level_db,rms", and ",peak_db" at the end
-    when peaks are given.
+    One moment: one row per band, "band,frequency_hz,level_db,rms", then ",peak_db" when peaks
+    are given and ",note" (the nearest note to the band's centre, "A4 +0 ct") when asked for.
     A time series: one row per moment, "time_s" and then one column per band headed by the
     band's centre frequency in Hz, each cell the level in dB or the linear RMS.
 
@@ -24,15 +24,18 @@ public:
     /** The header of the one-moment table, without the peak column. */
     static constexpr const char* levelColumns = "band,frequency_hz,level_db,rms";
 
-    /** The name of the peak column, last in the one-moment table when there are peaks. */
+    /** The name of the peak column, after the level columns when there are peaks. */
     static constexpr const char* peakColumn = "peak_db";
+
+    /** The name of the note column, last in the one-moment table when notes are asked for. */
+    static constexpr const char* noteColumn = "note";
 
     /** Writes the one-moment table for the plan's bands; levels holds one linear RMS level per
         band (missing ones count as 0). With peaks (held levels in dB, one per band; missing ones
-        count as the floor) a peak_db column follows the others. Returns false if the stream
-        failed. */
+        count as the floor) a peak_db column follows the others; with notes a note column comes
+        last. Returns false if the stream failed. */
     static bool writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
-                             const std::vector<float>& peaksDb = {});
+                             const std::vector<float>& peaksDb = {}, bool notes = false);
 
     /** Writes the time series' header line. Returns false if the stream failed. */
     static bool writeSeriesHeader (juce::OutputStream& stream, const BandPlan& plan);

@@ -333,8 +333,8 @@ const std::vector<OptionDescriptor>& optionTable()
               return juce::String ("use L+R, L, R, M or S");
           } },
         { { "--notes" }, "", Group::views, Kind::flag,
-          "Note names, as set in the plug-in: they appear only in its hover read-out, which a picture does not "
-          "have, so the PNG and the CSV are the same with or without it.",
+          "Note names: the one-moment CSV gets a last column, note, with the nearest note to each band's centre "
+          "and its offset (\"A4 +0 ct\"); the picture is the same (the plug-in shows them in its read-out).",
           {}, {},
           [] (RenderOptions& o, const juce::String&) {
               o.view.noteNames = true;

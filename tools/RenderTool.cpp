@@ -488,7 +488,8 @@ private:
         }
 
         if (csv && ! options.series
-            && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels(), peakHold.getPeaks()))
+            && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels(), peakHold.getPeaks(),
+                                              options.view.noteNames))
             return fail (csv->getWriteError());
 
         return true;
