@@ -167,7 +167,12 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
     same operations as in runBandPassGroups, so the results are the same bits. With only one
     channel's states live in each sweep, sixteen AVX2 registers hold the recursions of six
     groups instead of two groups of both channels, which hides more of each recursion's
-    latency. (On SSE2 it measured no faster than the two-channel form, which it keeps.) */
+    latency. (On SSE2 it measured no faster than the two-channel form, which it keeps.)
+    Measured no faster than this form on a Zen 5 core, all with the same bits: w kept in memory
+    so that eight groups fit (slower: the stores add up), the squares folded into the right or
+    the next left sweep, additions moved to the multiply pipes as fma (a, 1, b), and separate
+    sweep functions per channel. Eight additions per stereo group-sample on two add pipes bound
+    it at four cycles; it runs at about 4.7. */
 template <typename V, int W, int U>
 inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first) noexcept
 {
