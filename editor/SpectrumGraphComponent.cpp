@@ -498,11 +498,6 @@ juce::String SpectrumGraphComponent::hoverLevelText (float dB)
     return formatOneDecimal ("y: ", (double) dB, " dB");
 }
 
-juce::String SpectrumGraphComponent::noteNameText (double frequency)
-{
-    return NoteName::text (frequency);
-}
-
 //==============================================================================
 void SpectrumGraphComponent::paint (juce::Graphics& g)
 {
@@ -683,7 +678,7 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& s
     // The note follows the frequency on its line; the dark box then widens to the text.
     if (viewSettings.noteNames)
     {
-        frequencyText << "  " << noteNameText (frequency);
+        frequencyText << "  " << NoteName::text (frequency);
         boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (frequencyText) + 6.0f);
     }
 
@@ -691,7 +686,8 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& s
     g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 26.0f, 3.0f);
 
     g.setColour (juce::Colour (Palette::foreground));
-    g.drawText (frequencyText, juce::Rectangle<float> (box.x, box.y, boxWidth, 10.0f), juce::Justification::left, true);
+    g.drawText (frequencyText, juce::Rectangle<float> (box.x, box.y, std::max (100.0f, boxWidth), 10.0f),
+                juce::Justification::left, true);
     g.drawText (hoverLevelText (level), juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
                 juce::Justification::left, true);
 }

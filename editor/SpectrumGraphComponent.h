@@ -274,9 +274,6 @@ public:
     /** "y: -12.3 dB": one decimal, independent of the process locale. */
     static juce::String hoverLevelText (float dB);
 
-    /** The nearest note and its offset in cents, "A4 +0 ct" (NoteName::text). */
-    static juce::String noteNameText (double frequency);
-
 private:
     void drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands);
     void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale);

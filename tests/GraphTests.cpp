@@ -1,4 +1,5 @@
 #include "editor/SpectrumGraphComponent.h"
+#include "engine/NoteName.h"
 
 #include <gtest/gtest.h>
 
@@ -882,7 +883,7 @@ TEST (GraphText, NoteNamesWithCentsFromA440)
     };
 
     for (const auto& [frequency, text] : cases)
-        EXPECT_EQ (Graph::noteNameText (frequency), juce::String (text)) << frequency;
+        EXPECT_EQ (NoteName::text (frequency), juce::String (text)) << frequency;
 }
 
 //==============================================================================
