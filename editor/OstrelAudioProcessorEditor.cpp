@@ -48,8 +48,7 @@ OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ow
 
     // The views live in the processor (saved with the project); the graph shows them and its
     // menu changes them there, and every change, from here or a restored state, comes back.
-    spectrumGraph.setViewSettings (processor.getViewSettings());
-    spectrumGraph.setReferenceCurve (processor.getReferenceCurve());
+    showProcessorViews();
     spectrumGraph.onViewSettingsChanged = [this] (const ViewSettings& settings) { processor.setViewSettings (settings); };
     spectrumGraph.onReferenceCurveChanged = [this] (const ReferenceCurve& curve) { processor.setReferenceCurve (curve); };
     processor.viewChanges.addChangeListener (this);
@@ -62,6 +61,11 @@ OstrelAudioProcessorEditor::~OstrelAudioProcessorEditor()
 }
 
 void OstrelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showProcessorViews();
+}
+
+void OstrelAudioProcessorEditor::showProcessorViews()
 {
     spectrumGraph.setViewSettings (processor.getViewSettings());
     spectrumGraph.setReferenceCurve (processor.getReferenceCurve());

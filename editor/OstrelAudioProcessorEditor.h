@@ -46,6 +46,9 @@ private:
         takes them. Message thread. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** Hands the processor's view settings and reference to the graph. Message thread. */
+    void showProcessorViews();
+
     juce::OstrelLookAndFeel lookAndFeel;
     juce::OpenGLContext openGLContext;
     OstrelAudioProcessor& processor;

@@ -238,12 +238,7 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
     settingsPending.store (true);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        applyAnalysisSettings();
-
-        if (viewsRestored.load())
-            applyRestoredViews();
-    }
+        applyPendingChanges();
 }
 
 void OstrelAudioProcessor::applyAnalysisSettings()
@@ -278,6 +273,11 @@ void OstrelAudioProcessor::parameterChanged (const juce::String&, float)
 
 void OstrelAudioProcessor::timerCallback()
 {
+    applyPendingChanges();
+}
+
+void OstrelAudioProcessor::applyPendingChanges()
+{
     if (settingsPending.load())
         applyAnalysisSettings();
 
@@ -292,11 +292,7 @@ bool OstrelAudioProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* OstrelAudioProcessor::createEditor()
 {
-    if (settingsPending.load())
-        applyAnalysisSettings();
-
-    if (viewsRestored.load())
-        applyRestoredViews();
+    applyPendingChanges();
 
     return new OstrelAudioProcessorEditor (*this);
 }

@@ -116,6 +116,10 @@ private:
         another thread. */
     void timerCallback() override;
 
+    /** Message thread: applies whatever is still waiting, settings marked on another thread and
+        views a restore left in the saved copy. */
+    void applyPendingChanges();
+
     /** Message thread: takes the views a restore left in the saved copy, hands the channel to
         the engine and tells viewChanges. */
     void applyRestoredViews();
