@@ -23,7 +23,7 @@ namespace
 constexpr double defaultRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int repetitions = 5;
-constexpr int largestBank = 2169;
+constexpr int largestBank = resolutions[numResolutions - 1].bankSize;
 
 /** Single-precision operations per band and sample in the band-pass form the plan's
     coefficients allow (b1 = 0, b2 = -b0): per channel three multiplications and three

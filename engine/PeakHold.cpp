@@ -30,14 +30,14 @@ void PeakHold::update (const std::vector<float>& levelsDb, double nowSeconds)
         return;
     }
 
-    const auto elapsed = std::max (0.0, nowSeconds - lastTime);
+    const auto previous = std::min (lastTime, nowSeconds);
     lastTime = nowSeconds;
 
     for (size_t i = 0; i < peaks.size(); ++i)
     {
         // Falling starts when the hold ends, so a frame that spans the end falls only by the
         // time past it.
-        const auto fallFrom = std::max (lastTime - elapsed, heldSince[i] + (double) holdSeconds);
+        const auto fallFrom = std::max (previous, heldSince[i] + (double) holdSeconds);
         if (nowSeconds > fallFrom)
             peaks[i] -= (float) ((nowSeconds - fallFrom) * fallDbPerSecond);
 

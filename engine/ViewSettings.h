@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Resolution.h"
+
 #include <limits>
 #include <vector>
 
@@ -45,7 +47,7 @@ struct ViewSettings
 struct ReferenceCurve
 {
     /** The most values a reference may hold: the band count of the finest resolution. */
-    static constexpr int maxValues = 2169;
+    static constexpr int maxValues = resolutions[numResolutions - 1].bankSize;
 
     int resolution = 0;
     std::vector<double> frequencies; ///< Hz, ascending
