@@ -32,7 +32,10 @@ float PinkNoise::next() noexcept
         pink += state[k];
     }
 
-    pink += delayed + white * (float) directGain;
+    // Added one term at a time, in the order the sum has always been taken, so the demo signal
+    // stays the same to the last bit.
+    pink += delayed;
+    pink += white * (float) directGain;
     delayed = white * (float) delayedGain;
     return pink;
 }
