@@ -1095,11 +1095,12 @@ TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
         const char* name;
         juce::StringArray arguments; ///< "{root}": the test folder
         std::function<void (const juce::File& root, const ToolRun& run, int pipe)> check;
-        bool stdoutToFile = false; ///< into stdoutFile
+        const char* stdoutRedirect = nullptr; ///< ">": into stdoutFile; ">>": onto logFile
     };
 
     TempFolder elsewhere;
     const auto stdoutFile = elsewhere / "stdout.png";
+    const auto logFile = elsewhere / "log.txt";
 
     // clang-format off
     const Case cases[] = {
@@ -1116,7 +1117,15 @@ TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
               EXPECT_TRUE (run.out.isEmpty());
               EXPECT_EQ (juce::ImageFileFormat::loadFrom (stdoutFile).getWidth(), 960);
           },
-          true },
+          ">" },
+        { "CSV to /dev/stdout after the lines a log held", { "{root}/in/tone.wav", "--csv", "/dev/stdout", "--no-png" },
+          [logFile] (auto&, auto&, int) {
+              const auto lines = juce::StringArray::fromLines (logFile.loadFileAsString().trimEnd());
+              EXPECT_EQ (lines[0], "an earlier line");
+              EXPECT_EQ (lines[1], "band,frequency_hz,level_db,rms");
+              EXPECT_EQ (lines.size(), 35);
+          },
+          ">>" },
         { "CSV into a FIFO", { "{root}/in/tone.wav", "--csv", "{root}/out/pipe", "--no-png" },
           [] (auto&, auto&, int pipe) {
               char text[64] {};
@@ -1171,9 +1180,16 @@ TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
             return entries.joinIntoString ("\n");
         };
 
+        ASSERT_TRUE (logFile.replaceWithText ("an earlier line\n"));
+        juce::String redirect;
+
+        if (c.stdoutRedirect != nullptr)
+            redirect << "exec " << c.stdoutRedirect
+                     << (juce::String (c.stdoutRedirect) == ">>" ? logFile : stdoutFile).getFullPathName().quoted ('\'')
+                     << "; ";
+
         const auto before = names();
-        const auto run = runTool (arguments, c.stdoutToFile ? "exec >" + stdoutFile.getFullPathName().quoted ('\'') + "; "
-                                                            : juce::String());
+        const auto run = runTool (arguments, redirect);
 
         EXPECT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
         EXPECT_EQ (names(), before);
@@ -1314,7 +1330,8 @@ TEST (RenderTool, HelpDocumentsEveryOption)
     for (const auto* option : { "--res", "--time", "--level", "--block", "--at", "--out-dir", "--png", "--csv", "--no-png",
                                 "--no-csv", "--width", "--height", "--series", "--step", "--series-values", "--force", "--quiet",
                                 "--help", "--version", "--title", "--spectrogram", "--spectrogram-size",
-                                "--spectrogram-range", "--level-table", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
+                                "--spectrogram-range", "--level-table", "--peak-hold", "--tilt", "--channel", "--notes",
+                                "--reference", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
         EXPECT_TRUE (run.out.contains (option)) << option;
 }
 

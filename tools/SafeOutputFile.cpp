@@ -160,17 +160,19 @@ std::optional<SafeOutputFile::Identity> SafeOutputFile::identify (const juce::Fi
     return std::nullopt;
 }
 
-std::optional<SafeOutputFile::Identity> SafeOutputFile::getIdentity() const
+std::optional<SafeOutputFile::Identity> SafeOutputFile::standardOutputIdentity()
 {
-    if (! toStandardOutput)
-        return identify (target);
-
     struct stat info = {};
 
     if (::fstat (STDOUT_FILENO, &info) != 0)
         return std::nullopt;
 
     return Identity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, {} };
+}
+
+std::optional<SafeOutputFile::Identity> SafeOutputFile::getIdentity() const
+{
+    return toStandardOutput ? standardOutputIdentity() : identify (target);
 }
 
 SafeOutputFile::Kind SafeOutputFile::inspect (juce::File& resolved, juce::String& problem) const
@@ -238,6 +240,16 @@ SafeOutputFile::Kind SafeOutputFile::inspect (juce::File& resolved, juce::String
         return Kind::refused;
     }
 
+    // The file standard output already writes to (named /dev/stdout or /dev/fd/1, or by its
+    // path while the shell redirects into it) is written through that descriptor, as "-" is:
+    // replacing it would undo the redirection, such as the earlier lines of a log opened for
+    // appending.
+    if (const auto out = standardOutputIdentity();
+        out && out->device == (juce::uint64) info.st_dev && out->inode == (juce::uint64) info.st_ino)
+    {
+        return Kind::standardOutput;
+    }
+
     // The file at the end of any links is the one replaced, from within its own folder.
     char real[PATH_MAX];
 
@@ -276,7 +288,7 @@ bool SafeOutputFile::open (juce::String& error)
     if (kind == Kind::refused)
         return false;
 
-    if (toStandardOutput)
+    if (toStandardOutput || kind == Kind::standardOutput)
     {
         stream = std::make_unique<DescriptorStream> (STDOUT_FILENO, false);
         return true;

@@ -91,6 +91,7 @@ private:
         missing,
         regular,
         direct,
+        standardOutput,
         refused
     };
 
@@ -99,6 +100,9 @@ private:
     Kind inspect (juce::File& resolved, juce::String& problem) const;
 
     void discardTemporary();
+
+    /** The file standard output writes to, if it is open. */
+    static std::optional<Identity> standardOutputIdentity();
 
     juce::File target;
     bool toStandardOutput = false;
