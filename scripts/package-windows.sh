@@ -29,14 +29,16 @@ sed "s/@OSTREL_VERSION@/$version/g; s/\r*$/\r/" packaging/README-windows.txt > "
 sed 's/\r*$/\r/' LICENSE > "$stage/LICENSE.txt"
 
 mkdir -p "$out"
-zip="$(cd "$out" && pwd)/Ostrel-$version-windows-x64.zip"
-rm -f "$zip"
+name="Ostrel-$version-windows-x64.zip"
+final="$(cd "$out" && pwd)/$name"
+
+# Made and checked in the scratch folder, then moved into place: a failed or interrupted run
+# leaves no partial zip and keeps the previous one.
+zip="$scratch/$name"
 (cd "$stage" && cmake -E tar cf "$zip" --format=zip README.txt LICENSE.txt Ostrel.vst3)
-echo "package: $zip ($(stat -c %s "$zip") bytes)"
 
 fail() {
     echo "FAIL: $*"
-    rm -f "$zip"
     exit 1
 }
 
@@ -55,4 +57,6 @@ grep -qF 'C:\Program Files\Common Files\VST3\' "$unpacked/README.txt" || fail "R
 if grep -qv $'\r$' "$unpacked/README.txt" "$unpacked/LICENSE.txt"; then
     fail "README.txt or LICENSE.txt has lines without Windows line ends"
 fi
-echo "Windows zip ok: $(basename "$zip")"
+mv -f "$zip" "$final"
+echo "package: $final ($(stat -c %s "$final") bytes)"
+echo "Windows zip ok: $name"
