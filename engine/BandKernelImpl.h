@@ -165,9 +165,10 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
     channel's recursion stores its outputs in a small buffer, the right channel's recursion adds
     its own to them, and a last sweep accumulates the squared sums. Every value goes through the
     same operations as in runBandPassGroups, so the results are the same bits. With only one
-    channel's states live in each sweep, sixteen AVX2 registers hold the recursions of six
-    groups instead of two groups of both channels, which hides more of each recursion's
-    latency. (On SSE2 it measured no faster than the two-channel form, which it keeps.)
+    channel's states live in each sweep, sixteen registers hold the recursions of six groups
+    instead of two groups of both channels, which hides more of each recursion's latency (AVX2
+    and SSE2; on SSE2 about 5 % faster than both channels per sample, where the two-operand
+    instructions' copies and loads rather than the additions limit it).
     Measured no faster than this form on a Zen 5 core, all with the same bits: w kept in memory
     so that eight groups fit (slower: the stores add up), the squares folded into the right or
     the next left sweep, additions moved to the multiply pipes as fma (a, 1, b), and separate

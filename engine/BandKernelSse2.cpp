@@ -4,5 +4,5 @@ typedef float Sse2Vector __attribute__ ((vector_size (16)));
 
 void bandkernels::processSse2 (const BandKernelArgs& a)
 {
-    detail::process<Sse2Vector, 4, 4, 2, detail::Form::bandPass> (a);
+    detail::process<Sse2Vector, 4, 4, 6, detail::Form::bandPassByChannel> (a);
 }
