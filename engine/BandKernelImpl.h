@@ -103,35 +103,64 @@ inline V bandPassStep (V b0, V a1, V a2, V& v, V& w, float x) noexcept
     return y;
 }
 
+/** The registers of U groups of W bands in the band-pass form: coefficients, the sum of squares
+    (held at four times its value for stereo, where the channel sum is not halved) and the
+    negated states of C channels; loaded from the bank's arrays and handed back to them. */
+template <typename V, int W, int U, int C>
+struct BandPassGroups
+{
+    static_assert (C == 1 || C == 2, "the band-pass form needs a channel scale of 1 or 1/2");
+    static constexpr float sumScale = C == 2 ? 4.0f : 1.0f;
+    using Size = decltype (sizeof 0);
+    V b0[(Size) U], a1[(Size) U], a2[(Size) U], acc[(Size) U], v[(Size) C][(Size) U], w[(Size) C][(Size) U];
+
+    BandPassGroups (const BandKernelArgs& a, int first) noexcept
+    {
+        for (int u = 0; u < U; ++u)
+        {
+            const int k = first + u * W;
+            b0[u] = load<V> (a.b0 + k);
+            a1[u] = load<V> (a.a1 + k);
+            a2[u] = load<V> (a.a2 + k);
+            acc[u] = load<V> (a.sumSquares + k) * sumScale;
+
+            for (int c = 0; c < C; ++c)
+            {
+                v[c][u] = -load<V> (a.z1[c] + k);
+                w[c][u] = -load<V> (a.z2[c] + k);
+            }
+        }
+    }
+
+    void storeTo (const BandKernelArgs& a, int first) const noexcept
+    {
+        for (int u = 0; u < U; ++u)
+        {
+            const int k = first + u * W;
+            store (a.sumSquares + k, acc[u] * (1.0f / sumScale));
+
+            for (int c = 0; c < C; ++c)
+            {
+                store (a.z1[c] + k, -v[c][u]);
+                store (a.z2[c] + k, -w[c][u]);
+            }
+        }
+    }
+
+    /** One sample of channel c in group u; returns the output. */
+    V step (int c, int u, float x) noexcept { return bandPassStep (b0[u], a1[u], a2[u], v[c][u], w[c][u], x); }
+};
+
 /** The band-pass form of runGroups (see BandKernel.h): states held negated, the channel sum
     squared, and for stereo the sum of squares held at four times its value. */
 template <typename V, int W, int U, int C>
 inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
 {
-    static_assert (C == 1 || C == 2, "the band-pass form needs a channel scale of 1 or 1/2");
-    using Size = decltype (sizeof 0);
-    constexpr auto groups = (Size) U, channels = (Size) C;
-    constexpr float sumScale = C == 2 ? 4.0f : 1.0f;
-    V b0[groups], a1[groups], a2[groups], acc[groups], v[channels][groups], w[channels][groups];
-
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        b0[u] = load<V> (a.b0 + k);
-        a1[u] = load<V> (a.a1 + k);
-        a2[u] = load<V> (a.a2 + k);
-        acc[u] = load<V> (a.sumSquares + k) * sumScale;
-
-        for (int c = 0; c < C; ++c)
-        {
-            v[c][u] = -load<V> (a.z1[c] + k);
-            w[c][u] = -load<V> (a.z2[c] + k);
-        }
-    }
+    BandPassGroups<V, W, U, C> g (a, first);
 
     for (int p = 0; p < a.numSamples; ++p)
     {
-        V sum[groups];
+        V sum[(decltype (sizeof 0)) U];
 
         for (int c = 0; c < C; ++c)
         {
@@ -139,26 +168,16 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
 
             for (int u = 0; u < U; ++u)
             {
-                const V y = bandPassStep (b0[u], a1[u], a2[u], v[c][u], w[c][u], x);
+                const V y = g.step (c, u, x);
                 sum[u] = c == 0 ? y : sum[u] + y;
             }
         }
 
         for (int u = 0; u < U; ++u)
-            acc[u] += sum[u] * sum[u];
+            g.acc[u] += sum[u] * sum[u];
     }
 
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        store (a.sumSquares + k, acc[u] * (1.0f / sumScale));
-
-        for (int c = 0; c < C; ++c)
-        {
-            store (a.z1[c] + k, -v[c][u]);
-            store (a.z2[c] + k, -w[c][u]);
-        }
-    }
+    g.storeTo (a, first);
 }
 
 /** Stereo band-pass form of runBandPassGroups, one channel at a time: per sub-block, the left
@@ -177,27 +196,9 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
 template <typename V, int W, int U>
 inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first) noexcept
 {
-    using Size = decltype (sizeof 0);
-    constexpr auto groups = (Size) U;
     constexpr int subBlock = 64;
-    V b0[groups], a1[groups], a2[groups], acc[groups], v[2][groups], w[2][groups];
-
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        b0[u] = load<V> (a.b0 + k);
-        a1[u] = load<V> (a.a1 + k);
-        a2[u] = load<V> (a.a2 + k);
-        acc[u] = load<V> (a.sumSquares + k) * 4.0f;
-
-        for (int c = 0; c < 2; ++c)
-        {
-            v[c][u] = -load<V> (a.z1[c] + k);
-            w[c][u] = -load<V> (a.z2[c] + k);
-        }
-    }
-
-    float mix[(Size) (subBlock * U * W)];
+    BandPassGroups<V, W, U, 2> g (a, first);
+    float mix[(decltype (sizeof 0)) (subBlock * U * W)];
 
     for (int start = 0; start < a.numSamples; start += subBlock)
     {
@@ -207,14 +208,14 @@ inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first
 
         for (int p = 0; p < length; ++p)
             for (int u = 0; u < U; ++u)
-                store (mix + (p * U + u) * W, bandPassStep (b0[u], a1[u], a2[u], v[0][u], w[0][u], xLeft[p]));
+                store (mix + (p * U + u) * W, g.step (0, u, xLeft[p]));
 
         for (int p = 0; p < length; ++p)
         {
             for (int u = 0; u < U; ++u)
             {
                 float* const m = mix + (p * U + u) * W;
-                store (m, load<V> (m) + bandPassStep (b0[u], a1[u], a2[u], v[1][u], w[1][u], xRight[p]));
+                store (m, load<V> (m) + g.step (1, u, xRight[p]));
             }
         }
 
@@ -223,22 +224,12 @@ inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first
             for (int u = 0; u < U; ++u)
             {
                 const V sum = load<V> (mix + (p * U + u) * W);
-                acc[u] += sum * sum;
+                g.acc[u] += sum * sum;
             }
         }
     }
 
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        store (a.sumSquares + k, acc[u] * 0.25f);
-
-        for (int c = 0; c < 2; ++c)
-        {
-            store (a.z1[c] + k, -v[c][u]);
-            store (a.z2[c] + k, -w[c][u]);
-        }
-    }
+    g.storeTo (a, first);
 }
 
 /** Bands [first, last) one at a time, for any channel count, states kept in memory. */
