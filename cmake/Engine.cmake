@@ -26,6 +26,7 @@ add_library(ostrel_engine STATIC
     engine/HistoryRing.cpp
     engine/LevelScaling.cpp
     engine/NoteName.cpp
+    engine/NumberText.cpp
     engine/PeakHold.cpp
     engine/WideIIRFilterEigen.cpp)
 

@@ -7,7 +7,8 @@ include(GoogleTest)
 add_executable(ostrel_engine_tests
     tests/BandPlanTests.cpp
     tests/FilterBankTests.cpp
-    tests/KernelTests.cpp)
+    tests/KernelTests.cpp
+    tests/NumberTextTests.cpp)
 ostrel_use_engine_only(ostrel_engine_tests)
 target_link_libraries(ostrel_engine_tests PRIVATE GTest::gtest_main)
 gtest_discover_tests(ostrel_engine_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)

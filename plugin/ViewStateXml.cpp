@@ -1,6 +1,7 @@
 #include "plugin/ViewStateXml.h"
 
 #include "engine/LevelScaling.h"
+#include "engine/NumberText.h"
 #include "engine/Resolution.h"
 #include "plugin/StateBlob.h"
 
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 namespace
 {
@@ -55,8 +57,8 @@ juce::String numberList (const std::vector<Number>& values)
     return text;
 }
 
-/** The text as a number if it is a plain one that the type holds finite. Read with from_chars,
-    which rounds correctly, so that what appendNumber wrote reads back exactly. */
+/** The text as a number if it is a plain one that the type holds finite, read back exactly as
+    appendNumber wrote it. */
 template <typename Number = double>
 std::optional<Number> plainNumber (const juce::String& text)
 {
@@ -64,14 +66,11 @@ std::optional<Number> plainNumber (const juce::String& text)
         return std::nullopt;
 
     const auto s = text.toStdString();
-    const auto* start = s.data() + (s[0] == '+' ? 1 : 0); // from_chars takes no '+'
-    Number value {};
-    const auto [end, error] = std::from_chars (start, s.data() + s.size(), value);
 
-    if (error != std::errc() || end != s.data() + s.size() || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
+    if constexpr (std::is_same_v<Number, float>)
+        return NumberText::toFloat (s);
+    else
+        return NumberText::toDouble (s);
 }
 
 std::optional<double> attributeNumber (const juce::XmlElement& element, const char* name)

@@ -2274,7 +2274,9 @@ TEST (RenderTool, BadReferenceFilesAreRefused)
         const auto reference = folder / name;
 
         if (juce::String (name) == "series.csv")
+        {
             ASSERT_TRUE (reference.replaceWithText ("time_s,10.913\n0.010,-40\n"));
+        }
 
         const auto out = folder / "out";
         const auto run = runTool ({ input.getFullPathName(), "--reference", reference.getFullPathName(), "--out-dir",

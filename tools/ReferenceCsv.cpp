@@ -2,28 +2,13 @@
 
 #include "engine/BandPlan.h"
 #include "engine/LevelScaling.h"
+#include "engine/NumberText.h"
 #include "plugin/ViewStateXml.h"
 #include "tools/LevelTableWriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
-namespace
-{
-/** The whole text as a finite number, independent of the process locale. */
-std::optional<double> numberIn (const juce::String& text)
-{
-    const auto s = text.toStdString();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (s.data(), s.data() + s.size(), value);
-
-    if (s.empty() || error != std::errc() || end != s.data() + s.size() || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
-}
-} // namespace
 
 int ReferenceCsv::resolutionOf (const std::vector<double>& frequencies)
 {
@@ -68,9 +53,9 @@ ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& erro
     {
         const auto cells = juce::StringArray::fromTokens (lines[i], ",", "");
         const bool complete = cells.size() >= 4;
-        const auto band = complete ? numberIn (cells[0]) : std::nullopt;
-        const auto frequency = complete ? numberIn (cells[1]) : std::nullopt;
-        const auto level = complete ? numberIn (cells[2]) : std::nullopt;
+        const auto band = complete ? NumberText::toDouble (cells[0].toStdString()) : std::nullopt;
+        const auto frequency = complete ? NumberText::toDouble (cells[1].toStdString()) : std::nullopt;
+        const auto level = complete ? NumberText::toDouble (cells[2].toStdString()) : std::nullopt;
 
         if (! band || *band != i - 1 || ! frequency || ! level)
             return refuse ("line " + juce::String (i + 1) + " is not band " + juce::String (i - 1)

@@ -1,6 +1,7 @@
 #include "tools/RenderOptions.h"
 
 #include "engine/BandPlan.h"
+#include "engine/NumberText.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/ViewStateXml.h"
 #include "tools/AudioFileInput.h"
@@ -9,7 +10,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <cmath>
 #include <functional>
@@ -35,23 +35,10 @@ const ParameterSpec& specFor (const char* id)
     return parameterSpecs[0];
 }
 
-/** The whole text as a finite number, independent of the process locale. */
+/** The whole text, spaces around it aside, as a finite number. */
 std::optional<double> readNumber (const juce::String& text)
 {
-    const auto s = text.trim().toStdString();
-
-    if (s.empty())
-        return std::nullopt;
-
-    // from_chars takes no leading '+'.
-    const auto start = s.data() + (s[0] == '+' ? 1 : 0);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (start, s.data() + s.size(), value);
-
-    if (error != std::errc() || end != s.data() + s.size() || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
+    return NumberText::toDouble (text.trim().toStdString());
 }
 
 std::optional<int> readInteger (const juce::String& text)
