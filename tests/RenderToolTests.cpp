@@ -1207,19 +1207,24 @@ TEST (RenderTool, RefusesToWriteThePngToATerminal)
     ASSERT_TRUE (writeAudio (input, wav, sine (1, 8000.0, 1.0, 440.0, 0.5f), 8000.0, 16));
     const auto before = listTree (folder.root);
 
-    // script gives the program a pseudo-terminal as standard output.
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { "script", "-qec",
-                                                  "env -u DISPLAY " + renderTool.getFullPathName().quoted ('\'') + " "
-                                                      + input.getFullPathName().quoted ('\'') + " --png - --no-csv",
-                                                  "/dev/null" }));
-    const auto terminal = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    EXPECT_EQ (child.getExitCode(), 2u);
-    EXPECT_TRUE (terminal.contains ("ostrel-render: error: not writing the PNG to standard output: it is a terminal"))
-        << terminal;
-    EXPECT_TRUE (terminal.trim().startsWith ("ostrel-render: error: ")) << terminal;
-    EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
+    for (const auto& [options, name] : { std::pair { " --png - --no-csv", "PNG" }, std::pair { " --no-png --no-csv --spectrogram -", "spectrogram" } })
+    {
+        SCOPED_TRACE (name);
+
+        // script gives the program a pseudo-terminal as standard output.
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (juce::StringArray { "script", "-qec",
+                                                      "env -u DISPLAY " + renderTool.getFullPathName().quoted ('\'') + " "
+                                                          + input.getFullPathName().quoted ('\'') + options,
+                                                      "/dev/null" }));
+        const auto terminal = child.readAllProcessOutput();
+        child.waitForProcessToFinish (60000);
+        EXPECT_EQ (child.getExitCode(), 2u);
+        EXPECT_TRUE (terminal.contains ("ostrel-render: error: not writing the " + juce::String (name) + " to standard output: it is a terminal"))
+            << terminal;
+        EXPECT_TRUE (terminal.trim().startsWith ("ostrel-render: error: ")) << terminal;
+        EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
+    }
 }
 
 /** Starts the built program without DISPLAY, its standard output to /dev/null and its standard

@@ -228,30 +228,34 @@ private:
         // Standard input is known by what it is connected to, so "- < in.wav --csv in.wav" is caught too.
         const SafeOutputFile inputAsOutput (fromStandardInput ? juce::File ("/dev/stdin") : input);
 
-        const std::pair<const char*, std::optional<SafeOutputFile>*> named[] = { { "PNG", &png },
-                                                                                 { "CSV", &csv },
-                                                                                 { "spectrogram", &spectrogram } };
+        struct Named
+        {
+            const char* name;
+            std::optional<SafeOutputFile>* output;
+            bool picture; ///< binary: never written to a terminal
+        };
+
+        const Named named[] = { { "PNG", &png, true }, { "CSV", &csv, false }, { "spectrogram", &spectrogram, true } };
 
         for (size_t i = 0; i < std::size (named); ++i)
             for (size_t j = i + 1; j < std::size (named); ++j)
-                if (auto &a = *named[i].second, &b = *named[j].second; a && b && sameFile (*a, *b))
-                    return fail ("the " + juce::String (named[i].first) + " and the " + named[j].first
+                if (auto &a = *named[i].output, &b = *named[j].output; a && b && sameFile (*a, *b))
+                    return fail ("the " + juce::String (named[i].name) + " and the " + named[j].name
                                      + " would both be written to " + quoted (*a),
                                  RenderTool::exitUsage);
 
-        if ((png && sameFile (*png, inputAsOutput)) || (csv && sameFile (*csv, inputAsOutput))
-            || (spectrogram && sameFile (*spectrogram, inputAsOutput)))
-            // clang-format off
-            return fail ("an output would overwrite the input " + (fromStandardInput ? juce::String ("(standard input)")
-                                                                                     : "file " + quoted (input)),
-                         // clang-format on
-                         RenderTool::exitUsage);
+        for (const auto& n : named)
+            if (*n.output && sameFile (**n.output, inputAsOutput))
+                // clang-format off
+                return fail ("an output would overwrite the input " + (fromStandardInput ? juce::String ("(standard input)")
+                                                                                         : "file " + quoted (input)),
+                             // clang-format on
+                             RenderTool::exitUsage);
 
-        if (png && png->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
-            return fail ("not writing the PNG to standard output: it is a terminal", RenderTool::exitUsage);
-
-        if (spectrogram && spectrogram->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
-            return fail ("not writing the spectrogram to standard output: it is a terminal", RenderTool::exitUsage);
+        for (const auto& n : named)
+            if (n.picture && *n.output && (*n.output)->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
+                return fail ("not writing the " + juce::String (n.name) + " to standard output: it is a terminal",
+                             RenderTool::exitUsage);
 
         // With an output on standard output (as '-' or by a name of what it is connected to), the
         // summary goes where the progress goes.

@@ -189,10 +189,16 @@ bool RunCleanup::createFolders (const juce::File& folder, juce::String& error)
         for (int up = 0; up < i; ++up)
             level = level.getParentDirectory();
 
-        if (mkdir (level.getFullPathName().toRawUTF8(), 0777) != 0)
-            return fail (errno);
-
+        // Counted before it exists, so that a signal right after mkdir removes it too (removing
+        // a folder that is not there yet does nothing).
         createdLevels.fetch_add (1);
+
+        if (mkdir (level.getFullPathName().toRawUTF8(), 0777) != 0)
+        {
+            const auto errorNumber = errno;
+            createdLevels.fetch_sub (1);
+            return fail (errorNumber);
+        }
     }
 
     return true;
