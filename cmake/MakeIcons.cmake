@@ -2,12 +2,12 @@
 # tops cut a V) in white on the window's near-black, on a rounded square: a scalable SVG and PNGs
 # drawn by ImageMagick from the same outlines. Run as a script:
 #
-#   cmake -DARTWORK=style/VarnholdLogoArtwork.h -DOUT_DIR=<folder> -DSIZES="48;128;256"
+#   cmake -DARTWORK=style/VarnholdLogoArtwork.h -DPALETTE=style/Palette.h -DOUT_DIR=<folder> -DSIZES="48;128;256"
 #         [-DCONVERT=/usr/bin/convert] -P cmake/MakeIcons.cmake
 #
 # Writes <OUT_DIR>/ostrel.svg and, when CONVERT is given, <OUT_DIR>/<size>/ostrel.png.
 
-foreach(required ARTWORK OUT_DIR SIZES)
+foreach(required ARTWORK PALETTE OUT_DIR SIZES)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "MakeIcons.cmake needs -D${required}=...")
     endif()
@@ -31,8 +31,16 @@ endif()
 # The icon is a square of 103 x 103 artwork units centred on the mark (x 257.385 to 337.885,
 # y 223 to 260), so the mark spans 78 % of its width, with corners rounded by 16 units.
 set(view_box "246.135 190 103 103")
-set(background "#080808")
-set(foreground "#FFFFFE")
+# The colours are the window's background (from the palette) and the mark's own fill.
+file(READ "${PALETTE}" palette)
+if(NOT palette MATCHES "background = 0xff([0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]);")
+    message(FATAL_ERROR "${PALETTE} holds no opaque background colour")
+endif()
+set(background "#${CMAKE_MATCH_1}")
+if(NOT mark MATCHES "fill=\"(#[0-9A-Fa-f]+)\"")
+    message(FATAL_ERROR "the mark in ${ARTWORK} has no fill colour")
+endif()
+set(foreground "${CMAKE_MATCH_1}")
 
 file(MAKE_DIRECTORY "${OUT_DIR}")
 
