@@ -7,6 +7,8 @@
 // Figures in µs; the wait is to stay under 10 % of a 64-sample block at 48 kHz (133 µs). The
 // waits above that are counted, and so are those during which the audio thread itself was
 // switched out by the scheduler (it runs at normal priority here, on a shared machine).
+// averagingTimeChanges runs the same audio while another thread moves the averaging time, which
+// resizes the bank's history: process() times with and without those changes side by side.
 
 #include "engine/EQOptimizedProcessor.h"
 
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -56,57 +59,32 @@ std::pair<double, double> longestAndP999 (std::vector<double> values)
     return { values.back(), values[std::max<size_t> (rank, 1) - 1] };
 }
 
-void engineLockWait (benchmark::State& state, double sampleRate)
+/** Stereo noise fed to an engine in 64-sample blocks at the pace of the sample rate. */
+struct PacedAudio
 {
-    const auto numBlocks = (size_t) state.range (0);
-    const auto blockPeriod = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
+    std::vector<float> left = noise (1), right = noise (2);
+    const float* pointers[2] = { left.data(), right.data() };
+    std::vector<double> waits, processTimes; // µs per block
+    int waitsOverLimit = 0, overLimitSwitchedOut = 0;
 
-    std::vector<float> left (blockSize), right (blockSize);
-    std::mt19937 rng (7);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    for (auto& s : left) s = dist (rng);
-    for (auto& s : right) s = dist (rng);
-    const float* pointers[] = { left.data(), right.data() };
-
-    std::vector<double> waits, processTimes;
-    waits.reserve (numBlocks);
-    processTimes.reserve (numBlocks);
-    int rebuilds = 0, waitsOverLimit = 0, overLimitSwitchedOut = 0;
-
-    for (auto _ : state)
+    static std::vector<float> noise (unsigned seed)
     {
-        BandPlan initialPlan;
-        initialPlan.resolution = fineResolution;
-        EQOptimizedProcessor engine ([] { return 50.0f; }, initialPlan, 2);
-        engine.prepare (sampleRate, blockSize);
-        engine.process (pointers, blockSize, 2);
+        std::vector<float> samples (blockSize);
+        std::mt19937 rng (seed + 6);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        for (auto& s : samples) s = dist (rng);
+        return samples;
+    }
 
+    /** Runs numBlocks blocks. Before each, the engine lock is taken through a call that does
+        nothing else under it: that call's duration is the wait for the engine lock. */
+    void run (EQOptimizedProcessor& engine, size_t numBlocks, double sampleRate)
+    {
+        const auto blockPeriod = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
         waits.clear();
         processTimes.clear();
-        std::atomic<bool> stop { false };
-        std::atomic<int> switches { 0 };
-
-        std::thread rebuilder ([&] {
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                engine.setResolution (i % 2 == 0 ? coarseResolution : fineResolution);
-                switches.fetch_add (1);
-            }
-        });
-
-        std::thread display ([&] {
-            std::vector<float> levels ((size_t) resolutions[fineResolution].bankSize), changes (levels.size());
-            auto next = Clock::now();
-
-            while (! stop.load())
-            {
-                engine.getLevels (levels, changes);
-                benchmark::DoNotOptimize (levels.data());
-                next += levelCopyInterval;
-                std::this_thread::sleep_until (next);
-            }
-        });
-
+        waits.reserve (numBlocks);
+        processTimes.reserve (numBlocks);
         auto next = Clock::now();
 
         for (size_t b = 0; b < numBlocks; ++b)
@@ -131,28 +109,114 @@ void engineLockWait (benchmark::State& state, double sampleRate)
             next = std::max (next + blockPeriod, done);
             std::this_thread::sleep_until (next);
         }
+    }
 
+    void report (benchmark::State& state) const
+    {
+        const auto [longestWait, p999Wait] = longestAndP999 (waits);
+        const auto [longestProcess, p999Process] = longestAndP999 (processTimes);
+        state.counters["wait_max_us"] = longestWait;
+        state.counters["wait_p999_us"] = p999Wait;
+        state.counters["process_max_us"] = longestProcess;
+        state.counters["process_p999_us"] = p999Process;
+        state.counters["blocks"] = (double) waits.size();
+        state.counters["over_limit"] = waitsOverLimit;
+        state.counters["over_limit_switched_out"] = overLimitSwitchedOut;
+    }
+};
+
+std::unique_ptr<EQOptimizedProcessor> makeEngine (double sampleRate, PacedAudio& audio)
+{
+    BandPlan initialPlan;
+    initialPlan.resolution = fineResolution;
+    auto engine = std::make_unique<EQOptimizedProcessor> ([] { return 50.0f; }, initialPlan, 2);
+    engine->prepare (sampleRate, blockSize);
+    engine->process (audio.pointers, blockSize, 2);
+    return engine;
+}
+
+void engineLockWait (benchmark::State& state, double sampleRate)
+{
+    PacedAudio audio;
+    int rebuilds = 0;
+
+    for (auto _ : state)
+    {
+        const auto engine = makeEngine (sampleRate, audio);
+        std::atomic<bool> stop { false };
+        std::atomic<int> switches { 0 };
+
+        std::thread rebuilder ([&] {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                engine->setResolution (i % 2 == 0 ? coarseResolution : fineResolution);
+                switches.fetch_add (1);
+            }
+        });
+
+        std::thread display ([&] {
+            std::vector<float> levels ((size_t) resolutions[fineResolution].bankSize), changes (levels.size());
+            auto next = Clock::now();
+
+            while (! stop.load())
+            {
+                engine->getLevels (levels, changes);
+                benchmark::DoNotOptimize (levels.data());
+                next += levelCopyInterval;
+                std::this_thread::sleep_until (next);
+            }
+        });
+
+        audio.run (*engine, (size_t) state.range (0), sampleRate);
         stop = true;
         rebuilder.join();
         display.join();
         rebuilds += switches.load();
     }
 
-    const auto [longestWait, p999Wait] = longestAndP999 (waits);
-    const auto [longestProcess, p999Process] = longestAndP999 (processTimes);
-    state.counters["wait_max_us"] = longestWait;
-    state.counters["wait_p999_us"] = p999Wait;
-    state.counters["process_max_us"] = longestProcess;
-    state.counters["process_p999_us"] = p999Process;
-    state.counters["blocks"] = (double) waits.size();
+    audio.report (state);
     state.counters["rebuilds"] = rebuilds;
-    state.counters["over_limit"] = waitsOverLimit;
-    state.counters["over_limit_switched_out"] = overLimitSwitchedOut;
+}
+
+/** The same audio at 1/192 octave while another thread moves the averaging time between 10 and
+    500 ms every `changeIntervalMs` (0: no changes, for comparison), as a dragged slider does.
+    A change resizes the bank's history, which process() must not wait for: compare process()
+    times with and without changes. */
+void averagingTimeChanges (benchmark::State& state, double sampleRate, int changeIntervalMs)
+{
+    PacedAudio audio;
+    int changes = 0;
+
+    for (auto _ : state)
+    {
+        const auto engine = makeEngine (sampleRate, audio);
+        std::atomic<bool> stop { false };
+        std::atomic<int> count { 0 };
+
+        std::thread slider ([&] {
+            for (int i = 0; changeIntervalMs > 0 && ! stop.load(); ++i)
+            {
+                engine->setAveragingTime (i % 2 == 0 ? 10.0f : 500.0f);
+                count.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::milliseconds (changeIntervalMs));
+            }
+        });
+
+        audio.run (*engine, (size_t) state.range (0), sampleRate);
+        stop = true;
+        slider.join();
+        changes += count.load();
+    }
+
+    audio.report (state);
+    state.counters["changes"] = changes;
 }
 } // namespace
 
 // About 10 s of audio at 48 kHz and 5 s at 192 kHz.
 BENCHMARK_CAPTURE (engineLockWait, 48kHz, 48000.0)->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 BENCHMARK_CAPTURE (engineLockWait, 192kHz, 192000.0)->Arg (15000)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (averagingTimeChanges, 48kHz_none, 48000.0, 0)->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (averagingTimeChanges, 48kHz_every_5ms, 48000.0, 5)->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -93,13 +93,69 @@ void WideIIRFilterEigen<N>::getLevels (std::vector<float>& levelsOut, std::vecto
 template <int N>
 void WideIIRFilterEigen<N>::setAveragingTime (float ms)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    // Resizing the history allocates and re-sums up to N x 1000 values, which the audio thread
+    // must not wait for. So the resized rings are made outside the lock from a copy of the
+    // current ones and swapped in; under the lock there is only the copy into storage allocated
+    // beforehand and the swap. An interval ended meanwhile makes the copy stale: then it starts
+    // again, and after a few tries (an engine run far faster than real time) resizes in place.
+    HistoryRing newLevels { N }, newChanges { N };
+
+    for (int attempt = 0;; ++attempt)
+    {
+        int oldPositions, newPositions;
+        juce::uint32 intervalsSeen;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+            oldPositions = levelHistory.size();
+            newPositions = historyPositions (ms);
+            intervalsSeen = intervalCount;
+
+            if (newPositions == oldPositions)
+                return;
+
+            if (attempt == maxResizeAttempts)
+            {
+                levelHistory.resize (newPositions);
+                changeHistory.resize (newPositions);
+                return;
+            }
+        }
+
+        newLevels.resize (oldPositions);
+        newChanges.resize (oldPositions);
+
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+
+            if (levelHistory.size() != oldPositions || intervalCount != intervalsSeen)
+                continue;
+
+            newLevels = levelHistory; // same sizes: copies, allocates nothing
+            newChanges = changeHistory;
+        }
+
+        newLevels.resize (newPositions);
+        newChanges.resize (newPositions);
+
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if (levelHistory.size() == oldPositions && intervalCount == intervalsSeen && historyPositions (ms) == newPositions)
+        {
+            std::swap (levelHistory, newLevels);
+            std::swap (changeHistory, newChanges);
+            return; // the old rings are freed after the lock is released
+        }
+    }
+}
+
+template <int N>
+int WideIIRFilterEigen<N>::historyPositions (float ms) const noexcept
+{
     const auto k = ms / intervalMs;
     // Values from the "time" parameter give 1 to 50 positions; anything beyond 10 s of
     // history is capped so that a stray value cannot exhaust memory.
-    const int positions = k >= 1.0f ? (int) std::min (k, (float) maxHistoryPositions) : 0;
-    levelHistory.resize (positions);
-    changeHistory.resize (positions);
+    return k >= 1.0f ? (int) std::min (k, (float) maxHistoryPositions) : 0;
 }
 
 template <int N>
@@ -210,6 +266,7 @@ void WideIIRFilterEigen<N>::endIntervalIfDue() noexcept
     sumSquares.setZero();
     levelHistory.pushAndAverage (levels);
     changeHistory.pushAndAverage (changes);
+    ++intervalCount;
 }
 
 namespace

@@ -60,6 +60,10 @@ public:
 
 private:
     static constexpr int maxHistoryPositions = 1000;
+    static constexpr int maxResizeAttempts = 4;
+
+    /** History positions for an averaging time: one per interval. Call with the lock held. */
+    int historyPositions (float ms) const noexcept;
 
     void resizeChannels (int channelCount);
     void runReferenceLoop (const float* const* channels, int blockSize, int channelCount) noexcept;
@@ -86,6 +90,7 @@ private:
     double sampleRate = 0.0;
     float intervalMs = 10.0f;
     juce::uint32 sampleCount = 0;
+    juce::uint32 intervalCount = 0; // intervals ended, so that a resize can tell its copy is stale
     bool ready = false;
     BandKernelFunction kernel = getBandKernel (getBestBandKernelIsa());
     bool referenceLoop = false;

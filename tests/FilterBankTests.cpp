@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -215,6 +217,62 @@ TEST (FilterBank, AveragingTimeChangesResizeTheHistory)
     EXPECT_LT (silence[0].first[6], steady * 0.5f);
     EXPECT_LT (silence[0].second[6], -0.3f);
     EXPECT_NEAR (silence[2].first[6], 0.0f, 1e-3f);
+}
+
+// The history is resized outside the bank's lock and swapped in; the audio thread keeps running
+// meanwhile. After the last change and two full turns of the history (a change is measured from
+// the previous averaged level), the bank reads as one that had the final averaging time all along
+// (run under ThreadSanitizer too).
+TEST (FilterBank, AveragingTimeChangesWhileProcessingLeaveAConsistentHistory)
+{
+    const auto plan = planFor (3, 48000.0);
+    auto changed = makeFilterBank (plan, 50.0f), steady = makeFilterBank (plan, 100.0f);
+    const int numBands = (int) plan.bands.size();
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> block (480);
+
+    auto feedBoth = [&] {
+        for (auto& s : block)
+            s = dist (rng);
+
+        const float* pointers[] = { block.data() };
+        changed->process (pointers, (int) block.size(), 1);
+        steady->process (pointers, (int) block.size(), 1);
+    };
+
+    std::atomic<bool> done { false };
+    std::thread slider ([&] {
+        for (int i = 0; i < 300; ++i)
+            changed->setAveragingTime (i % 3 == 0 ? 10.0f : i % 3 == 1 ? 500.0f : 230.0f);
+
+        changed->setAveragingTime (100.0f);
+        done = true;
+    });
+
+    int blocks = 0;
+
+    while (! done.load())
+    {
+        feedBoth();
+        ++blocks;
+    }
+
+    slider.join();
+
+    for (int i = 0; i < 22; ++i)
+        feedBoth();
+
+    std::vector<float> levels ((size_t) numBands), changes ((size_t) numBands), expectedLevels (levels), expectedChanges (changes);
+    changed->getLevels (levels, changes);
+    steady->getLevels (expectedLevels, expectedChanges);
+
+    for (int k = 0; k < numBands; ++k)
+    {
+        ASSERT_GT (expectedLevels[(size_t) k], 0.0f);
+        EXPECT_NEAR (levels[(size_t) k], expectedLevels[(size_t) k], 1e-6f * expectedLevels[(size_t) k]) << "band " << k << " after " << blocks << " blocks";
+        EXPECT_NEAR (changes[(size_t) k], expectedChanges[(size_t) k], 1e-6f * expectedLevels[(size_t) k]) << "band " << k;
+    }
 }
 
 TEST (FilterBank, AStoppingSignalGivesNegativeChangesThenZeros)
