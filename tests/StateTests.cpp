@@ -254,11 +254,7 @@ static const std::vector<RestoreCase> restoreCases = {
       [] { return blobFromText (R"(<OstrelSettings><x:PARAM id="time" value="70"/></OstrelSettings>)"); },
       moved, movedView, movedReference },
     { "deep nesting changes nothing",
-      [] {
-          juce::String text ("<OstrelSettings>");
-          for (int i = 0; i < 100000; ++i) text << "<a>";
-          return blobFromText (text);
-      },
+      [] { return blobFromText ("<OstrelSettings>" + juce::String::repeatedString ("<a>", 100000)); },
       moved, movedView, movedReference },
     { "a view element restores every view",
       [] { return withViews (R"(<VIEW hold="3" tilt="-3" channel="4" notes="1" refres="1" reffreqs="31.5 63 125.25" reflevels="-40 -35.5 -100"/>)"); },
