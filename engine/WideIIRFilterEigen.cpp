@@ -98,17 +98,17 @@ void WideIIRFilterEigen<N>::setAveragingTime (float ms)
     // current ones and swapped in; under the lock there is only the copy into storage allocated
     // beforehand and the swap. An interval ended meanwhile makes the copy stale: then it starts
     // again, and after a few tries (an engine run far faster than real time) resizes in place.
+    const int newPositions = historyPositions (ms);
     HistoryRing newLevels { N }, newChanges { N };
 
     for (int attempt = 0;; ++attempt)
     {
-        int oldPositions, newPositions;
+        int oldPositions;
         juce::uint32 intervalsSeen;
 
         {
             const juce::SpinLock::ScopedLockType sl (lock);
             oldPositions = levelHistory.size();
-            newPositions = historyPositions (ms);
             intervalsSeen = intervalCount;
 
             if (newPositions == oldPositions)
@@ -140,7 +140,7 @@ void WideIIRFilterEigen<N>::setAveragingTime (float ms)
 
         const juce::SpinLock::ScopedLockType sl (lock);
 
-        if (levelHistory.size() == oldPositions && intervalCount == intervalsSeen && historyPositions (ms) == newPositions)
+        if (levelHistory.size() == oldPositions && intervalCount == intervalsSeen)
         {
             std::swap (levelHistory, newLevels);
             std::swap (changeHistory, newChanges);

@@ -62,7 +62,7 @@ private:
     static constexpr int maxHistoryPositions = 1000;
     static constexpr int maxResizeAttempts = 4;
 
-    /** History positions for an averaging time: one per interval. Call with the lock held. */
+    /** History positions for an averaging time: one per interval. */
     int historyPositions (float ms) const noexcept;
 
     void resizeChannels (int channelCount);

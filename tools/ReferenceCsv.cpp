@@ -9,7 +9,6 @@
 #include <cmath>
 #include <optional>
 
-
 int ReferenceCsv::resolutionOf (const std::vector<double>& frequencies)
 {
     if (frequencies.size() < 2 || ! (frequencies.front() > 0.0) || ! (frequencies.back() > frequencies.front()))
