@@ -70,8 +70,8 @@ void removeFolders() noexcept
     for (int i = 0; i < created; ++i)
     {
         // A folder that is not empty holds something that is not this run's, and so do the
-        // ones above it.
-        if (rmdir (path) != 0)
+        // ones above it. One not made yet (a signal between counting it and mkdir) is passed.
+        if (rmdir (path) != 0 && errno != ENOENT)
             break;
 
         dropLastLevel();
@@ -189,8 +189,8 @@ bool RunCleanup::createFolders (const juce::File& folder, juce::String& error)
         for (int up = 0; up < i; ++up)
             level = level.getParentDirectory();
 
-        // Counted before it exists, so that a signal right after mkdir removes it too (removing
-        // a folder that is not there yet does nothing).
+        // Counted before it exists, so that a signal right after mkdir removes it too (the
+        // removal passes over a folder that is not there yet).
         createdLevels.fetch_add (1);
 
         if (mkdir (level.getFullPathName().toRawUTF8(), 0777) != 0)
