@@ -2010,6 +2010,8 @@ TEST (RenderOptions, ReadsAndRefusesTheViewOptions)
         { { "song.wav", "--peak-hold" }, "", { forever } },
         { { "--peak-hold", "--tilt", "-3", "song.wav" }, "", { forever, -3.0f } },
         { { "--peak-hold", "3", "song.wav" }, "", { 3.0f } },
+        { { "--peak-hold", "max", "song.wav" }, "", { forever } },
+        { { "song.wav", "--peak-hold", "MAX" }, "", { forever } },
         { { "song.wav", "--peak-hold=0.5" }, "", { 0.5f } },
         { { "song.wav", "--peak-hold=max" }, "", { forever } },
         { { "--", "--peak-hold" }, "", {}, "--peak-hold" },

@@ -506,8 +506,9 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
         }
     }
 
-    // An option whose value may be left out takes the next argument only if that is a number;
-    // otherwise it is given its bare value, so that "--peak-hold song.wav" leaves the input alone.
+    // An option whose value may be left out takes the next argument only if that is a number or
+    // the bare value itself ("--peak-hold max"); otherwise it is given its bare value, so that
+    // "--peak-hold song.wav" leaves the input alone.
     juce::StringArray given;
 
     for (int i = 0; i < arguments.size(); ++i)
@@ -524,7 +525,8 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
             if (option.valueWhenBare != nullptr
                 && std::any_of (option.names.begin(), option.names.end(),
                                 [&] (const char* name) { return arguments[i] == name; })
-                && ! (i + 1 < arguments.size() && readNumber (arguments[i + 1])))
+                && ! (i + 1 < arguments.size()
+                      && (readNumber (arguments[i + 1]) || arguments[i + 1].trim().equalsIgnoreCase (option.valueWhenBare))))
                 given.set (given.size() - 1, arguments[i] + "=" + option.valueWhenBare);
     }
 
