@@ -104,12 +104,11 @@ void WideIIRFilterEigen<N>::setAveragingTime (float ms)
     for (int attempt = 0;; ++attempt)
     {
         int oldPositions;
-        juce::uint32 intervalsSeen;
+        juce::uint32 intervalsSeen = 0;
 
         {
             const juce::SpinLock::ScopedLockType sl (lock);
             oldPositions = levelHistory.size();
-            intervalsSeen = intervalCount;
 
             if (newPositions == oldPositions)
                 return;
@@ -128,11 +127,12 @@ void WideIIRFilterEigen<N>::setAveragingTime (float ms)
         {
             const juce::SpinLock::ScopedLockType sl (lock);
 
-            if (levelHistory.size() != oldPositions || intervalCount != intervalsSeen)
+            if (levelHistory.size() != oldPositions)
                 continue;
 
             newLevels = levelHistory; // same sizes: copies, allocates nothing
             newChanges = changeHistory;
+            intervalsSeen = intervalCount;
         }
 
         newLevels.resize (newPositions);

@@ -219,10 +219,11 @@ TEST (FilterBank, AveragingTimeChangesResizeTheHistory)
     EXPECT_NEAR (silence[2].first[6], 0.0f, 1e-3f);
 }
 
-// The history is resized outside the bank's lock and swapped in; the audio thread keeps running
-// meanwhile. After the last change and two full turns of the history (a change is measured from
-// the previous averaged level), the bank reads as one that had the final averaging time all along
-// (run under ThreadSanitizer too).
+// The history is resized outside the bank's lock and swapped in while the audio thread keeps
+// running: no race (run under ThreadSanitizer too) and no change lost. After the last change and
+// two full turns of the history (a change is measured from the previous averaged level), the bank
+// reads as one that had the final averaging time all along. (Those turns overwrite every position,
+// so a stale copy swapped in would not show here.)
 TEST (FilterBank, AveragingTimeChangesWhileProcessingLeaveAConsistentHistory)
 {
     const auto plan = planFor (3, 48000.0);
