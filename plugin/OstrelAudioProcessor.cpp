@@ -225,9 +225,14 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         for (const auto* child : xml->getChildWithTagNameIterator (ViewStateXml::tagName))
             views = child;
 
+        ViewSettings restoredViews;
+        ReferenceCurve restoredReference;
+        ViewStateXml::read (views, restoredViews, restoredReference);
+
         {
             const std::lock_guard<std::mutex> sl (savedViewsLock);
-            ViewStateXml::read (views, savedViewSettings, savedReferenceCurve);
+            savedViewSettings = restoredViews;
+            savedReferenceCurve = std::move (restoredReference);
         }
 
         viewsRestored.store (true);
