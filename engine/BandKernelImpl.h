@@ -14,6 +14,9 @@ namespace
 {
 namespace detail
 {
+/** The array-size type, spelt without a library header. */
+using Size = decltype (sizeof 0);
+
 template <typename V>
 inline V load (const float* p) noexcept
 {
@@ -32,7 +35,6 @@ inline void store (float* p, V v) noexcept
 template <typename V, int W, int U, int C>
 inline void runGroups (const BandKernelArgs& a, int first) noexcept
 {
-    using Size = decltype (sizeof 0);
     constexpr auto groups = (Size) U, channels = (Size) C;
     V b0[groups], b1[groups], b2[groups], a1[groups], a2[groups], acc[groups], s1[channels][groups], s2[channels][groups];
 
@@ -111,7 +113,6 @@ struct BandPassGroups
 {
     static_assert (C == 1 || C == 2, "the band-pass form needs a channel scale of 1 or 1/2");
     static constexpr float sumScale = C == 2 ? 4.0f : 1.0f;
-    using Size = decltype (sizeof 0);
     V b0[(Size) U], a1[(Size) U], a2[(Size) U], acc[(Size) U], v[(Size) C][(Size) U], w[(Size) C][(Size) U];
 
     BandPassGroups (const BandKernelArgs& a, int first) noexcept
@@ -160,7 +161,7 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
 
     for (int p = 0; p < a.numSamples; ++p)
     {
-        V sum[(decltype (sizeof 0)) U];
+        V sum[(Size) U];
 
         for (int c = 0; c < C; ++c)
         {
@@ -185,20 +186,15 @@ inline void runBandPassGroups (const BandKernelArgs& a, int first) noexcept
     its own to them, and a last sweep accumulates the squared sums. Every value goes through the
     same operations as in runBandPassGroups, so the results are the same bits. With only one
     channel's states live in each sweep, sixteen registers hold the recursions of six groups
-    instead of two groups of both channels, which hides more of each recursion's latency (AVX2
-    and SSE2; on SSE2 about 5 % faster than both channels per sample, where the two-operand
-    instructions' copies and loads rather than the additions limit it).
-    Measured no faster than this form on a Zen 5 core, all with the same bits: w kept in memory
-    so that eight groups fit (slower: the stores add up), the squares folded into the right or
-    the next left sweep, additions moved to the multiply pipes as fma (a, 1, b), and separate
-    sweep functions per channel. Eight additions per stereo group-sample on two add pipes bound
-    it at four cycles; it runs at about 4.7. */
+    instead of two groups of both channels, which hides more of each recursion's latency. The
+    eight additions per stereo group-sample bound it at four cycles on a core with two add
+    pipes. */
 template <typename V, int W, int U>
 inline void runStereoBandPassGroupsByChannel (const BandKernelArgs& a, int first) noexcept
 {
     constexpr int subBlock = 64;
     BandPassGroups<V, W, U, 2> g (a, first);
-    float mix[(decltype (sizeof 0)) (subBlock * U * W)];
+    float mix[(Size) (subBlock * U * W)];
 
     for (int start = 0; start < a.numSamples; start += subBlock)
     {
