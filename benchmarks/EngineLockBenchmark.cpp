@@ -7,8 +7,8 @@
 // Figures in µs; the wait is to stay under 10 % of a 64-sample block at 48 kHz (133 µs). The
 // waits above that are counted, and so are those during which the audio thread itself was
 // switched out by the scheduler (it runs at normal priority here, on a shared machine).
-// averagingTimeChanges runs the same audio while another thread moves the averaging time, which
-// resizes the bank's history: process() times with and without those changes side by side.
+// The averaging-time cases run the same audio while another thread moves the averaging time,
+// which resizes the bank's history: process() times with and without those changes side by side.
 
 #include "engine/EQOptimizedProcessor.h"
 
@@ -135,22 +135,28 @@ std::unique_ptr<EQOptimizedProcessor> makeEngine (double sampleRate, PacedAudio&
     return engine;
 }
 
-void engineLockWait (benchmark::State& state, double sampleRate)
+/** The paced audio against an engine at 1/192 octave, while another thread calls
+    `change (engine, i)` for i = 0, 1, 2 ... (pausing `pauseMs` after each; no such thread when
+    change is null) and a third copies the levels every 5 ms, as the display does. The number of
+    calls is reported as `counterName`. */
+void engineUnderChanges (benchmark::State& state, double sampleRate, void (*change) (EQOptimizedProcessor&, int),
+                         int pauseMs, const char* counterName)
 {
     PacedAudio audio;
-    int rebuilds = 0;
+    int calls = 0;
 
     for (auto _ : state)
     {
         const auto engine = makeEngine (sampleRate, audio);
         std::atomic<bool> stop { false };
-        std::atomic<int> switches { 0 };
+        std::atomic<int> count { 0 };
 
-        std::thread rebuilder ([&] {
-            for (int i = 0; ! stop.load(); ++i)
+        std::thread changer ([&] {
+            for (int i = 0; change != nullptr && ! stop.load(); ++i)
             {
-                engine->setResolution (i % 2 == 0 ? coarseResolution : fineResolution);
-                switches.fetch_add (1);
+                change (*engine, i);
+                count.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs));
             }
         });
 
@@ -169,54 +175,33 @@ void engineLockWait (benchmark::State& state, double sampleRate)
 
         audio.run (*engine, (size_t) state.range (0), sampleRate);
         stop = true;
-        rebuilder.join();
+        changer.join();
         display.join();
-        rebuilds += switches.load();
+        calls += count.load();
     }
 
     audio.report (state);
-    state.counters["rebuilds"] = rebuilds;
+    state.counters[counterName] = calls;
 }
 
-/** The same audio at 1/192 octave while another thread moves the averaging time between 10 and
-    500 ms every `changeIntervalMs` (0: no changes, for comparison), as a dragged slider does.
-    A change resizes the bank's history, which process() must not wait for: compare process()
-    times with and without changes. */
-void averagingTimeChanges (benchmark::State& state, double sampleRate, int changeIntervalMs)
+/** Resolution switches between 1/3 and 1/192 octave back to back: each rebuilds the plan and bank. */
+void switchResolution (EQOptimizedProcessor& engine, int i)
 {
-    PacedAudio audio;
-    int changes = 0;
+    engine.setResolution (i % 2 == 0 ? coarseResolution : fineResolution);
+}
 
-    for (auto _ : state)
-    {
-        const auto engine = makeEngine (sampleRate, audio);
-        std::atomic<bool> stop { false };
-        std::atomic<int> count { 0 };
-
-        std::thread slider ([&] {
-            for (int i = 0; changeIntervalMs > 0 && ! stop.load(); ++i)
-            {
-                engine->setAveragingTime (i % 2 == 0 ? 10.0f : 500.0f);
-                count.fetch_add (1);
-                std::this_thread::sleep_for (std::chrono::milliseconds (changeIntervalMs));
-            }
-        });
-
-        audio.run (*engine, (size_t) state.range (0), sampleRate);
-        stop = true;
-        slider.join();
-        changes += count.load();
-    }
-
-    audio.report (state);
-    state.counters["changes"] = changes;
+/** The averaging time moved between 10 and 500 ms, as a dragged slider does: each resizes the
+    bank's history, which process() must not wait for. */
+void moveAveragingTime (EQOptimizedProcessor& engine, int i)
+{
+    engine.setAveragingTime (i % 2 == 0 ? 10.0f : 500.0f);
 }
 } // namespace
 
 // About 10 s of audio at 48 kHz and 5 s at 192 kHz.
-BENCHMARK_CAPTURE (engineLockWait, 48kHz, 48000.0)->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
-BENCHMARK_CAPTURE (engineLockWait, 192kHz, 192000.0)->Arg (15000)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
-BENCHMARK_CAPTURE (averagingTimeChanges, 48kHz_none, 48000.0, 0)->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
-BENCHMARK_CAPTURE (averagingTimeChanges, 48kHz_every_5ms, 48000.0, 5)->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (engineUnderChanges, resolution_48kHz, 48000.0, switchResolution, 0, "rebuilds")->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (engineUnderChanges, resolution_192kHz, 192000.0, switchResolution, 0, "rebuilds")->Arg (15000)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (engineUnderChanges, averaging_time_none_48kHz, 48000.0, nullptr, 0, "changes")->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (engineUnderChanges, averaging_time_every_5ms_48kHz, 48000.0, moveAveragingTime, 5, "changes")->Arg (7500)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();
