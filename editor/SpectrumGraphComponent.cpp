@@ -483,6 +483,11 @@ juce::String SpectrumGraphComponent::frequencyLabelText (double frequency)
     return juce::String ((int) frequency) + " Hz";
 }
 
+float SpectrumGraphComponent::scaleBottomDb (float levelOffsetDb) noexcept
+{
+    return levelOffsetDb + scaleHeadroomDb - scaleRangeDb;
+}
+
 juce::String SpectrumGraphComponent::levelScaleText (int dB)
 {
     return juce::String (dB) + " dB";
@@ -769,7 +774,11 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
     menu.addSeparator();
     menu.addItem (captureItem, "Capture reference");
     menu.addItem (clearItem, "Clear reference", hasReference);
-    menu.addItem (resetPeaksItem, "Reset peaks", settings.peakHoldSeconds > 0.0f);
+    const auto holdingPeaks = [this] {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        return peakHold.isActive();
+    }();
+    menu.addItem (resetPeaksItem, "Reset peaks", holdingPeaks);
     return menu;
 }
 

@@ -265,6 +265,9 @@ public:
     /** "440 Hz": the frequency truncated to whole Hz. */
     static juce::String frequencyLabelText (double frequency);
 
+    /** The level at the bottom of the scale for a level offset (70 dB under it). */
+    static float scaleBottomDb (float levelOffsetDb) noexcept;
+
     /** "-20 dB". */
     static juce::String levelScaleText (int dB);
 

@@ -1,5 +1,6 @@
 #include "tools/RenderTool.h"
 
+#include "editor/SpectrumGraphComponent.h"
 #include "engine/LevelScaling.h"
 #include "engine/PeakHold.h"
 #include "tools/AudioFileInput.h"
@@ -30,7 +31,6 @@ constexpr const char* standardInputStem = "stdin";
 constexpr double progressIntervalMs = 100.0;
 constexpr const char* standardOutputName = "-";
 constexpr double seriesSizeLimitBytes = 1.0e9;
-constexpr float displayRangeDb = 70.0f; // the display's range under the level offset
 
 juce::String quoted (const juce::File& file)
 {
@@ -342,7 +342,8 @@ private:
             // Its columns are the picture's plot columns, so the memory it takes is fixed here.
             const auto high = std::isnan (options.spectrogramHighDb) ? (float) (int) options.levelOffsetDb
                                                                      : options.spectrogramHighDb;
-            const auto low = std::isnan (options.spectrogramLowDb) ? high - displayRangeDb : options.spectrogramLowDb;
+            const auto low = std::isnan (options.spectrogramLowDb) ? SpectrumGraphComponent::scaleBottomDb (high)
+                                                                   : options.spectrogramLowDb;
             const auto layout = SpectrogramRenderer::computeLayout (options.spectrogramWidth, options.spectrogramHeight,
                                                                     low, high);
             spectrogramBuilder.emplace ((int) plan.bands.size(), layout.plot.getWidth(), (double) endSample / sampleRate,

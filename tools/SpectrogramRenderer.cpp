@@ -10,9 +10,6 @@
 
 namespace
 {
-/** The widest frequency label drawn. */
-constexpr const char* widestFrequencyText = "20000 Hz";
-
 juce::Font fontFor (const SpectrogramRenderer::Layout& layout)
 {
     return juce::Font (layout.fontHeight);
@@ -64,7 +61,8 @@ SpectrogramRenderer::Layout SpectrogramRenderer::computeLayout (int width, int h
 
     layout.title = { margin, margin / 2, std::max (0, width - 2 * margin), GraphImageRenderer::titleHeight (layout.textScale) };
 
-    const auto left = margin + (int) textWidth (font, widestFrequencyText) + 2 * tick;
+    const auto widestLabel = SpectrumGraphComponent::frequencyLabelText (20000.0);
+    const auto left = margin + (int) textWidth (font, widestLabel) + 2 * tick;
     const auto bottom = margin + 2 * tick + (int) std::ceil (fh);
     const auto legendTextWidth = (int) std::max (textWidth (font, decibelText (lowDb, 1)),
                                                  textWidth (font, decibelText (highDb, 1)));
@@ -175,7 +173,7 @@ SpectrogramRenderer::Axis SpectrogramRenderer::frequencyAxis (const Layout& layo
             if (lastY - y < fh * 1.5f)
                 continue;
 
-            const auto text = juce::String ((int) f) + " Hz";
+            const auto text = SpectrumGraphComponent::frequencyLabelText (f);
             const auto w = textWidth (font, text);
             axis.ticks.emplace_back ((float) plot.getX() - tick, std::floor (y), tick, std::max (1.0f, layout.textScale));
             axis.labels.push_back ({ text, { (float) plot.getX() - 2.0f * tick - w, y - fh * 0.5f, w, fh } });
