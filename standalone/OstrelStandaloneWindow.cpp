@@ -2,9 +2,8 @@
 
 #include "style/Palette.h"
 
-OstrelStandaloneWindow::OstrelStandaloneWindow (const juce::String& title, juce::PropertySet& settingsToUse)
-    : StandaloneFilterWindow (title, juce::Colour (Palette::background), &settingsToUse, false),
-      settings (settingsToUse)
+OstrelStandaloneWindow::OstrelStandaloneWindow (const juce::String& title, juce::PropertySet& settings)
+    : StandaloneFilterWindow (title, juce::Colour (Palette::background), &settings, false)
 {
     // The framework mutes the input of any processor with inputs and outputs, and remembers
     // that choice; this one plays nothing, so its input is always heard.
@@ -17,8 +16,6 @@ OstrelStandaloneWindow::OstrelStandaloneWindow (const juce::String& title, juce:
     // screen is corrected.
     if (width > 0 && height > 0)
         setBoundsConstrained (getBounds().withSize (width, height));
-
-    restored = true;
 }
 
 OstrelStandaloneWindow::~OstrelStandaloneWindow() = default;
@@ -27,10 +24,13 @@ void OstrelStandaloneWindow::resized()
 {
     StandaloneFilterWindow::resized();
 
-    // Sizes set while the window is being built are the editor's default, not the user's.
-    if (restored && ! isMinimised() && ! isFullScreen())
+    // Resizes while the framework's window is being built reach only its own resized(), so the
+    // editor's default size is never taken for the user's.
+    auto* settings = pluginHolder != nullptr ? pluginHolder->settings.get() : nullptr;
+
+    if (settings != nullptr && ! isMinimised() && ! isFullScreen())
     {
-        settings.setValue (widthSetting, getWidth());
-        settings.setValue (heightSetting, getHeight());
+        settings->setValue (widthSetting, getWidth());
+        settings->setValue (heightSetting, getHeight());
     }
 }

@@ -37,8 +37,5 @@ public:
     static constexpr const char* heightSetting = "windowHeight";
 
 private:
-    juce::PropertySet& settings;
-    bool restored = false;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelStandaloneWindow)
 };

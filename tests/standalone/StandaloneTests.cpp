@@ -188,6 +188,13 @@ struct Frame
     int side = 0;
     int top = 0;
 
+    /** The frame of a window that shows the editor at its default size. */
+    static Frame aroundDefaultEditor (juce::Rectangle<int> window)
+    {
+        const int side = (window.getWidth() - editorWidth) / 2;
+        return { side, window.getHeight() - editorHeight - side };
+    }
+
     juce::Rectangle<int> editorIn (juce::Rectangle<int> window) const
     {
         return { side, top, window.getWidth() - 2 * side, window.getHeight() - top - side };
@@ -394,7 +401,7 @@ TEST_F (Standalone, AnalysesItsInputFromTheFirstStart)
 
     // The first window holds the editor at its default size; the frame is what is left around it.
     const auto window = settledWindowBounds();
-    const Frame frame { (window.getWidth() - editorWidth) / 2, window.getHeight() - editorHeight - (window.getWidth() - editorWidth) / 2 };
+    const auto frame = Frame::aroundDefaultEditor (window);
     std::cout << "window " << window.toString() << ", frame side " << frame.side << " top " << frame.top << std::endl;
     ASSERT_GE (frame.side, 0);
     ASSERT_GT (frame.top, frame.side) << "no title bar above the editor";
@@ -463,7 +470,7 @@ TEST_F (Standalone, WithoutAnyInputDeviceShowsTheAxis)
     start();
 
     const auto window = settledWindowBounds();
-    const Frame frame { (window.getWidth() - editorWidth) / 2, window.getHeight() - editorHeight - (window.getWidth() - editorWidth) / 2 };
+    const auto frame = Frame::aroundDefaultEditor (window);
     const auto graph = frame.editorIn (window).reduced (graphMargin);
 
     // The labels and ticks along the bottom, left of the settings panel's column.
@@ -490,8 +497,9 @@ TEST_F (Standalone, KeepsItsMinimumSizeAndRemembersItsSize)
     start();
 
     const auto first = settledWindowBounds();
-    const Frame frame { (first.getWidth() - editorWidth) / 2, first.getHeight() - editorHeight - (first.getWidth() - editorWidth) / 2 };
-    ASSERT_EQ (frame.editorIn (first).getWidth(), editorWidth);
+    const auto frame = Frame::aroundDefaultEditor (first);
+    ASSERT_GE (frame.side, 0);
+    ASSERT_GT (frame.top, frame.side) << "no title bar above the editor";
 
     dragCornerTo (frame, { 40, 40 });
     settledWindowBounds();
