@@ -20,7 +20,9 @@ if [ ! -f "$build/Ostrel_artefacts/Release/VST3/$dll" ]; then
     exit 1
 fi
 
-scratch=$(mktemp -d)
+# The scratch folder is inside the output folder, so that the last move is a rename.
+mkdir -p "$out"
+scratch=$(mktemp -d -p "$out" .package.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 stage="$scratch/stage"
 mkdir -p "$stage"
@@ -28,7 +30,6 @@ cp -r "$bundle" "$stage/"
 sed "s/@OSTREL_VERSION@/$version/g; s/\r*$/\r/" packaging/README-windows.txt > "$stage/README.txt"
 sed 's/\r*$/\r/' LICENSE > "$stage/LICENSE.txt"
 
-mkdir -p "$out"
 name="Ostrel-$version-windows-x64.zip"
 final="$(cd "$out" && pwd)/$name"
 

@@ -14,7 +14,9 @@
     - a symbolic link is followed, and the file it finally names is replaced that way (the link
       stays a link); a link to nothing is refused, as cp refuses it;
     - a character device (/dev/null) or a FIFO, and standard output, cannot be replaced: they
-      are written directly, and a failure may leave part of the output there;
+      are written directly, and a failure may leave part of the output there; so is a regular
+      file that standard output already writes to (a path to it after ">>"), through that
+      descriptor;
     - anything else (a folder, a block device, a socket) is refused.
 
     The temporary file is registered with RunCleanup, so a signal that stops the program removes
