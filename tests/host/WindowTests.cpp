@@ -36,11 +36,6 @@ const juce::Point<int> windowPosition { 60, 60 };
 constexpr int labelRows = 20;
 constexpr int measureRow = 352 - labelRows - 4;
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
 /** Delivers messages for about the given time: the host's and, through the run loop the host
     lends it, the plug-in's (timers, repaints, X events of the embedded window). */
 void runMessages (int milliseconds)
@@ -58,6 +53,25 @@ bool runTool (const juce::StringArray& command, juce::String& output, int timeLi
 juce::String xdotool (const juce::String& arguments)
 {
     return runXdotool (arguments, [] { runMessages (5); });
+}
+
+/** The visible popup menu windows, oldest first. */
+juce::StringArray visibleMenus()
+{
+    juce::String output;
+    juce::StringArray menus;
+
+    if (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
+        menus = juce::StringArray::fromLines (output.trim());
+
+    menus.removeEmptyStrings();
+    return menus;
+}
+
+/** A window's place on the screen, messages delivered meanwhile; empty when it has gone. */
+juce::Rectangle<int> windowGeometry (const juce::String& window)
+{
+    return ::windowGeometry (window, [] { runMessages (5); });
 }
 
 juce::HostedAudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -342,13 +356,8 @@ protected:
     {
         Screenshot shot;
         shot.file = screenshotDir.getChildFile (name + ".png");
-        shot.file.deleteFile();
         shot.origin = editor->getScreenPosition();
-
-        juce::String output;
-        EXPECT_TRUE (runTool ({ "import", "-window", "root", shot.file.getFullPathName() }, output)) << output;
-        shot.image = juce::ImageFileFormat::loadFrom (shot.file);
-        EXPECT_TRUE (shot.image.isValid()) << "no readable screenshot at " << shot.file.getFullPathName();
+        shot.image = takeScreenshot (shot.file, [] { runMessages (5); });
         return shot;
     }
 
@@ -680,23 +689,13 @@ TEST_F (Window, SettingsPanelFollowsThePointer)
     clickAt (resolutionRow.getCentreX(), resolutionRow.getCentreY());
 
     juce::String menu;
-    // clang-format off
-    ASSERT_TRUE (waitUntil ([&] {
-        juce::String output;
-        if (! runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
-            return false;
-        menu = juce::StringArray::fromLines (output.trim()).strings.getLast();
-        return menu.isNotEmpty();
-    }, 5000)) << "clicking the resolution selector opened no menu window";
-    // clang-format on
+    ASSERT_TRUE (waitUntil ([&] { return (menu = visibleMenus().strings.getLast()).isNotEmpty(); }, 5000))
+        << "clicking the resolution selector opened no menu window";
 
-    juce::StringPairArray geometry;
-
-    for (const auto& line : juce::StringArray::fromLines (xdotool ("getwindowgeometry --shell " + menu)))
-        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-
-    const auto menuX = geometry["X"].getIntValue(), menuY = geometry["Y"].getIntValue();
-    const auto menuWidth = geometry["WIDTH"].getIntValue(), menuHeight = geometry["HEIGHT"].getIntValue();
+    const auto menuArea = windowGeometry (menu);
+    ASSERT_FALSE (menuArea.isEmpty()) << "no geometry for the menu window " << menu;
+    const auto menuX = menuArea.getX(), menuY = menuArea.getY();
+    const auto menuWidth = menuArea.getWidth(), menuHeight = menuArea.getHeight();
     std::cout << "menu window " << menu << " at " << menuX << "," << menuY << " size " << menuWidth << "x" << menuHeight << std::endl;
     ASSERT_GT (menuHeight, 8 * 10) << "the menu is too small for eight items";
 
@@ -802,36 +801,6 @@ TEST_F (Window, SettingsPanelFollowsThePointer)
 // "Capture reference" leaves an outline at the captured bars once the tone is gone.
 namespace
 {
-/** The visible popup menu windows, oldest first. */
-juce::StringArray visibleMenus()
-{
-    juce::String output;
-    juce::StringArray menus;
-
-    if (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
-        menus = juce::StringArray::fromLines (output.trim());
-
-    menus.removeEmptyStrings();
-    return menus;
-}
-
-/** A window's place on the screen; empty when it has gone meanwhile (a submenu closing). */
-juce::Rectangle<int> windowGeometry (const juce::String& window)
-{
-    juce::String output;
-
-    if (! runTool ({ "xdotool", "getwindowgeometry", "--shell", window }, output, 3000))
-        return {};
-
-    juce::StringPairArray geometry;
-
-    for (const auto& line : juce::StringArray::fromLines (output))
-        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-
-    return { geometry["X"].getIntValue(), geometry["Y"].getIntValue(), geometry["WIDTH"].getIntValue(),
-             geometry["HEIGHT"].getIntValue() };
-}
-
 /** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
 constexpr int menuBorder = 2;
 constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18 };

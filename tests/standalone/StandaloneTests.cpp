@@ -46,11 +46,6 @@ constexpr float toneAmplitude = 0.5f;
 constexpr int toneBand = 19;
 constexpr int numBands = 33;
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
 /** The application runs in a process of its own: this program has no windows to keep alive
     while a tool runs, and just waits. */
 bool runTool (const juce::StringArray& command, juce::String& output, int timeLimitMs = 15000)
@@ -266,25 +261,17 @@ protected:
     /** The window's place and size on the screen, as X reports them. */
     juce::Rectangle<int> windowBounds()
     {
-        juce::StringPairArray values;
-
-        for (const auto& line : juce::StringArray::fromLines (xdotool ("getwindowgeometry --shell " + windowId)))
-            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-
-        return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+        const auto bounds = windowGeometry (windowId, {});
+        EXPECT_FALSE (bounds.isEmpty()) << "no geometry for the application's window " << windowId;
+        return bounds;
     }
 
     Screenshot capture (const juce::String& name)
     {
         Screenshot shot;
         shot.file = screenshotDir.getChildFile (name + ".png");
-        shot.file.deleteFile();
         shot.window = windowBounds();
-
-        juce::String output;
-        EXPECT_TRUE (runTool ({ "import", "-window", "root", shot.file.getFullPathName() }, output)) << output;
-        shot.image = juce::ImageFileFormat::loadFrom (shot.file);
-        EXPECT_TRUE (shot.image.isValid()) << "no readable screenshot at " << shot.file.getFullPathName();
+        shot.image = takeScreenshot (shot.file, {});
         return shot;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,40 @@ inline juce::String runXdotool (const juce::String& arguments, const std::functi
     juce::String output;
     EXPECT_TRUE (runCommandLineTool (command, output, 10000, whileWaiting)) << output;
     return output;
+}
+
+/** True when there is an X display to open windows on. */
+inline bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+/** A window's place and size on the screen, as xdotool reports them; empty when they cannot be
+    read (the window has gone meanwhile). */
+inline juce::Rectangle<int> windowGeometry (const juce::String& window, const std::function<void()>& whileWaiting)
+{
+    juce::String output;
+
+    if (! runCommandLineTool ({ "xdotool", "getwindowgeometry", "--shell", window }, output, 3000, whileWaiting))
+        return {};
+
+    juce::StringPairArray geometry;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return { geometry["X"].getIntValue(), geometry["Y"].getIntValue(), geometry["WIDTH"].getIntValue(),
+             geometry["HEIGHT"].getIntValue() };
+}
+
+/** Takes a picture of the whole screen into file (replacing it) with ImageMagick's import and
+    reads it back; fails the current test when either does not work. */
+inline juce::Image takeScreenshot (const juce::File& file, const std::function<void()>& whileWaiting)
+{
+    file.deleteFile();
+    juce::String output;
+    EXPECT_TRUE (runCommandLineTool ({ "import", "-window", "root", file.getFullPathName() }, output, 10000, whileWaiting)) << output;
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    EXPECT_TRUE (image.isValid()) << "no readable screenshot at " << file.getFullPathName();
+    return image;
 }
