@@ -29,6 +29,12 @@ inline constexpr juce::uint32 peakHold = foreground;
 /** The reference outline behind the bars: a light grey that the brightest bars still cover. */
 inline constexpr juce::uint32 reference = 0xffa0a0a0;
 
+/** The anchors of the render tool's spectrogram colours, lowest level first, evenly spaced along
+    the map: dark violet to yellow, luma (0.2126 R + 0.7152 G + 0.0722 B) rising by about 33 from
+    one to the next, so that brighter always means louder. */
+inline constexpr juce::uint32 spectrogramAnchors[] = { 0xff280a3c, 0xff3c2882, 0xff285aa0, 0xff1e8791,
+                                                      0xff3caf6e, 0xff96cd3c, 0xfffae628 };
+
 /** Fully transparent: widget backgrounds and outlines, so the window shows through. */
 inline constexpr juce::uint32 transparent = 0x00000000;
 }

@@ -1,23 +1,13 @@
 #include "tools/ColourMap.h"
 
+#include "style/Palette.h"
+
 #include <array>
 #include <cmath>
 
 namespace
 {
-struct Anchor
-{
-    juce::uint8 red, green, blue;
-};
-
-// Evenly spaced along the map; luma (0.2126 R + 0.7152 G + 0.0722 B) rises by about 33 from
-// one anchor to the next.
-constexpr Anchor anchors[] = {
-    { 40, 10, 60 }, { 60, 40, 130 }, { 40, 90, 160 }, { 30, 135, 145 },
-    { 60, 175, 110 }, { 150, 205, 60 }, { 250, 230, 40 },
-};
-
-constexpr int numAnchors = (int) std::size (anchors);
+constexpr int numAnchors = (int) std::size (Palette::spectrogramAnchors);
 
 std::array<juce::Colour, ColourMap::size> buildTable()
 {
@@ -31,9 +21,9 @@ std::array<juce::Colour, ColourMap::size> buildTable()
         const auto mix = [t] (juce::uint8 a, juce::uint8 b) {
             return (juce::uint8) juce::roundToInt ((float) a + ((float) b - (float) a) * t);
         };
-        const auto& a = anchors[low];
-        const auto& b = anchors[low + 1];
-        table[(size_t) i] = juce::Colour (mix (a.red, b.red), mix (a.green, b.green), mix (a.blue, b.blue));
+        const juce::Colour a (Palette::spectrogramAnchors[low]), b (Palette::spectrogramAnchors[low + 1]);
+        table[(size_t) i] = juce::Colour (mix (a.getRed(), b.getRed()), mix (a.getGreen(), b.getGreen()),
+                                          mix (a.getBlue(), b.getBlue()));
     }
 
     return table;
