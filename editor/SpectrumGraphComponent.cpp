@@ -329,6 +329,8 @@ void SpectrumGraphComponent::layoutReferenceOutline (const ReferenceCurve& refer
         return k == 0 ? 1.5f * x (f[0]) - 0.5f * x (f[1]) : 1.5f * x (f[count - 1]) - 0.5f * x (f[count - 2]);
     };
 
+    auto left = edge (0);
+
     for (size_t k = 0; k < count; ++k)
     {
         const auto dB = reference.levelsDb[k] + LevelScaling::tiltDb (f[k], tiltDbPerOctave);
@@ -337,8 +339,10 @@ void SpectrumGraphComponent::layoutReferenceOutline (const ReferenceCurve& refer
         // Kept just outside the drawn area, so a value off the scale draws no line inside it.
         y = std::isnan (y) ? scale.height + 1.0f : juce::jlimit (-1.0f, scale.height + 1.0f, y);
 
-        points.emplace_back (edge (k), y);
-        points.emplace_back (edge (k + 1), y);
+        const auto right = edge (k + 1); // the next value's left edge
+        points.emplace_back (left, y);
+        points.emplace_back (right, y);
+        left = right;
     }
 }
 
