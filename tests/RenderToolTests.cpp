@@ -1970,16 +1970,19 @@ TEST (RenderTool, SpectrogramFailsLikeTheOtherOutputs)
 // lower, and pink noise reads the same at every resolution.
 TEST (LevelReadingTable, ReadmeHoldsWhatTheEngineReads)
 {
-    const auto table = LevelReadingTable::markdown();
+    const auto rows = LevelReadingTable::measureAll();
+    const auto table = LevelReadingTable::markdown (rows);
     const auto readme = juce::File (OSTREL_SOURCE_DIR).getChildFile ("README.md").loadFileAsString();
     EXPECT_TRUE (readme.contains (table)) << "README.md should hold, as printed by ostrel-render --level-table:\n"
                                           << table;
 
     float lowestNoise = 1000.0f, highestNoise = -1000.0f;
 
-    for (int r = 0; r <= BandPlan::maxResolution; ++r)
+    ASSERT_EQ (rows.size(), (size_t) BandPlan::maxResolution + 1);
+
+    for (const auto& row : rows)
     {
-        const auto row = LevelReadingTable::measure (r);
+        const auto r = row.resolution;
         const auto weightDb = 10.0 * std::log10 ((double) BandPlan::bandsPerOctave (r));
         EXPECT_NEAR (row.fullScaleSine, 20.0 * std::log10 (std::sqrt (0.5)) + weightDb, 0.1) << r;
         EXPECT_NEAR (row.quietSine, row.fullScaleSine - 20.0f, 0.05f) << r;

@@ -155,18 +155,25 @@ LevelReadingTable::Row LevelReadingTable::measure (int resolution)
     return row;
 }
 
-juce::String LevelReadingTable::markdown()
+std::vector<LevelReadingTable::Row> LevelReadingTable::measureAll()
+{
+    std::vector<Row> rows;
+
+    for (int r = 0; r <= BandPlan::maxResolution; ++r)
+        rows.push_back (measure (r));
+
+    return rows;
+}
+
+juce::String LevelReadingTable::markdown (const std::vector<Row>& rows)
 {
     juce::String text;
     text << "| Resolution | Sine, 0 dBFS | Sine, -20 dBFS | Pink noise, -20 dBFS |\n"
          << "|---|---:|---:|---:|\n";
 
-    for (int r = 0; r <= BandPlan::maxResolution; ++r)
-    {
-        const auto row = measure (r);
-        text << "| " << RenderOptions::resolutionName (r) << " | " << cell (row.fullScaleSine) << " | "
+    for (const auto& row : rows)
+        text << "| " << RenderOptions::resolutionName (row.resolution) << " | " << cell (row.fullScaleSine) << " | "
              << cell (row.quietSine) << " | " << cell (row.pinkNoise) << " |\n";
-    }
 
     return text;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 /**
     What the display reads for three test signals at each resolution, measured by running them
     through OfflineAnalyser (the plug-in's processor, default averaging time and block size) at
@@ -32,6 +34,9 @@ public:
     /** Measures one resolution (index 0 .. 7); takes up to a few seconds at 1/192 octave. */
     static Row measure (int resolution);
 
-    /** The table of all eight resolutions as Markdown, one decimal, with its header. */
-    static juce::String markdown();
+    /** The eight resolutions measured in turn; takes a few seconds. */
+    static std::vector<Row> measureAll();
+
+    /** The rows as a Markdown table, one decimal, with its header. */
+    static juce::String markdown (const std::vector<Row>& rows);
 };

@@ -682,7 +682,7 @@ int RenderTool::run (const juce::StringArray& arguments, std::ostream& out, std:
 
     if (parsed.options.showLevelTable)
     {
-        out << LevelReadingTable::markdown().toStdString();
+        out << LevelReadingTable::markdown (LevelReadingTable::measureAll()).toStdString();
         return exitSuccess;
     }
 
