@@ -50,11 +50,6 @@ std::optional<int> readInteger (const juce::String& text)
 
     return (int) *value;
 }
-
-juce::String formatNumber (double value)
-{
-    return value == std::floor (value) ? juce::String ((juce::int64) value) : juce::String (value);
-}
 } // namespace
 
 int RenderOptions::parseResolution (const juce::String& text)
@@ -198,9 +193,6 @@ struct OptionDescriptor
 
 constexpr double maxPeakHoldSeconds = 3600.0;
 
-/** The spellings of --channel, in ChannelMode's order. */
-constexpr const char* channelNames[] = { "L+R", "L", "R", "M", "S" };
-
 juce::String resolutionList()
 {
     juce::StringArray names;
@@ -308,11 +300,11 @@ const std::vector<OptionDescriptor>& optionTable()
           "L+R) or S (side: half the difference of the channels). A mono input is analysed as it is.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
-              for (int mode = 0; mode < (int) std::size (channelNames); ++mode)
+              for (const auto& channel : channelModes)
               {
-                  if (value.trim().equalsIgnoreCase (channelNames[mode]))
+                  if (value.trim().equalsIgnoreCase (channel.shortName))
                   {
-                      o.view.channel = (ChannelMode) mode;
+                      o.view.channel = channel.mode;
                       return juce::String();
                   }
               }
@@ -440,7 +432,7 @@ juce::String applyOption (const OptionDescriptor& option, const juce::String& na
 
             if (! number || *number < r.low || *number > r.high)
                 return invalid (juce::String (r.what) + " must be a " + (r.whole ? "whole " : "") + "number from "
-                                + formatNumber (r.low) + " to " + formatNumber (r.high) + r.unit);
+                                + NumberText::plain (r.low) + " to " + NumberText::plain (r.high) + r.unit);
 
             option.setNumber (o, *number);
             return {};
@@ -619,8 +611,8 @@ juce::String RenderOptions::helpText()
             auto left = "  " + spellings.joinIntoString (", ") + (option.kind == Kind::flag ? "" : " ")
                         + option.valueName;
             const auto help = juce::String (option.help)
-                                  .replace ("{range}", formatNumber (option.range.low) + " to "
-                                                           + formatNumber (option.range.high))
+                                  .replace ("{range}", NumberText::plain (option.range.low) + " to "
+                                                           + NumberText::plain (option.range.high))
                                   .replace ("{resolutions}", resolutionList())
                                   .replace ("{lastIndex}", juce::String (BandPlan::maxResolution));
             auto line = left.paddedRight (' ', helpColumn - 1);
@@ -642,7 +634,7 @@ juce::String RenderOptions::helpText()
         return text;
     };
 
-    return R"(Usage: ostrel-render [options] [INPUT]
+    const auto text = R"(Usage: ostrel-render [options] [INPUT]
 
 Analyses an audio file with Ostrel's analysis engine exactly as the plug-in does while a host
 plays the file, and writes what the plug-in window would show at the chosen moment as a PNG, and
@@ -650,7 +642,7 @@ the band levels as a CSV file. Without INPUT it analyses a built-in demo signal 
 noise, always the same) and writes demo.wav, demo.png and demo.csv into a folder it names.
 
 INPUT
-  A WAV, AIFF, FLAC or Ogg Vorbis file, any sample rate from 880 Hz up. Mono and stereo files
+  A WAV, AIFF, FLAC or Ogg Vorbis file, any sample rate from {minRate} Hz up. Mono and stereo files
   are analysed as the plug-in analyses a mono or stereo track. A file with more channels is
   analysed as the plug-in would see its first two channels (a stereo pair); the rest are
   ignored, and a note says so. The format is recognised from the content, whatever the name:
@@ -726,4 +718,6 @@ Exit status: 0 on success, 1 when the input cannot be analysed or an output cann
 2 for an invalid command line or a --series CSV over 1 GB without --force. Interrupted by a
 signal, the program ends by that signal. Errors are one line on standard error.
 )";
+
+    return text.replace ("{minRate}", NumberText::plain (BandPlan::minSampleRate));
 }
