@@ -41,15 +41,17 @@ target_include_directories(ostrel_display
         "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(ostrel_display PUBLIC ${ostrel_display_module_definitions})
 
-# The engine's objects without its usage requirements, which name the whole source folder for
-# its users: the display's own include root is its only way to the engine's headers.
 target_link_libraries(ostrel_display
     PUBLIC
-        $<LINK_ONLY:ostrel_engine>
         ostrel_juce_config
         juce::juce_recommended_config_flags
     PRIVATE
         juce::juce_recommended_warning_flags)
+
+# The engine comes after the display on every link line, but none of its usage requirements
+# reach the display's own compilation: they name the whole source folder for the engine's
+# users, and the display's include root must stay its only way to the engine's headers.
+target_link_libraries(ostrel_display INTERFACE $<LINK_ONLY:ostrel_engine>)
 set_target_properties(ostrel_display PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The plug-in's shared code (and with it every format, tool, test and benchmark built on it)
