@@ -15,15 +15,16 @@ namespace
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
 
-/** Moves a label whose area reaches past either edge inside, justified to that edge. */
-void keepInside (SpectrumGraphComponent::TextPlacement& label, float width)
+/** Moves a label whose extent (its area, or the text in it) reaches past either edge against
+    that edge, justified to it. */
+void keepInside (SpectrumGraphComponent::TextPlacement& label, const juce::Rectangle<float>& extent, float width)
 {
-    if (label.area.getX() < 0.0f)
+    if (extent.getX() < 0.0f)
     {
         label.area.setX (0.0f);
         label.justification = juce::Justification::left;
     }
-    else if (label.area.getRight() > width)
+    else if (extent.getRight() > width)
     {
         label.area.setX (width - label.area.getWidth());
         label.justification = juce::Justification::right;
@@ -298,7 +299,7 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const FrequencyAxis& axis, int
         return;
 
     for (auto& label : labels)
-        keepInside (label, (float) width);
+        keepInside (label, label.area, (float) width);
 
     // On a narrow graph the labels between may reach the two end labels; the ends stay.
     if (axis.isColumnMode())
@@ -315,6 +316,32 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const FrequencyAxis& axis, int
                                                   std::vector<TextPlacement>& labels)
 {
     layoutFrequencyAxis (axis, height, ticks, labels, TextStyle());
+}
+
+void SpectrumGraphComponent::keepTextsInside (std::vector<TextPlacement>& labels, const std::vector<float>& textWidths,
+                                              int width, bool columnMode)
+{
+    jassert (textWidths.size() == labels.size());
+
+    const auto text = [&] (size_t k) {
+        const auto& label = labels[k];
+        return label.justification.appliedToRectangle (juce::Rectangle<float> (textWidths[k], label.area.getHeight()),
+                                                       label.area);
+    };
+
+    for (size_t k = 0; k < labels.size(); ++k)
+        keepInside (labels[k], text (k), (float) width);
+
+    if (! columnMode || labels.size() <= 2)
+        return;
+
+    // From the back, so that each label still has its own width's index when it is looked at.
+    const auto first = text (0);
+    const auto last = text (1);
+
+    for (auto k = labels.size(); k-- > 2;)
+        if (text (k).intersects (first) || text (k).intersects (last))
+            labels.erase (labels.begin() + (std::ptrdiff_t) k);
 }
 
 float SpectrumGraphComponent::scaleMarkY (int j, float pixelsPerDb) noexcept
@@ -396,15 +423,37 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
 
     const FrequencyAxis axis ((int) levels.size(), getWidth());
     const LevelAxis scale (levelOffset, getHeight());
+    const auto controls = controlsArea ? controlsArea() : juce::RectangleList<int>();
 
-    referenceOutline.draw (g, referenceCurve, viewSettings.tiltDbPerOctave, snapshot, axis, scale,
-                           juce::Colour (Palette::reference));
+    drawView (g, controls, [&] {
+        referenceOutline.draw (g, referenceCurve, viewSettings.tiltDbPerOctave, snapshot, axis, scale,
+                               juce::Colour (Palette::reference));
+    });
+
     drawBars (g, axis, scale, gain);
-    PeakLines::draw (g, shownPeaks, bandTiltDb, axis, scale, juce::Colour (Palette::peakHold));
+
+    drawView (g, controls, [&] {
+        PeakLines::draw (g, shownPeaks, bandTiltDb, axis, scale, juce::Colour (Palette::peakHold));
+    });
 
     drawFrequencyAxis (g, axis);
     drawLevelScale (g, levelOffset, scale);
     drawReadout (g, axis, scale);
+}
+
+template <typename DrawView>
+void SpectrumGraphComponent::drawView (juce::Graphics& g, const juce::RectangleList<int>& controls, DrawView&& drawView)
+{
+    // The controls over the graph paint no background, so whatever the graph draws shows
+    // through them. The bars are the graph's own ground; a view's thin bright lines would cut
+    // across the controls' outlines and texts, so a view is drawn around them.
+    const juce::Graphics::ScopedSaveState state (g);
+
+    for (const auto& area : controls)
+        g.excludeClipRegion (area);
+
+    if (! g.isClipEmpty())
+        drawView();
 }
 
 void SpectrumGraphComponent::drawBars (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale, float gain)
@@ -454,10 +503,25 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Frequen
 
     g.setFont (fontHeight * textStyle.scale);
 
+    const auto text = [this] (const TextPlacement& label) {
+        return label.value < (int) snapshot.bands.size() ? frequencyLabelText (snapshot.bands[(size_t) label.value].frequency)
+                                                         : juce::String();
+    };
+
+    // The picture's labels keep their whole areas inside already; the window's keep their texts.
+    if (! textStyle.keepLabelsWhole)
+    {
+        labelWidths.clear();
+
+        for (const auto& label : axisLabels)
+            labelWidths.push_back (g.getCurrentFont().getStringWidthFloat (text (label)));
+
+        keepTextsInside (axisLabels, labelWidths, getWidth(), axis.isColumnMode());
+    }
+
     for (const auto& label : axisLabels)
         if (label.value < (int) snapshot.bands.size())
-            g.drawText (frequencyLabelText (snapshot.bands[(size_t) label.value].frequency), label.area,
-                        label.justification, true);
+            g.drawText (text (label), label.area, label.justification, true);
 }
 
 void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale)
@@ -653,6 +717,12 @@ ReferenceCurve SpectrumGraphComponent::getReferenceCurve() const
 {
     const juce::SpinLock::ScopedLockType sl (graphLock);
     return referenceCurve;
+}
+
+void SpectrumGraphComponent::setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls)
+{
+    controlsArea = std::move (areaOfControls);
+    repaint();
 }
 
 void SpectrumGraphComponent::setPeaks (const std::vector<float>& peaksDb)

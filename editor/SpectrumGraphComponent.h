@@ -28,8 +28,10 @@
     Views beyond the bars, all off by default (ViewSettings), are display/ classes that paint()
     calls: held peaks (PeakHold, drawn by PeakLines) as short bright lines over the bars, a
     captured reference (ReferenceOutline) as a thin outline behind them, a tilt (Tilt) added to
-    everything drawn, and note names (NoteName) in the read-out. A right-click opens the menu
-    that sets them; a double-click resets the held peaks.
+    everything drawn, and note names (NoteName) in the read-out. They are drawn where the
+    controls lying over the graph leave it free (setControlsArea), so they pass under the
+    controls instead of across them. A right-click opens the menu that sets them; a
+    double-click resets the held peaks.
 
     Until the engine is first prepared it has no bands; the graph then draws the axis of the
     plan the engine's resolution has at previewSampleRate, without bars, so a window opened
@@ -56,13 +58,15 @@ public:
     };
 
     /** How big the texts are and where labels may go. The live window keeps the defaults; the
-        render tool scales the texts with the picture and keeps every label whole. */
+        render tool scales the texts with the picture and keeps every label's whole area inside.
+        Either way no frequency label's text is cut by the graph's edge. */
     struct TextStyle
     {
         float scale = 1.0f; ///< multiplies fontHeight, the text boxes and the scale marks
 
-        /** Frequency labels cut by the graph's edge move inside it, and level-scale texts
-            that would run into the frequency labels are left out. */
+        /** Frequency labels whose areas (not only their texts) reach past the graph's edge move
+            inside it, and level-scale texts that would run into the frequency labels are left
+            out. */
         bool keepLabelsWhole = false;
     };
 
@@ -160,6 +164,11 @@ public:
     /** Called (message thread) when the user captures (the curve) or clears (empty) the reference. */
     std::function<void (const ReferenceCurve&)> onReferenceCurveChanged;
 
+    /** Where the controls lying over the graph draw, in the graph's coordinates, asked for
+        while painting (message thread, or the rendering thread holding the message-thread
+        lock); the views are kept out of it. Without it they may take the whole graph. */
+    void setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls);
+
     /** Number of values the graph currently draws. */
     int getNumValues() const noexcept { return (int) levels.size(); }
 
@@ -197,6 +206,14 @@ public:
     static void layoutFrequencyAxis (const FrequencyAxis& axis, int height, std::vector<juce::Rectangle<float>>& ticks,
                                      std::vector<TextPlacement>& labels);
 
+    /** Keeps the texts of laid-out labels whole inside a graph of that width: a label whose
+        text (textWidths, one per label, as drawText() justifies it in the area) reaches past
+        an edge moves against that edge, justified to it, and in column mode the labels between
+        the two ends that would then run into the text of an end are left out. Labels whose
+        texts lie inside stay as they are. */
+    static void keepTextsInside (std::vector<TextPlacement>& labels, const std::vector<float>& textWidths, int width,
+                                 bool columnMode);
+
     /** Top edge of level-scale mark j (1..8, one every 10 dB). */
     static float scaleMarkY (int j, float pixelsPerDb) noexcept;
 
@@ -233,6 +250,10 @@ private:
     void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale);
     void drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale);
 
+    /** Runs a view's drawing with the controls' area left out of the clip. */
+    template <typename DrawView>
+    void drawView (juce::Graphics& g, const juce::RectangleList<int>& controls, DrawView&& drawView);
+
     void updateBandTilt();
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
@@ -252,6 +273,7 @@ private:
     std::vector<float> displayedDb;
     std::vector<float> bandTiltDb;
     ReferenceOutline referenceOutline;
+    std::function<juce::RectangleList<int>()> controlsArea;
     juce::Component::SafePointer<juce::Component> overlayAbove;
     bool hovering = false;
     int hoverX = 0;
@@ -260,6 +282,7 @@ private:
     TextStyle textStyle;
     std::vector<juce::Rectangle<float>> axisTicks;
     std::vector<TextPlacement> axisLabels;
+    std::vector<float> labelWidths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumGraphComponent)
 };

@@ -918,3 +918,137 @@ TEST_F (GraphPixels, TimerHoldsPeaksUntilDoubleClick)
     graph.timerCallback();
     EXPECT_TRUE (samePixel (render (graph), blank, x, row));
 }
+
+//==============================================================================
+/** The first label of bar mode is centred on the first bar, which lies a few pixels from the
+    left edge at fine resolutions (5.7 pixels at 1/6 octave, 2.8 at 1/12): its text must not be
+    cut by the edge. The label row's left end shows the text as wide and with as many text pixels
+    as the text drawn alone, at every resolution. */
+TEST (GraphLabels, FirstLabelIsWholeAtEveryResolution)
+{
+    struct Text
+    {
+        int pixels = 0, left = -1, right = -1; ///< bright pixels and the columns they span
+    };
+
+    const auto brightText = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        Text text;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                {
+                    ++text.pixels;
+                    text.left = text.left < 0 ? x : std::min (text.left, x);
+                    text.right = std::max (text.right, x);
+                }
+
+        return text;
+    };
+
+    for (int resolution = 0; resolution < numResolutions; ++resolution)
+    {
+        const auto engine = makeEngine (resolution, 48000.0);
+        Graph graph (engine, engine->getNumBands());
+        graph.setBounds (0, 0, graphWidth, graphHeight);
+        const auto label = Graph::frequencyLabelText (engine->getBandPlan().bands[0].frequency);
+        SCOPED_TRACE (juce::String (resolutions[resolution].name) + ": " + label);
+
+        juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (alone);
+            g.setColour (juce::Colours::white);
+            g.setFont (Graph::fontHeight);
+            g.drawText (label, alone.getBounds().toFloat(), juce::Justification::centred, false);
+        }
+
+        // The label rows above the ticks, left of the second label.
+        const auto expected = brightText (alone, alone.getBounds());
+        const auto drawn = brightText (render (graph), { 0, graphHeight - 20, 50, 15 });
+        ASSERT_GT (expected.pixels, 10);
+        EXPECT_NEAR (drawn.pixels, expected.pixels, expected.pixels / 10);
+        EXPECT_NEAR (drawn.right - drawn.left, expected.right - expected.left, 1) << "from " << drawn.left;
+    }
+}
+
+/** Labels whose texts reach past an edge move against it; the others stay where they were, so
+    a window whose labels all fit looks as it always has. Column mode leaves out a label between
+    the ends whose text would run into an end's. */
+TEST (GraphLabels, TextsReachingPastAnEdgeMoveAgainstIt)
+{
+    using Justification = juce::Justification;
+    using Area = juce::Rectangle<float>;
+
+    // Texts 17, 30 and 40 pixels wide, centred: -2.5 .. 14.5, 90 .. 120, 920 .. 960 of 952.
+    std::vector<Graph::TextPlacement> bars { { 0, { -34, 332, 80, 20 }, Justification::centred },
+                                             { 7, { 65, 332, 80, 20 }, Justification::centred },
+                                             { 60, { 900, 332, 80, 20 }, Justification::centred } };
+    Graph::keepTextsInside (bars, { 17.0f, 30.0f, 40.0f }, graphWidth, false);
+
+    EXPECT_EQ (bars[0].area, Area (0, 332, 80, 20));
+    EXPECT_EQ (bars[0].justification, Justification (Justification::left));
+    EXPECT_EQ (bars[1].area, Area (65, 332, 80, 20));
+    EXPECT_EQ (bars[1].justification, Justification (Justification::centred));
+    EXPECT_EQ (bars[2].area, Area (872, 332, 80, 20));
+    EXPECT_EQ (bars[2].justification, Justification (Justification::right));
+
+    // The ends' texts span 10 .. 40 and 912 .. 942; band 20's (25 .. 45) runs into the first.
+    std::vector<Graph::TextPlacement> columns { { 0, { 10, 332, 40, 20 }, Justification::left },
+                                                { 99, { 902, 332, 40, 20 }, Justification::right },
+                                                { 20, { -5, 332, 80, 20 }, Justification::centred },
+                                                { 50, { 400, 332, 80, 20 }, Justification::centred },
+                                                { 90, { 850, 332, 80, 20 }, Justification::centred } };
+    Graph::keepTextsInside (columns, { 30.0f, 30.0f, 20.0f, 20.0f, 20.0f }, graphWidth, true);
+
+    std::vector<int> kept;
+
+    for (const auto& label : columns)
+        kept.push_back (label.value);
+
+    EXPECT_EQ (kept, (std::vector<int> { 0, 99, 50, 90 }));
+}
+
+/** At every resolution and window size the window's frequency labels, laid out and kept whole as
+    paint() does, show their texts inside the graph and apart from each other. */
+TEST (GraphLabels, EveryTextStaysInsideAndApartAtEverySize)
+{
+    const juce::Font font (Graph::fontHeight);
+    std::vector<juce::Rectangle<float>> ticks;
+    std::vector<Graph::TextPlacement> labels;
+
+    for (int resolution = 0; resolution < numResolutions; ++resolution)
+    {
+        BandPlan plan;
+        plan.resolution = resolution;
+        plan.build (48000.0);
+
+        for (const auto width : { 92, 200, 392, 600, 952, 1592, 2400 })
+        {
+            SCOPED_TRACE (juce::String (resolutions[resolution].name) + " at " + juce::String (width));
+            const FrequencyAxis axis ((int) plan.bands.size(), width);
+            Graph::layoutFrequencyAxis (axis, graphHeight, ticks, labels);
+            std::vector<float> widths;
+
+            for (const auto& label : labels)
+                widths.push_back (font.getStringWidthFloat (Graph::frequencyLabelText (plan.bands[(size_t) label.value].frequency)));
+
+            Graph::keepTextsInside (labels, widths, width, axis.isColumnMode());
+            ASSERT_FALSE (labels.empty());
+            std::vector<juce::Rectangle<float>> texts;
+
+            for (const auto& label : labels)
+            {
+                const auto text = Graph::frequencyLabelText (plan.bands[(size_t) label.value].frequency);
+                const auto box = label.justification.appliedToRectangle (
+                    juce::Rectangle<float> (font.getStringWidthFloat (text), Graph::fontHeight), label.area);
+                EXPECT_GE (box.getX(), 0.0f) << text;
+                EXPECT_LE (box.getRight(), (float) width) << text;
+
+                for (const auto& other : texts)
+                    EXPECT_FALSE (box.intersects (other)) << text << " runs into " << other.toString();
+
+                texts.push_back (box);
+            }
+        }
+    }
+}
