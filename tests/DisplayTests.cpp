@@ -10,6 +10,7 @@
 #include "display/ViewSettings.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/BandPlans.h"
 
 #include <cmath>
 #include <limits>
@@ -20,14 +21,6 @@ namespace
 // The live window's graph at its default size.
 constexpr int graphWidth = 952;
 constexpr int graphHeight = 352;
-
-BandPlan planAt (int resolution, double sampleRate)
-{
-    BandPlan plan;
-    plan.resolution = resolution;
-    plan.build (sampleRate);
-    return plan;
-}
 } // namespace
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "editor/SpectrumGraphComponent.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/BandPlans.h"
 
 #include <cmath>
 #include <functional>
@@ -1018,9 +1019,7 @@ TEST (GraphLabels, EveryTextStaysInsideAndApartAtEverySize)
 
     for (int resolution = 0; resolution < numResolutions; ++resolution)
     {
-        BandPlan plan;
-        plan.resolution = resolution;
-        plan.build (48000.0);
+        const auto plan = planAt (resolution, 48000.0);
 
         for (const auto width : { 92, 200, 392, 600, 952, 1592, 2400 })
         {

@@ -453,6 +453,17 @@ protected:
         runMessages (150);
     }
 
+    /** Replaces the tones by silence, moves the pointer away and captures the window once the
+        bars have gone. */
+    Screenshot captureAfterSilence (const juce::String& name)
+    {
+        feeder.reset();
+        startTones ({}, 0.0f);
+        pointAway();
+        runMessages (1500);
+        return capture (name);
+    }
+
     /** Opens the view menu with a right-click on bare graph and returns its window's place. The
         menu opens under the pointer, which then already opens its first submenu; the menu is
         the window as tall as its rows. */
@@ -948,11 +959,7 @@ TEST_F (Window, ViewMenuFollowsThePointer)
     pickFromViewMenu (noteNamesRow, -1, "views-8-notes-menu");
     ASSERT_FALSE (HasFatalFailure());
 
-    feeder.reset();
-    startTones ({}, 0.0f);
-    pointAway();
-    runMessages (1500);
-    const auto silent = capture ("views-9-reference-and-peaks");
+    const auto silent = captureAfterSilence ("views-9-reference-and-peaks");
     ASSERT_TRUE (silent.image.isValid());
     // The peak line covers the bar's width; the outline shows in the gap beside it.
     const auto top = graphArea.getHeight() - after[1];
@@ -1025,11 +1032,7 @@ TEST_F (Window, ViewsPassUnderTheSettingsPanel)
     pickFromViewMenu (captureRow, -1, "under-panel-4-capture-menu");
     ASSERT_FALSE (HasFatalFailure());
 
-    feeder.reset();
-    startTones ({}, 0.0f);
-    pointAway();
-    runMessages (1500);
-    const auto views = capture ("under-panel-5-views");
+    const auto views = captureAfterSilence ("under-panel-5-views");
     ASSERT_TRUE (views.image.isValid());
 
     // Pixels of the window that differ from the picture before the views.
