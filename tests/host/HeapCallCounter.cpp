@@ -36,7 +36,7 @@ void* allocateForNew (std::size_t size, std::size_t alignment, bool mayThrow)
 {
     note (operatorNewCalls);
     auto* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size == 0 ? 1 : size)
-                                                       : __libc_malloc (size == 0 ? 1 : size);
+                                                     : __libc_malloc (size == 0 ? 1 : size);
 
     if (p == nullptr && mayThrow)
         throw std::bad_alloc();

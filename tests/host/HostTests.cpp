@@ -618,8 +618,7 @@ TEST (HostFramework, AudioThreadMakesNoHeapCallsAfterTheFirstBlock)
         HeapCallCounter::Counts probe, counts;
         bool processed = true;
 
-        std::thread audioThread ([&]
-        {
+        std::thread audioThread ([&] {
             HeapCallCounter::reset();
             HeapCallCounter::countCallsOnThisThread (true);
             Steinberg::Vst::String128 text {};
@@ -656,6 +655,7 @@ TEST (HostFramework, ComponentStatesThatDoNotFitTheirLengthFieldsChangeNothing)
         const char* name;
         std::string state;
     };
+    // clang-format off
     const Case cases[] = {
         { "VST 2 header whose length runs far past the state", "VstW\x7f\xff\xff\xf0\0\0\0\0\0\0\0\0"s },
         { "bank header shorter than a bank", "CcnK\0\0\0\x20" "FBCh"s },
@@ -665,6 +665,7 @@ TEST (HostFramework, ComponentStatesThatDoNotFitTheirLengthFieldsChangeNothing)
         { "preset chunk that starts before the state",
           presetHeader + "\x30\0\0\0" "0000" "List\x01\0\0\0" "Comp\xf0\xff\xff\xff\xff\xff\xff\xff\x20\0\0\0\0\0\0\0"s },
     };
+    // clang-format on
 
     RawPlugin plugin;
     ASSERT_TRUE (plugin.connected);

@@ -694,10 +694,12 @@ void runOddStatesAndLongBlocks (IPluginFactory* factory, const TUID componentId,
         const char* name;
         std::string state;
     } cases[] = {
+        // clang-format off
         { "VST 2 header whose length runs far past the state", std::string ("VstW\x7f\xff\xff\xf0\0\0\0\0\0\0\0\0", 16) },
         { "bank header shorter than a bank", std::string ("CcnK\0\0\0\x20" "FBCh", 12) },
         { "private-data trailer far larger than the state", std::string ("xxxx\0\0\xff\x7f\0\0\0\0" "JUCEPrivateData", 27) },
         { "preset chunk list far past the state", presetHeader + std::string ("\0\0\xff\x7f" "0000", 8) },
+        // clang-format on
     };
 
     Instance in;
