@@ -614,7 +614,8 @@ TEST (HostFramework, AudioThreadMakesNoHeapCallsAfterTheFirstBlock)
         ASSERT_TRUE (processing.start (c.arrangement, 512)) << c.name;
         HostBlock block (c.channels, 512);
 
-        // The count reaches into the plug-in binary: a call that makes text there is seen.
+        // The count reaches into the plug-in binary: the controller making a parameter's text
+        // there (the Time parameter's) is seen. Then the blocks after the first, on the same thread.
         HeapCallCounter::Counts probe, counts;
         bool processed = true;
 
