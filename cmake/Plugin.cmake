@@ -88,6 +88,10 @@ target_compile_definitions(Ostrel
         JUCE_VST3_CAN_REPLACE_VST2=1
         JucePlugin_LV2URI="${OSTREL_LV2_URI}")
 
+# The framework's VST3 wrapper, which keeps that container, is compiled from a patched copy: it
+# allocated on the audio thread and read outside odd states and blocks before any code of ours runs.
+include(cmake/PatchedVst3Wrapper.cmake)
+
 # The framework is packaged without its bundled codecs and image libraries; they come from the
 # system on Linux. The Windows build leaves FLAC and Ogg Vorbis out (the plug-in reads no audio
 # files) and links PNG, JPEG and zlib statically.

@@ -81,10 +81,30 @@ endfunction()
 
 # The host-level tests load the built bundle from the build tree.
 ostrel_add_test_host(ostrel_host_tests tests/host/HostTests.cpp)
+
+# Heap calls on a host's audio thread are counted across the whole process, the plug-in binary's
+# included: the test program replaces the allocation functions and exports them to what it loads.
+# Sanitizer builds keep their own allocator and skip that count.
+target_sources(ostrel_host_tests PRIVATE tests/host/HeapCallCounter.cpp)
+if(OSTREL_SANITIZER STREQUAL "")
+    target_compile_definitions(ostrel_host_tests PRIVATE OSTREL_COUNT_HEAP_CALLS=1)
+    target_link_options(ostrel_host_tests PRIVATE
+        "LINKER:--dynamic-list=${CMAKE_CURRENT_SOURCE_DIR}/tests/host/HeapCallCounter.symbols")
+    set_property(TARGET ostrel_host_tests APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/HeapCallCounter.symbols")
+endif()
 gtest_discover_tests(ostrel_host_tests
     EXTRA_ARGS "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 LABELS host)
+
+# Odd component states and long blocks once more under valgrind: reads outside the state or the
+# buffers that happen not to crash show there.
+find_program(OSTREL_VALGRIND valgrind REQUIRED)
+add_test(NAME HostFramework.OddStatesAndLongBlocksReadNothingOutside
+    COMMAND "${OSTREL_VALGRIND}" --error-exitcode=1 "$<TARGET_FILE:ostrel_host_tests>"
+            "--gtest_filter=HostFramework.ComponentStates*:HostFramework.BlocksLonger*"
+            "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
+set_tests_properties(HostFramework.OddStatesAndLongBlocksReadNothingOutside PROPERTIES TIMEOUT 900 LABELS host)
 
 # The window tests: the same host opens the plug-in's editor in a real window on an X display
 # with GLX, feeds it tones and checks screenshots; the settings are driven with real pointer

@@ -13,6 +13,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils imagemagick xdotool lilv-utils liblilv-dev
     dpkg-dev file lintian
+    patch valgrind
 )
 
 missing=()
