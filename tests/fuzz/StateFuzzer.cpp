@@ -11,6 +11,7 @@
 #include "plugin/StateBlob.h"
 #include "plugin/ViewStateXml.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -179,37 +180,42 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto first = saved (processor);
         const auto state = StateBlob::read (first.getData(), (int) first.getSize());
 
+        if (state == nullptr)
+            std::abort();
+
+        // In order: each parameter once; the views only when one is not at its default; then
+        // only elements this version neither reads nor writes. One pass, as a state may hold
+        // a great many elements.
         const auto numParameters = (int) std::size (parameterSpecs);
+        const auto numKnown = numParameters + (restored.views == ViewSettings {} && restored.reference.empty() ? 0 : 1);
+        int index = 0;
 
-        if (state == nullptr || state->getNumChildElements() < numParameters)
-            std::abort();
-
-        for (int i = 0; i < numParameters; ++i)
-            if (state->getChildElement (i)->getTagName() != "PARAM"
-                || state->getChildElement (i)->getStringAttribute ("id") != parameterSpecs[i].id
-                || state->getChildElement (i)->getNumAttributes() != 2)
-                std::abort();
-
-        // The views follow the parameters only when one is not at its default.
-        const auto* views = state->getChildElement (numParameters);
-        const bool viewsAtDefaults = restored.views == ViewSettings {} && restored.reference.empty();
-        const bool hasViews = views != nullptr && views->getTagName() == ViewStateXml::tagName;
-
-        if (hasViews == viewsAtDefaults || (hasViews && views->getNumChildElements() != 0))
-            std::abort();
-
-        // Anything after them is an element this version neither reads nor writes.
-        for (int i = numParameters + (hasViews ? 1 : 0); i < state->getNumChildElements(); ++i)
+        for (const auto* child : state->getChildIterator())
         {
-            const auto* kept = state->getChildElement (i);
+            const auto tag = child->getTagName();
+            const auto id = child->getStringAttribute ("id");
 
-            if (kept->getTagName().equalsIgnoreCase (ViewStateXml::tagName))
-                std::abort();
-
-            for (const auto& spec : parameterSpecs)
-                if (kept->getTagName() == "PARAM" && kept->getStringAttribute ("id") == spec.id)
+            if (index < numParameters)
+            {
+                if (tag != "PARAM" || id != parameterSpecs[index].id || child->getNumAttributes() != 2)
                     std::abort();
+            }
+            else if (index < numKnown)
+            {
+                if (tag != ViewStateXml::tagName || child->getNumChildElements() != 0)
+                    std::abort();
+            }
+            else if (tag.equalsIgnoreCase (ViewStateXml::tagName)
+                     || (tag == "PARAM" && std::any_of (std::begin (parameterSpecs), std::end (parameterSpecs), [&id] (const auto& spec) { return id == spec.id; })))
+            {
+                std::abort();
+            }
+
+            ++index;
         }
+
+        if (index < numKnown)
+            std::abort();
 
         // The save restores to the same settings. Its next save is a fixed point: the first may
         // still differ where the framework's parser normalises text (a carriage return in
