@@ -7,8 +7,6 @@
 
 namespace
 {
-juce::String bundlePath;
-
 /** The component state a host stores, in the framework's hosting container around it. */
 juce::MemoryBlock hostState (const std::string& text)
 {
@@ -52,10 +50,11 @@ TEST (HostState, OverlongMarkupNeitherCrashesTheHostNorReachesAParameter)
               + R"(] ?><OstrelSettings><PARAM id="time" value=")" + overlong ('&') + R"(t;"/></OstrelSettings>)" },
     };
 
+    const juce::ScopedJuceInitialiser_GUI framework;
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundlePath);
-    ASSERT_EQ (types.size(), 1) << bundlePath;
+    format.findAllTypesForFile (types, OSTREL_VST3_BUNDLE);
+    ASSERT_EQ (types.size(), 1) << OSTREL_VST3_BUNDLE;
 
     for (const auto& c : cases)
     {
@@ -71,16 +70,4 @@ TEST (HostState, OverlongMarkupNeitherCrashesTheHostNorReachesAParameter)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         EXPECT_FLOAT_EQ (time->getValue(), 0.25f) << c.name;
     }
-}
-
-int main (int argc, char** argv)
-{
-    testing::InitGoogleTest (&argc, argv);
-
-    // The bundle to load: the first argument (test discovery runs without it).
-    if (argc >= 2)
-        bundlePath = juce::File (argv[1]).getFullPathName();
-
-    const juce::ScopedJuceInitialiser_GUI framework;
-    return RUN_ALL_TESTS();
 }
