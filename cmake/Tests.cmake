@@ -163,3 +163,10 @@ gtest_discover_tests(ostrel_lv2_tests
     EXTRA_ARGS "$<TARGET_FILE_DIR:Ostrel_LV2>" "${OSTREL_LV2_URI}"
     DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS host)
+
+# Hostile saved states restored through the built bundle, as a host restores a project.
+ostrel_add_test_host(ostrel_host_state_tests tests/host/StateHostTests.cpp)
+target_link_libraries(ostrel_host_state_tests PRIVATE GTest::gtest_main)
+target_compile_definitions(ostrel_host_state_tests PRIVATE
+    OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
+gtest_discover_tests(ostrel_host_state_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS host)
