@@ -1,6 +1,7 @@
 #include "tools/AudioFileHeader.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -73,6 +74,11 @@ void readAiffCommon (AudioFileHeader& header, const juce::uint8* body, size_t si
 }
 } // namespace
 
+double AudioFileHeader::getMaxSampleRate() const noexcept
+{
+    return container == Container::aiff ? (double) ((1 << 30) - 1) : (double) std::numeric_limits<juce::int32>::max();
+}
+
 int AudioFileHeader::getBytesPerFrame() const noexcept
 {
     if (numChannels <= 0 || bitsPerSample <= 0 || bitsPerSample % 8 != 0)
@@ -118,7 +124,10 @@ AudioFileHeader AudioFileHeader::read (juce::InputStream& stream)
         const auto available = size - body;
 
         if (wav && hasId (id, "fmt "))
+        {
             readWavFormat (header, bodyData, available, bigEndianSizes);
+            header.formatAfterData = header.dataStart >= 0;
+        }
         else if (wav && hasId (id, "ds64") && available >= 16)
             rf64DataBytes = (juce::int64) (((juce::uint64) readUInt32 (bodyData + 12, false) << 32)
                                            | readUInt32 (bodyData + 8, false));
