@@ -4,8 +4,8 @@
 
 /**
     The layout of a WAV (RIFF, RIFX or RF64) or AIFF/AIFF-C file as its header declares it: the
-    sample format and where the sample data starts. Read from the first bytes of a stream, with
-    no trust in the declared sizes; used to explain files no reader accepts, to read the sample
+    sample format and where the sample data starts. Read from the starts of a stream's chunks,
+    with no trust in the declared sizes; used to explain files no reader accepts, to read the sample
     formats the framework's readers refuse (64-bit float), and to compare what a header claims
     with what the file holds. Any thread.
 */

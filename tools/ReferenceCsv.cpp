@@ -14,7 +14,7 @@
 namespace
 {
 /** Why a time series of the tool (its first line starts with its time column) is refused. */
-constexpr const char* seriesRefusal = "a --series table cannot be a reference; write one without --series";
+constexpr const char* seriesRefusal = "a --series table cannot be a reference";
 } // namespace
 
 int ReferenceCsv::resolutionOf (const std::vector<double>& frequencies)

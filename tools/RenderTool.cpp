@@ -572,7 +572,9 @@ private:
 
         noteSampleDamage();
 
-        if (const auto* average = analyser->getSpanAverage(); average != nullptr && average->getNumIntervals() == 0)
+        // Intervals left out for their samples are noted above.
+        if (const auto* average = analyser->getSpanAverage();
+            average != nullptr && average->getNumIntervals() == 0 && average->getNumDroppedIntervals() == 0)
             warn ("note", "holds no complete " + juce::String (intervalMs) + " ms measurement interval from "
                               + seconds (options.fromSeconds) + " to " + seconds (audioSeconds)
                               + " to average, so every band is shown at the floor ("

@@ -104,7 +104,7 @@ void SpanAverage::processInterval (const float* const* channels)
 
     if (sameBits (levels, lastLevels) && sameBits (changes, lastChanges) && holdsUnsafeSamples (channels))
     {
-        ++numDropped;
+        numDropped += start >= spanStart ? 1 : 0;
         return;
     }
 

@@ -52,7 +52,7 @@ public:
     /** Intervals averaged. */
     int getNumIntervals() const noexcept { return numIntervals; }
 
-    /** Intervals the engine left out because their sums were not finite, in the span or before. */
+    /** Intervals of the span the engine left out because their sums were not finite. */
     int getNumDroppedIntervals() const noexcept { return numDropped; }
 
     /** Where the averaged intervals start and end, in samples of the input; both 0 without any. */
