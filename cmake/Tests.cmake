@@ -32,7 +32,8 @@ if(TARGET ostrel-render)
     target_sources(ostrel_tests PRIVATE tests/RenderToolTests.cpp)
     target_link_libraries(ostrel_tests PRIVATE ostrel_render_core)
     target_compile_definitions(ostrel_tests PRIVATE OSTREL_RENDER_EXECUTABLE="$<TARGET_FILE:ostrel-render>"
-        OSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        OSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        OSTREL_RENDER_MANUAL_PAGE="${CMAKE_BINARY_DIR}/man/ostrel-render.1")
     add_dependencies(ostrel_tests ostrel-render)
 
     # cmake --install, system-wide and per user, into a scratch folder (needs the formats built).

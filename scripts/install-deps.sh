@@ -12,7 +12,7 @@ packages=(
     libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils imagemagick xdotool lilv-utils liblilv-dev
-    dpkg-dev file lintian
+    dpkg-dev file lintian groff-base
     patch valgrind
 )
 
