@@ -45,9 +45,21 @@ endif()
 # framework's Standalone window that listens from the first start.
 if(TARGET Ostrel_Standalone)
     target_sources(Ostrel_Standalone PRIVATE
+        standalone/NoInputHint.cpp
         standalone/OstrelStandaloneApp.cpp
-        standalone/OstrelStandaloneWindow.cpp)
+        standalone/OstrelStandaloneWindow.cpp
+        standalone/SettingsFileCheck.cpp)
     target_compile_definitions(Ostrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
+    # JACK beside ALSA. The device layer is compiled with the shared code; it needs JACK's
+    # headers only, as the framework opens the JACK library when it looks for JACK devices, so
+    # nothing links it and the package does not depend on a JACK server.
+    find_path(OSTREL_JACK_INCLUDE_DIR jack/jack.h DOC "Folder holding jack/jack.h (libjack-jackd2-dev)")
+    if(NOT OSTREL_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "jack/jack.h not found: install libjack-jackd2-dev (scripts/install-deps.sh does)")
+    endif()
+    target_include_directories(Ostrel PRIVATE "${OSTREL_JACK_INCLUDE_DIR}")
+    target_compile_definitions(Ostrel PRIVATE JUCE_JACK=1)
 endif()
 
 # The framework's CMake always puts "Fx" or "Instrument" in front of the VST3 sub-categories;
