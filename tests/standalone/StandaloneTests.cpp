@@ -865,8 +865,14 @@ juce::String storedState (const juce::String& xml)
     return blob.getMemoryBlock().toBase64Encoding();
 }
 
-/** A window size no default takes, so a window of it shows the file was used. */
+/** A window width no default takes, so a window of it shows the file was used. */
 constexpr int damagedWidth = 600;
+
+/** The settings of a window damagedWidth wide, and the given stored analyser state. */
+juce::MemoryBlock damagedSettings (const juce::String& storedAnalyserState)
+{
+    return utf8 (settingsWith ({ { "windowWidth", juce::String (damagedWidth) }, { "windowHeight", "330" }, { "filterState", storedAnalyserState } }));
+}
 
 /** The application's output, as lines. */
 juce::StringArray outputLines (juce::ChildProcess& app)
@@ -883,7 +889,7 @@ juce::StringArray outputLines (juce::ChildProcess& app)
 // replaced.
 TEST_F (Standalone, SetsADamagedSettingsFileAsideAndStartsWithDefaults)
 {
-    const auto whole = utf8 (settingsWith ({ { "windowWidth", juce::String (damagedWidth) }, { "windowHeight", "330" } }));
+    const auto whole = damagedSettings ({});
     juce::String deeplyNested = "<PROPERTIES>";
 
     for (int i = 0; i < 100000; ++i)
@@ -902,19 +908,17 @@ TEST_F (Standalone, SetsADamagedSettingsFileAsideAndStartsWithDefaults)
         { "not text", { "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16 } },
         { "another program's XML", utf8 (settingsWith ({}).replace ("PROPERTIES", "config")) },
         { "nested 100000 deep", utf8 (deeplyNested) },
-        { "analyser state not base64", utf8 (settingsWith ({ { "windowWidth", juce::String (damagedWidth) }, { "filterState", "@@@@" } })), true },
+        { "analyser state not base64", damagedSettings ("@@@@"), true },
         { "analyser state with a document type",
-          utf8 (settingsWith ({ { "windowWidth", juce::String (damagedWidth) },
-                                { "filterState", storedState ("<!DOCTYPE OstrelSettings [<!ENTITY t \"321\">]>"
-                                                              "<OstrelSettings><PARAM id=\"time\" value=\"&amp;t;\"/></OstrelSettings>") } })) },
+          damagedSettings (storedState ("<!DOCTYPE OstrelSettings [<!ENTITY t \"321\">]>"
+                                        "<OstrelSettings><PARAM id=\"time\" value=\"&amp;t;\"/></OstrelSettings>")) },
     };
 
     const auto config = settingsFile().getParentDirectory();
     const auto firstKept = config.getChildFile ("Ostrel.settings.damaged");
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
+    // One case at a time; a failed assertion ends only its case.
+    const auto check = [&] (const Case& c) {
         config.deleteRecursively();
         ASSERT_TRUE (config.createDirectory());
         ASSERT_TRUE (writeBytes (settingsFile(), c.content));
@@ -925,6 +929,10 @@ TEST_F (Standalone, SetsADamagedSettingsFileAsideAndStartsWithDefaults)
             ASSERT_TRUE (firstKept.replaceWithText (earlier));
 
         start (juce::ChildProcess::wantStdErr);
+
+        if (HasFatalFailure())
+            return;
+
         const auto window = settledWindowBounds();
         EXPECT_NE (window.getWidth(), damagedWidth) << "the damaged file's window size was used";
         EXPECT_EQ (quitByCloseButton(), 0);
@@ -950,6 +958,13 @@ TEST_F (Standalone, SetsADamagedSettingsFileAsideAndStartsWithDefaults)
         const auto* width = saved->getChildByAttribute ("name", "windowWidth");
         ASSERT_NE (width, nullptr);
         EXPECT_EQ (width->getIntAttribute ("val"), window.getWidth());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        check (c);
+        quitByForce();
     }
 }
 
@@ -959,7 +974,7 @@ TEST_F (Standalone, LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed)
 {
     const auto config = settingsFile().getParentDirectory();
     ASSERT_TRUE (config.createDirectory());
-    const auto damaged = utf8 (settingsWith ({ { "windowWidth", juce::String (damagedWidth) }, { "filterState", "@@@@" } }));
+    const auto damaged = damagedSettings ("@@@@");
     ASSERT_TRUE (writeBytes (settingsFile(), damaged));
 
     juce::String output;
