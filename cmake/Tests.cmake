@@ -151,6 +151,7 @@ pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 add_executable(ostrel_lv2_tests tests/lv2/Lv2DescriptionTests.cpp)
 target_include_directories(ostrel_lv2_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(ostrel_lv2_tests PRIVATE PkgConfig::LILV GTest::gtest)
+target_compile_definitions(ostrel_lv2_tests PRIVATE OSTREL_COMPANY_EMAIL="${OSTREL_COMPANY_EMAIL}")
 add_dependencies(ostrel_lv2_tests Ostrel_LV2)
 gtest_discover_tests(ostrel_lv2_tests
     EXTRA_ARGS "$<TARGET_FILE_DIR:Ostrel_LV2>" "${OSTREL_LV2_URI}"
