@@ -13,6 +13,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils imagemagick xdotool lilv-utils liblilv-dev
     dpkg-dev file lintian
+    libjack-jackd2-dev jackd2
 )
 
 missing=()
@@ -32,4 +33,6 @@ fi
 
 echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Through env, as sudo does not pass the caller's environment on: jackd2 asks a question
+# (real-time priority) that is then answered with its default.
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
