@@ -23,10 +23,13 @@ juce::String SettingsFileCheck::findDamage (const juce::File& file, const juce::
     if (! file.existsAsFile())
         return {};
 
+    if (file.getSize() > StateBlob::maxXmlBytes)
+        return "it is larger than any settings file Ostrel writes";
+
     juce::MemoryBlock text;
 
-    if (file.getSize() > StateBlob::maxXmlBytes || ! file.loadFileAsData (text) || ! passesStateReader (text))
-        return "it is not plain XML of a readable size";
+    if (! file.loadFileAsData (text) || ! passesStateReader (text))
+        return "it is not plain XML";
 
     // Only now may the framework parse it.
     const juce::PropertiesFile settings (file, options);

@@ -20,7 +20,7 @@ struct SettingsFileCheck
 {
     /** Why the file cannot be used as the application's settings, as a phrase for a message
         ("its stored analyser state is refused"); empty when it can, and when there is no
-        file. Reads at most StateBlob::maxXmlBytes of it. */
+        file. A file larger than StateBlob::maxXmlBytes is not read. */
     static juce::String findDamage (const juce::File& file, const juce::PropertiesFile::Options& options);
 
     /** Renames the file to "<name>.damaged" in its folder, or "<name>.damaged-2", "-3" and so on
