@@ -10,7 +10,7 @@ namespace
 constexpr const char* programName = "ostrel";
 
 constexpr const char* usage =
-    "Usage: ostrel [--help | --version]\n"
+    "Usage: ostrel [-h | --help | --version]\n"
     "\n"
     "The Standalone application of the Ostrel analyser: a real-time fractional-octave\n"
     "spectrum analyser of the audio input chosen under Options > Audio Settings (ALSA\n"
@@ -19,10 +19,11 @@ constexpr const char* usage =
     "\n"
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n";
-/** Keeps libjack from writing to standard error. Where no JACK server runs, the device scan
-    at every start makes libjack report four lines of failed connection attempts there, as the
-    framework's own ALSA code is kept quiet. The framework opens the same library when it scans
-    for JACK devices, so the handle stays open for the whole run. */
+
+/** Keeps libjack from writing to standard error, as the framework keeps ALSA quiet: where no
+    JACK server runs, the device scan at every start would make libjack report four lines of
+    failed connection attempts there. The framework opens the same library when it scans for
+    JACK devices, so the handle stays open for the whole run. */
 void quietenJack()
 {
     using Report = void (*) (const char*);
