@@ -7,13 +7,13 @@ packages=(
     juce-modules-source libeigen3-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
+    libjack-jackd2-dev jackd2
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
     libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils imagemagick xdotool lilv-utils liblilv-dev
     dpkg-dev file lintian
-    libjack-jackd2-dev jackd2
 )
 
 missing=()
