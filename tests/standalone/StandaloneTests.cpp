@@ -826,6 +826,10 @@ TEST_F (Standalone, OffersJackAndAnalysesWhatIsPlayedIntoIt)
     const auto shot = captureSettledBars ("standalone-8-jack-tone", graph, heights);
     ASSERT_TRUE (shot.image.isValid());
     expectToneAlone (heights, graph, shot.file);
+
+    // A JACK client quits as usual, and leaves the server as it found it.
+    EXPECT_EQ (quitByCloseButton(), 0);
+    EXPECT_FALSE (tone->hasPort ("Ostrel:in_1"));
 }
 
 namespace
