@@ -709,6 +709,18 @@ TEST_F (Standalone, WithoutAnyInputDeviceShowsTheAxisAndSaysSo)
     // stays background.
     const juce::Rectangle<int> barArea { graph.getX() + 60, graph.getY() + 100, graph.getWidth() - 200, hint.getY() - 4 - (graph.getY() + 100) };
     EXPECT_EQ (shot.count (barArea, Screenshot::barPixel), 0) << "see " << shot.file.getFullPathName();
+
+    // Options > Reset to default state (the menu's last item) makes a new editor; the line
+    // stays.
+    xdotool ("mousemove " + juce::String (window.getX() + 38) + " " + juce::String (window.getY() + 12));
+    xdotool ("click 1");
+    const auto menu = waitForWindow ("^menu$");
+    ASSERT_FALSE (menu.isEmpty()) << "the Options button opened no menu";
+    xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (menu.getBottom() - 10));
+    xdotool ("click 1");
+    xdotool ("mousemove 1279 799");
+    const auto reset = captureUntil ("standalone-2-no-device-reset", [&] (const Screenshot& next) { return next.count (hint, Screenshot::white) > 200; }, 5000);
+    EXPECT_GT (reset.count (hint, Screenshot::white), 200) << "see " << reset.file.getFullPathName();
 }
 
 // The window cannot be dragged smaller than the editor's minimum; the size the user leaves it
