@@ -134,18 +134,31 @@ set_tests_properties(Window.AnalyserShowsTheTonesWithoutOpenGL PROPERTIES TIMEOU
 # The Standalone application started as a new user would, on an X display, with its audio input
 # read by ALSA from a pipe the test fills with a tone; size and pointer driven with xdotool.
 if(TARGET Ostrel_Standalone)
+    # The JACK test plays its tone from a JACK client of its own (libjack-jackd2-dev) into a
+    # JACK server it starts (jackd2).
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
     add_executable(ostrel_standalone_tests tests/standalone/StandaloneTests.cpp)
-    target_link_libraries(ostrel_standalone_tests PRIVATE ostrel_test_hosting GTest::gtest)
+    target_link_libraries(ostrel_standalone_tests PRIVATE ostrel_test_hosting GTest::gtest PkgConfig::JACK)
+    target_compile_definitions(ostrel_standalone_tests PRIVATE OSTREL_EXPECTED_VERSION="${PROJECT_VERSION}")
     add_dependencies(ostrel_standalone_tests Ostrel_Standalone)
 
-    foreach(standalone_test IN ITEMS AnalysesItsInputFromTheFirstStart WithoutAnyInputDeviceShowsTheAxis
-                                    KeepsItsMinimumSizeAndRemembersItsSize)
+    foreach(standalone_test IN ITEMS AnalysesItsInputFromTheFirstStart WithoutAnyInputDeviceShowsTheAxisAndSaysSo
+                                    KeepsItsMinimumSizeAndRemembersItsSize OffersJackAndAnalysesWhatIsPlayedIntoIt
+                                    SetsADamagedSettingsFileAsideAndStartsWithDefaults
+                                    LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed)
         add_test(NAME Standalone.${standalone_test}
             COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
                 "$<TARGET_FILE:ostrel_standalone_tests>" "--gtest_filter=Standalone.${standalone_test}"
                 "$<TARGET_FILE:Ostrel_Standalone>" "${CMAKE_BINARY_DIR}/standalone-screenshots")
         set_tests_properties(Standalone.${standalone_test} PROPERTIES TIMEOUT 300 LABELS window SKIP_RETURN_CODE 77)
     endforeach()
+
+    # Without a display: --help, --version and the message that there is none.
+    add_test(NAME StandaloneCommandLine.AnswersAndEndsWithoutADisplay
+        COMMAND ostrel_standalone_tests "--gtest_filter=StandaloneCommandLine.AnswersAndEndsWithoutADisplay"
+            "$<TARGET_FILE:Ostrel_Standalone>")
+    set_tests_properties(StandaloneCommandLine.AnswersAndEndsWithoutADisplay PROPERTIES TIMEOUT 120)
 endif()
 
 # The LV2 bundle as an LV2 host library sees it under its URI.
@@ -159,6 +172,7 @@ pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 add_executable(ostrel_lv2_tests tests/lv2/Lv2DescriptionTests.cpp)
 target_include_directories(ostrel_lv2_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(ostrel_lv2_tests PRIVATE PkgConfig::LILV GTest::gtest)
+target_compile_definitions(ostrel_lv2_tests PRIVATE OSTREL_COMPANY_EMAIL="${OSTREL_COMPANY_EMAIL}")
 add_dependencies(ostrel_lv2_tests Ostrel_LV2)
 gtest_discover_tests(ostrel_lv2_tests
     EXTRA_ARGS "$<TARGET_FILE_DIR:Ostrel_LV2>" "${OSTREL_LV2_URI}"
