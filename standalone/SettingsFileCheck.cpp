@@ -1,5 +1,6 @@
 #include "standalone/SettingsFileCheck.h"
 
+#include "plugin/OstrelAudioProcessor.h"
 #include "plugin/StateBlob.h"
 
 namespace
@@ -44,7 +45,8 @@ juce::String SettingsFileCheck::findDamage (const juce::File& file, const juce::
 
     juce::MemoryBlock state;
 
-    if (! state.fromBase64Encoding (storedState) || StateBlob::read (state.getData(), (int) state.getSize()) == nullptr)
+    if (! state.fromBase64Encoding (storedState)
+        || OstrelAudioProcessor::readState (state.getData(), (int) state.getSize()) == nullptr)
         return "its stored analyser state is refused";
 
     return {};
