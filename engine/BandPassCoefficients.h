@@ -11,11 +11,12 @@
         b0 = c n / Q,   a1 = 2 c (1 - n^2),   a2 = c (1 - n / Q + n^2)
 
     Its poles approach z = 1 as the band gets narrow or low against the sample rate (and z = -1
-    just below Nyquist). There a1 and a2 rounded to single precision no longer place them: one
-    unit in the last place of a1 moves the centre of a 1/192-octave band at 9 Hz by several
-    bandwidths at 48 kHz and makes the filter unstable above 352.8 kHz; the rounding inside a
-    single-precision recursion acts like a further perturbation of similar size. Such bands run in
-    double precision (needsDoublePrecision), where both effects are some 2^29 times smaller.
+    just below Nyquist). There a1 and a2 rounded to single precision no longer place them: at
+    48 kHz the rounding moves the centre of the 1/192-octave band at 9 Hz by several bandwidths,
+    and from 192 kHz up it puts a pole of the lowest bands on or outside the unit circle; the
+    rounding inside a single-precision recursion acts like a further perturbation of similar
+    size. Such bands run in double precision (needsDoublePrecision), where both effects are some
+    2^29 times smaller.
 
     Plain data; every function is pure and may be called from any thread.
 */

@@ -301,7 +301,7 @@ void WideIIRFilterEigen<N>::process (const float* const* channels, int blockSize
         sampleCount += (juce::uint32) blockSize;
     }
 
-    if (! sumSquares.allFinite() || ! preciseSums.head (numPrecise).allFinite())
+    if (! allValuesFinite (sumSquares) || ! allValuesFinite (preciseSums.head (numPrecise)))
         recoverFromNonFiniteInput();
 
     endIntervalIfDue();

@@ -7,6 +7,16 @@
 
 #include <bitset>
 
+/** True if every value is finite, as Eigen's allFinite, but as one vectorised sum instead of a
+    test per element (which costs microseconds per block for the largest bank): x * 0 is zero
+    for a finite x and NaN otherwise, so the products sum to zero exactly when all are finite. */
+template <typename Derived>
+bool allValuesFinite (const Eigen::ArrayBase<Derived>& values) noexcept
+{
+    using Scalar = typename Derived::Scalar;
+    return (values * Scalar (0)).sum() == Scalar (0);
+}
+
 /**
     The filter bank for exactly N bands, with every per-band quantity held as a fixed-size
     array of N floats (structure of arrays), so that one input sample updates all N biquads
