@@ -35,6 +35,27 @@ double operationsPerBandSample (int channels)
     return channels == 2 ? 2 * 6 + 1 + 2 : 6 + 2;
 }
 
+/** Double-precision operations per band and sample, once on the channel average: three
+    multiplications, three additions and the squared accumulation. Each fills two
+    single-precision lanes. */
+constexpr double preciseOperationsPerBandSample = 6 + 2;
+
+/** Bands of the largest bank at a rate that run in double precision. */
+int preciseBands (double rate)
+{
+    BandPlan plan;
+    plan.resolution = numResolutions - 1;
+    plan.build (rate);
+    return (int) std::count_if (plan.bands.begin(), plan.bands.end(), [] (const Band& b) { return b.doublePrecision; });
+}
+
+/** Single-precision lane operations per sample of the largest bank at 48 kHz. */
+double laneOperationsPerSample (int channels)
+{
+    const auto precise = preciseBands (defaultRate);
+    return operationsPerBandSample (channels) * (largestBank - precise) + 2.0 * preciseOperationsPerBandSample * precise;
+}
+
 int resolutionFor (int numBands)
 {
     for (int r = 0; r < numResolutions; ++r)
@@ -375,7 +396,7 @@ int main (int argc, char** argv)
         if (! stereo.valid())
             continue;
 
-        const double ops = operationsPerBandSample (2) * largestBank * blockSize / stereo.median;
+        const double ops = laneOperationsPerSample (2) * blockSize / stereo.median;
         const double peak = peakOperationsPerCycle (isa) * mhz * 1e6;
         std::printf ("  %-8s %-28s %-28s %-12.1f %-12.1f %.1f %%\n", getBandKernelName (isa),
                      realTimeFactor (stereo, blockSeconds).c_str(), realTimeFactor (mono, blockSeconds).c_str(),
@@ -385,8 +406,9 @@ int main (int argc, char** argv)
     if (const auto reference = reporter.get (bankName ("reference", largestBank, 2)); reference.valid())
         std::printf ("  %-8s %s\n", "plain", realTimeFactor (reference, blockSeconds).c_str());
 
-    std::printf ("  (operations counted in the band-pass form: %.0f per stereo and %.0f per mono band-sample)\n",
-                 operationsPerBandSample (2), operationsPerBandSample (1));
+    std::printf ("  (operations counted in the band-pass form: %.0f per stereo and %.0f per mono band-sample in single\n"
+                 "   precision, %.0f per band-sample in double precision counted twice, for the %d bands in double precision)\n",
+                 operationsPerBandSample (2), operationsPerBandSample (1), preciseOperationsPerBandSample, preciseBands (defaultRate));
 
     std::printf ("\nEvery resolution, widest kernel, 48 kHz\n");
     std::printf ("  %-6s %-28s %-10s %-28s %s\n", "bands", "stereo", "ns/frame", "mono", "ns/frame");
@@ -408,11 +430,7 @@ int main (int argc, char** argv)
 
     for (double rate : shortBlockRates)
     {
-        BandPlan plan;
-        plan.resolution = resolutionFor (largestBank);
-        plan.build (rate);
-        const auto precise = std::count_if (plan.bands.begin(), plan.bands.end(), [] (const Band& b) { return b.doublePrecision; });
-        std::printf ("  %3.0f kHz: %4d   stereo %-28s mono %s\n", rate / 1000.0, (int) precise,
+        std::printf ("  %3.0f kHz: %4d   stereo %-28s mono %s\n", rate / 1000.0, preciseBands (rate),
                      realTimeFactor (reporter.get (bankName ("bank", largestBank, 2, rate, shortBlockSize)), shortBlockSize / rate).c_str(),
                      realTimeFactor (reporter.get (bankName ("bank", largestBank, 1, rate, shortBlockSize)), shortBlockSize / rate).c_str());
     }
