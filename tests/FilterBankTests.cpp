@@ -209,8 +209,9 @@ TEST (FilterBank, EveryBandFollowsTheExactFilterAtEveryRate)
 
 TEST (FilterBank, SinglePrecisionBandsGiveTheSameBitsWhateverTheOtherBandsRun)
 {
-    // Against a bank that runs every band in single precision, as the bank did before some bands
-    // moved to double precision: the bands that stay in single precision read the same bits, in
+    // Against a bank that runs only the plan's single-precision bands, with the coefficients and
+    // arithmetic every band had before some moved to double precision (the others stay silent,
+    // since an unstable one would reset the whole bank): those bands read the same bits, in
     // stereo and mono, in short blocks.
     for (double rate : { 48000.0, 768000.0 })
     {
@@ -220,12 +221,12 @@ TEST (FilterBank, SinglePrecisionBandsGiveTheSameBitsWhateverTheOtherBandsRun)
             auto mixed = makeFilterBank (plan, 10.0f), single = makeFilterBank (plan, 10.0f);
 
             for (size_t i = 0; i < plan.bands.size(); ++i)
-                single->setCoefficients ((int) i, plan.bands[i].coefficients);
+                single->setCoefficients ((int) i, plan.bands[i].doublePrecision ? juce::IIRCoefficients() : plan.bands[i].coefficients);
 
             std::mt19937 rng (5);
             std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
             std::vector<float> left (32), right (32);
-            const int blocks = (int) rate / 100 / 32 * 3;
+            const int blocks = (int) rate / 100 / 32 * 30;
 
             for (int block = 0; block < blocks; ++block)
             {
