@@ -2,7 +2,8 @@
 // every bank size on stereo and mono input, each kernel variant and the plain per-sample sweep
 // over all bands, the cost at 96 and 192 kHz, the time a resolution change takes, the
 // engine's whole process path against the bank alone, and the engine in each channel mode
-// against L+R. Each benchmark runs five times; the
+// against L+R. Separately, 1/192 octave in 32-sample blocks at 48, 384 and 768 kHz, where most
+// bands run in double precision. Each benchmark runs five times; the
 // summary at the end gives the median with the minimum and maximum.
 
 #include "engine/EQOptimizedProcessor.h"
@@ -23,6 +24,7 @@ namespace
 {
 constexpr double defaultRate = 48000.0;
 constexpr int blockSize = 512;
+constexpr int shortBlockSize = 32;
 constexpr int repetitions = 5;
 constexpr int largestBank = resolutions[numResolutions - 1].bankSize;
 
@@ -32,6 +34,27 @@ constexpr int largestBank = resolutions[numResolutions - 1].bankSize;
 double operationsPerBandSample (int channels)
 {
     return channels == 2 ? 2 * 6 + 1 + 2 : 6 + 2;
+}
+
+/** Double-precision operations per band and sample, once on the channel average: three
+    multiplications, three additions and the squared accumulation. Each fills two
+    single-precision lanes. */
+constexpr double preciseOperationsPerBandSample = 6 + 2;
+
+/** Bands of the largest bank at a rate that run in double precision. */
+int preciseBands (double rate)
+{
+    BandPlan plan;
+    plan.resolution = numResolutions - 1;
+    plan.build (rate);
+    return (int) std::count_if (plan.bands.begin(), plan.bands.end(), [] (const Band& b) { return b.doublePrecision; });
+}
+
+/** Single-precision lane operations per sample of the largest bank at 48 kHz. */
+double laneOperationsPerSample (int channels)
+{
+    const auto precise = preciseBands (defaultRate);
+    return operationsPerBandSample (channels) * (largestBank - precise) + 2.0 * preciseOperationsPerBandSample * precise;
 }
 
 int resolutionFor (int numBands)
@@ -66,9 +89,9 @@ struct Noise
     }
 };
 
-void setCounters (benchmark::State& state, int numBands, double rate)
+void setCounters (benchmark::State& state, int numBands, double rate, int block = blockSize)
 {
-    const auto samples = (double) state.iterations() * blockSize;
+    const auto samples = (double) state.iterations() * block;
     state.counters["band_samples_per_s"] = benchmark::Counter (samples * numBands, benchmark::Counter::kIsRate);
     state.counters["realtime_factor"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
@@ -83,10 +106,10 @@ enum class Mode
     avx512
 };
 
-void bankProcess (benchmark::State& state, int numBands, int channels, double rate, Mode mode)
+void bankProcess (benchmark::State& state, int numBands, int channels, double rate, Mode mode, int block)
 {
     auto bank = preparedBank (numBands, rate);
-    Noise input (blockSize);
+    Noise input (block);
 
     if (mode == Mode::reference)
         bank->setReferenceLoop (true);
@@ -104,9 +127,9 @@ void bankProcess (benchmark::State& state, int numBands, int channels, double ra
     }
 
     for (auto _ : state)
-        bank->process (input.pointers, blockSize, channels);
+        bank->process (input.pointers, block, channels);
 
-    setCounters (state, numBands, rate);
+    setCounters (state, numBands, rate, block);
 }
 
 void engineProcess (benchmark::State& state)
@@ -173,15 +196,18 @@ void resolutionChange (benchmark::State& state)
         engine.setResolution (7);
 }
 
-/** The per-block check that lets the bank recover from non-finite input. */
+/** The per-block check that lets the bank recover from non-finite input, over as many single-
+    and double-precision sums as the largest bank can hold. */
 void finiteCheck (benchmark::State& state)
 {
     Eigen::Array<float, largestBank, 1> sums = Eigen::Array<float, largestBank, 1>::Constant (0.5f);
+    Eigen::Array<double, largestBank, 1> preciseSums = Eigen::Array<double, largestBank, 1>::Constant (0.5);
 
     for (auto _ : state)
     {
         benchmark::DoNotOptimize (sums.data());
-        benchmark::DoNotOptimize (sums.allFinite());
+        benchmark::DoNotOptimize (preciseSums.data());
+        benchmark::DoNotOptimize (allValuesFinite (sums) && allValuesFinite (preciseSums));
     }
 }
 
@@ -274,14 +300,21 @@ double peakOperationsPerCycle (BandKernelIsa isa)
     return 2.0 * lanes;
 }
 
-std::string bankName (const char* prefix, int numBands, int channels, double rate = defaultRate)
+std::string bankName (const char* prefix, int numBands, int channels, double rate = defaultRate, int block = blockSize)
 {
-    return std::string (prefix) + (channels == 2 ? "_stereo" : "_mono") + (rate != defaultRate ? "_" + std::to_string ((int) (rate / 1000)) + "k" : "") + "/" + std::to_string (numBands);
+    return std::string (prefix) + (channels == 2 ? "_stereo" : "_mono") + (rate != defaultRate ? "_" + std::to_string ((int) (rate / 1000)) + "k" : "")
+           + (block != blockSize ? "_block" + std::to_string (block) : "") + "/" + std::to_string (numBands);
 }
 
 std::string kernelName (BandKernelIsa isa, int channels)
 {
     return bankName ((std::string ("kernel_") + getBandKernelName (isa)).c_str(), largestBank, channels);
+}
+
+/** A kernel variant at 768 kHz, stereo, in short blocks. */
+std::string shortBlockKernelName (BandKernelIsa isa)
+{
+    return bankName ((std::string ("kernel_") + getBandKernelName (isa)).c_str(), largestBank, 2, 768000.0, shortBlockSize);
 }
 
 benchmark::internal::Benchmark* withRepetitions (benchmark::internal::Benchmark* b)
@@ -292,9 +325,9 @@ benchmark::internal::Benchmark* withRepetitions (benchmark::internal::Benchmark*
         ->ComputeStatistics ("max", [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()); });
 }
 
-void registerBank (const std::string& name, int numBands, int channels, double rate, Mode mode)
+void registerBank (const std::string& name, int numBands, int channels, double rate, Mode mode, int block = blockSize)
 {
-    withRepetitions (benchmark::RegisterBenchmark (name.c_str(), bankProcess, numBands, channels, rate, mode))
+    withRepetitions (benchmark::RegisterBenchmark (name.c_str(), bankProcess, numBands, channels, rate, mode, block))
         ->Unit (benchmark::kMicrosecond);
 }
 
@@ -314,6 +347,7 @@ int main (int argc, char** argv)
 {
     const BandKernelIsa isas[] = { BandKernelIsa::scalar, BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 };
     const double higherRates[] = { 96000.0, 192000.0 };
+    const double shortBlockRates[] = { defaultRate, 384000.0, 768000.0 };
 
     for (const auto& resolution : resolutions)
         for (int channels : { 2, 1 })
@@ -327,6 +361,13 @@ int main (int argc, char** argv)
 
     for (double rate : higherRates)
         registerBank (bankName ("bank", largestBank, 2, rate), largestBank, 2, rate, Mode::widest);
+
+    for (double rate : shortBlockRates)
+        for (int channels : { 2, 1 })
+            registerBank (bankName ("bank", largestBank, channels, rate, shortBlockSize), largestBank, channels, rate, Mode::widest, shortBlockSize);
+
+    for (auto isa : isas)
+        registerBank (shortBlockKernelName (isa), largestBank, 2, shortBlockRates[2], (Mode) ((int) Mode::scalar + (int) isa), shortBlockSize);
 
     withRepetitions (benchmark::RegisterBenchmark ("resolution_change/2169", resolutionChange))->Unit (benchmark::kMillisecond);
     withRepetitions (benchmark::RegisterBenchmark ("finite_check/2169", finiteCheck))->Unit (benchmark::kNanosecond);
@@ -358,7 +399,7 @@ int main (int argc, char** argv)
         if (! stereo.valid())
             continue;
 
-        const double ops = operationsPerBandSample (2) * largestBank * blockSize / stereo.median;
+        const double ops = laneOperationsPerSample (2) * blockSize / stereo.median;
         const double peak = peakOperationsPerCycle (isa) * mhz * 1e6;
         std::printf ("  %-8s %-28s %-28s %-12.1f %-12.1f %.1f %%\n", getBandKernelName (isa),
                      realTimeFactor (stereo, blockSeconds).c_str(), realTimeFactor (mono, blockSeconds).c_str(),
@@ -368,8 +409,9 @@ int main (int argc, char** argv)
     if (const auto reference = reporter.get (bankName ("reference", largestBank, 2)); reference.valid())
         std::printf ("  %-8s %s\n", "plain", realTimeFactor (reference, blockSeconds).c_str());
 
-    std::printf ("  (operations counted in the band-pass form: %.0f per stereo and %.0f per mono band-sample)\n",
-                 operationsPerBandSample (2), operationsPerBandSample (1));
+    std::printf ("  (operations counted in the band-pass form: %.0f per stereo and %.0f per mono band-sample in single\n"
+                 "   precision, %.0f per band-sample in double precision counted twice, for the %d bands in double precision)\n",
+                 operationsPerBandSample (2), operationsPerBandSample (1), preciseOperationsPerBandSample, preciseBands (defaultRate));
 
     std::printf ("\nEvery resolution, widest kernel, 48 kHz\n");
     std::printf ("  %-6s %-28s %-10s %-28s %s\n", "bands", "stereo", "ns/frame", "mono", "ns/frame");
@@ -386,6 +428,22 @@ int main (int argc, char** argv)
 
     for (double rate : higherRates)
         std::printf ("  %3.0f kHz: %s\n", rate / 1000.0, realTimeFactor (reporter.get (bankName ("bank", largestBank, 2, rate)), blockSize / rate).c_str());
+
+    std::printf ("\n%d-sample blocks, N = %d, widest kernel: bands in double precision (of %d) and real-time factor\n", shortBlockSize, largestBank, largestBank);
+
+    for (double rate : shortBlockRates)
+    {
+        std::printf ("  %3.0f kHz: %4d   stereo %-28s mono %s\n", rate / 1000.0, preciseBands (rate),
+                     realTimeFactor (reporter.get (bankName ("bank", largestBank, 2, rate, shortBlockSize)), shortBlockSize / rate).c_str(),
+                     realTimeFactor (reporter.get (bankName ("bank", largestBank, 1, rate, shortBlockSize)), shortBlockSize / rate).c_str());
+    }
+
+    std::printf ("  768 kHz, stereo, each variant:");
+
+    for (auto isa : isas)
+        std::printf ("  %s %s", getBandKernelName (isa), realTimeFactor (reporter.get (shortBlockKernelName (isa)), shortBlockSize / shortBlockRates[2]).c_str());
+
+    std::printf ("\n");
 
     if (const auto change = reporter.get ("resolution_change/2169"); change.valid())
         std::printf ("\nResolution change to %d bands (plan, bank, coefficients): %.2f ms (%.2f - %.2f)\n", largestBank, change.median * 1e3, change.min * 1e3, change.max * 1e3);

@@ -21,6 +21,7 @@ add_library(ostrel_engine STATIC
     engine/BandKernelSse2.cpp
     engine/BandKernelAvx2.cpp
     engine/BandKernelAvx512.cpp
+    engine/BandPassCoefficients.cpp
     engine/BandPlan.cpp
     engine/EQOptimizedProcessor.cpp
     engine/HistoryRing.cpp

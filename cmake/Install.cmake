@@ -98,14 +98,13 @@ if(TARGET Ostrel_Standalone)
     install(FILES packaging/ostrel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# ostrel-render, with a manual page made from its --help text each time it is linked.
+# ostrel-render, with the manual page it writes of its --help text, made each time it is linked.
 if(TARGET ostrel-render)
     install(TARGETS ostrel-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
     add_custom_command(TARGET ostrel-render POST_BUILD
-        COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:ostrel-render>" -DNAME=ostrel-render
-                "-DSUMMARY=analyse an audio file as the Ostrel plug-in does, into a PNG and CSV levels"
-                "-DVERSION=${PROJECT_VERSION}" "-DOUT=${CMAKE_BINARY_DIR}/man/ostrel-render.1"
+        COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:ostrel-render>"
+                "-DOUT=${CMAKE_BINARY_DIR}/man/ostrel-render.1"
                 -P "${CMAKE_SOURCE_DIR}/cmake/MakeManPage.cmake"
         VERBATIM)
     install(FILES "${CMAKE_BINARY_DIR}/man/ostrel-render.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

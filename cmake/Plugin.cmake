@@ -32,12 +32,16 @@ juce_add_plugin(Ostrel
 
 # The framework's LV2 description gives the scale points of "res" normalised values with number
 # labels; once its helper has written the description they become the steps 0 to 7 with the
-# names of the resolution table.
+# names of the resolution table. The plug-in is also described as an analyser, with its
+# maintainer's address as a mailto: IRI.
 if(TARGET Ostrel_LV2)
     add_custom_command(TARGET Ostrel_LV2 POST_BUILD
         COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Ostrel_LV2>/dsp.ttl" -DPARAMETER=plug:res
                 "-DNAMES=${CMAKE_CURRENT_SOURCE_DIR}/engine/Resolution.h"
                 -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/RewriteLv2ScalePoints.cmake"
+        COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Ostrel_LV2>/dsp.ttl" "-DPLUGIN_URI=${OSTREL_LV2_URI}"
+                -DCLASS=lv2:AnalyserPlugin "-DEMAIL=${OSTREL_COMPANY_EMAIL}"
+                -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/RewriteLv2Identity.cmake"
         VERBATIM)
 endif()
 
@@ -45,9 +49,21 @@ endif()
 # framework's Standalone window that listens from the first start.
 if(TARGET Ostrel_Standalone)
     target_sources(Ostrel_Standalone PRIVATE
+        standalone/NoInputHint.cpp
         standalone/OstrelStandaloneApp.cpp
-        standalone/OstrelStandaloneWindow.cpp)
+        standalone/OstrelStandaloneWindow.cpp
+        standalone/SettingsFileCheck.cpp)
     target_compile_definitions(Ostrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
+    # JACK beside ALSA. The device layer is compiled with the shared code; it needs JACK's
+    # headers only, as the framework opens the JACK library when it looks for JACK devices, so
+    # nothing links it and the package does not depend on a JACK server.
+    find_path(OSTREL_JACK_INCLUDE_DIR jack/jack.h DOC "Folder holding jack/jack.h (libjack-jackd2-dev)")
+    if(NOT OSTREL_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "jack/jack.h not found: install libjack-jackd2-dev (scripts/install-deps.sh does)")
+    endif()
+    target_include_directories(Ostrel PRIVATE "${OSTREL_JACK_INCLUDE_DIR}")
+    target_compile_definitions(Ostrel PRIVATE JUCE_JACK=1)
 endif()
 
 # The framework's CMake always puts "Fx" or "Instrument" in front of the VST3 sub-categories;
@@ -87,6 +103,10 @@ target_compile_definitions(Ostrel
     PUBLIC
         JUCE_VST3_CAN_REPLACE_VST2=1
         JucePlugin_LV2URI="${OSTREL_LV2_URI}")
+
+# The framework's VST3 wrapper, which keeps that container, is compiled from a patched copy: it
+# allocated on the audio thread and read outside odd states and blocks before any code of ours runs.
+include(cmake/PatchedVst3Wrapper.cmake)
 
 # The framework is packaged without its bundled codecs and image libraries; they come from the
 # system on Linux. The Windows build leaves FLAC and Ogg Vorbis out (the plug-in reads no audio

@@ -39,7 +39,8 @@ if(TARGET ostrel-render)
     target_sources(ostrel_tests PRIVATE tests/RenderToolTests.cpp)
     target_link_libraries(ostrel_tests PRIVATE ostrel_render_core)
     target_compile_definitions(ostrel_tests PRIVATE OSTREL_RENDER_EXECUTABLE="$<TARGET_FILE:ostrel-render>"
-        OSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        OSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        OSTREL_RENDER_MANUAL_PAGE="${CMAKE_BINARY_DIR}/man/ostrel-render.1")
     add_dependencies(ostrel_tests ostrel-render)
 
     # cmake --install, system-wide and per user, into a scratch folder (needs the formats built).
@@ -88,10 +89,30 @@ endfunction()
 
 # The host-level tests load the built bundle from the build tree.
 ostrel_add_test_host(ostrel_host_tests tests/host/HostTests.cpp)
+
+# Heap calls on a host's audio thread are counted across the whole process, the plug-in binary's
+# included: the test program replaces the allocation functions and exports them to what it loads.
+# Sanitizer builds keep their own allocator and skip that count.
+target_sources(ostrel_host_tests PRIVATE tests/host/HeapCallCounter.cpp)
+if(OSTREL_SANITIZER STREQUAL "")
+    target_compile_definitions(ostrel_host_tests PRIVATE OSTREL_COUNT_HEAP_CALLS=1)
+    target_link_options(ostrel_host_tests PRIVATE
+        "LINKER:--dynamic-list=${CMAKE_CURRENT_SOURCE_DIR}/tests/host/HeapCallCounter.symbols")
+    set_property(TARGET ostrel_host_tests APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/HeapCallCounter.symbols")
+endif()
 gtest_discover_tests(ostrel_host_tests
     EXTRA_ARGS "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 LABELS host)
+
+# Odd component states and long blocks once more under valgrind: reads outside the state or the
+# buffers that happen not to crash show there.
+find_program(OSTREL_VALGRIND valgrind REQUIRED)
+add_test(NAME HostFramework.OddStatesAndLongBlocksReadNothingOutside
+    COMMAND "${OSTREL_VALGRIND}" --error-exitcode=1 "$<TARGET_FILE:ostrel_host_tests>"
+            "--gtest_filter=HostFramework.ComponentStates*:HostFramework.BlocksLonger*"
+            "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
+set_tests_properties(HostFramework.OddStatesAndLongBlocksReadNothingOutside PROPERTIES TIMEOUT 900 LABELS host)
 
 # The window tests: the same host opens the plug-in's editor in a real window on an X display
 # with GLX, feeds it tones and checks screenshots; the settings are driven with real pointer
@@ -121,18 +142,31 @@ set_tests_properties(Window.AnalyserShowsTheTonesWithoutOpenGL PROPERTIES TIMEOU
 # The Standalone application started as a new user would, on an X display, with its audio input
 # read by ALSA from a pipe the test fills with a tone; size and pointer driven with xdotool.
 if(TARGET Ostrel_Standalone)
+    # The JACK test plays its tone from a JACK client of its own (libjack-jackd2-dev) into a
+    # JACK server it starts (jackd2).
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
     add_executable(ostrel_standalone_tests tests/standalone/StandaloneTests.cpp)
-    target_link_libraries(ostrel_standalone_tests PRIVATE ostrel_test_hosting GTest::gtest)
+    target_link_libraries(ostrel_standalone_tests PRIVATE ostrel_test_hosting GTest::gtest PkgConfig::JACK)
+    target_compile_definitions(ostrel_standalone_tests PRIVATE OSTREL_EXPECTED_VERSION="${PROJECT_VERSION}")
     add_dependencies(ostrel_standalone_tests Ostrel_Standalone)
 
-    foreach(standalone_test IN ITEMS AnalysesItsInputFromTheFirstStart WithoutAnyInputDeviceShowsTheAxis
-                                    KeepsItsMinimumSizeAndRemembersItsSize)
+    foreach(standalone_test IN ITEMS AnalysesItsInputFromTheFirstStart WithoutAnyInputDeviceShowsTheAxisAndSaysSo
+                                    KeepsItsMinimumSizeAndRemembersItsSize OffersJackAndAnalysesWhatIsPlayedIntoIt
+                                    SetsADamagedSettingsFileAsideAndStartsWithDefaults
+                                    LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed)
         add_test(NAME Standalone.${standalone_test}
             COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
                 "$<TARGET_FILE:ostrel_standalone_tests>" "--gtest_filter=Standalone.${standalone_test}"
                 "$<TARGET_FILE:Ostrel_Standalone>" "${CMAKE_BINARY_DIR}/standalone-screenshots")
         set_tests_properties(Standalone.${standalone_test} PROPERTIES TIMEOUT 300 LABELS window SKIP_RETURN_CODE 77)
     endforeach()
+
+    # Without a display: --help, --version and the message that there is none.
+    add_test(NAME StandaloneCommandLine.AnswersAndEndsWithoutADisplay
+        COMMAND ostrel_standalone_tests "--gtest_filter=StandaloneCommandLine.AnswersAndEndsWithoutADisplay"
+            "$<TARGET_FILE:Ostrel_Standalone>")
+    set_tests_properties(StandaloneCommandLine.AnswersAndEndsWithoutADisplay PROPERTIES TIMEOUT 120)
 endif()
 
 # The LV2 bundle as an LV2 host library sees it under its URI.
@@ -146,8 +180,16 @@ pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 add_executable(ostrel_lv2_tests tests/lv2/Lv2DescriptionTests.cpp)
 target_include_directories(ostrel_lv2_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(ostrel_lv2_tests PRIVATE PkgConfig::LILV GTest::gtest)
+target_compile_definitions(ostrel_lv2_tests PRIVATE OSTREL_COMPANY_EMAIL="${OSTREL_COMPANY_EMAIL}")
 add_dependencies(ostrel_lv2_tests Ostrel_LV2)
 gtest_discover_tests(ostrel_lv2_tests
     EXTRA_ARGS "$<TARGET_FILE_DIR:Ostrel_LV2>" "${OSTREL_LV2_URI}"
     DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS host)
+
+# Hostile saved states restored through the built bundle, as a host restores a project.
+ostrel_add_test_host(ostrel_host_state_tests tests/host/StateHostTests.cpp)
+target_link_libraries(ostrel_host_state_tests PRIVATE GTest::gtest_main)
+target_compile_definitions(ostrel_host_state_tests PRIVATE
+    OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
+gtest_discover_tests(ostrel_host_state_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS host)

@@ -19,6 +19,7 @@ add_library(ostrel_render_core STATIC
     tools/RenderTool.cpp
     tools/RunCleanup.cpp
     tools/SafeOutputFile.cpp
+    tools/SpanAverage.cpp
     tools/SpectrogramBuilder.cpp
     tools/SpectrogramRenderer.cpp)
 ostrel_use_shared_code(ostrel_render_core)

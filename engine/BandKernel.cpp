@@ -8,9 +8,28 @@ namespace
 {
 void processScalar (const BandKernelArgs& a)
 {
-    bandkernels::detail::runScalar (a, 0, a.numBands);
+    bandkernels::detail::runScalar (a, a.firstBand, a.numBands);
+}
+
+void processPreciseScalar (const PreciseBandKernelArgs& a)
+{
+    bandkernels::detail::runPreciseScalar (a, 0);
 }
 } // namespace
+
+PreciseBandKernelFunction getPreciseBandKernel (BandKernelIsa isa) noexcept
+{
+    switch (isa)
+    {
+        case BandKernelIsa::scalar: return processPreciseScalar;
+#if defined(__x86_64__) || defined(_M_X64)
+        case BandKernelIsa::sse2: return bandkernels::processPreciseSse2;
+        case BandKernelIsa::avx2: return bandkernels::processPreciseAvx2;
+        case BandKernelIsa::avx512: return bandkernels::processPreciseAvx512;
+#endif
+        default: return nullptr;
+    }
+}
 
 BandKernelFunction getBandKernel (BandKernelIsa isa) noexcept
 {

@@ -4,7 +4,8 @@
     The inner loop of the filter bank: runs a range of band-pass biquads over one block of
     audio, averages the channels and accumulates the squared average per band.
 
-    For every sample p, and every band k (transposed direct form II):
+    For every sample p, and every band k from firstBand to numBands - 1 (transposed direct
+    form II):
         mix = 0
         for each channel c, with x = channels[c][p]:
             y     = b0[k] x + z1[c][k]
@@ -37,7 +38,7 @@ struct BandKernelArgs
     int numChannels;
     int numSamples;
     float channelScale;
-    int numBands;
+    int numBands; ///< one past the last band to run
     const float* b0;
     const float* b1;
     const float* b2;
@@ -47,6 +48,33 @@ struct BandKernelArgs
     float* const* z2;
     float* sumSquares;
     bool bandPass = false; ///< every band has b1 == 0 and b2 == -b0: the band-pass form may run
+    int firstBand = 0;     ///< the first band to run: a multiple of bandKernelMaxWidth
+};
+
+/**
+    The double-precision inner loop, for the bands whose single-precision biquad would misread
+    (BandPassCoefficients): band-pass biquads run on the channel average, which the caller forms
+    in double precision, with the states held negated (v = -z1, w = -z2, as in the band-pass form
+    above). For every sample p and every band k, with x = input[p]:
+        t = b0[k] x,   y = t - v[k],   v[k] = w[k] + a1[k] y,   w[k] = t + a2[k] y
+        sumSquares[k] += y * y
+
+    Every variant performs exactly these double-precision operations in this order, with no fused
+    multiply-add, so all of them give bit-identical results. Filtering the average instead of each
+    channel gives the same band signal (the filter is linear) for half the stereo work, which
+    makes a double-precision band cost about what a single-precision stereo band costs.
+*/
+struct PreciseBandKernelArgs
+{
+    const double* input; ///< the channel average, numSamples values
+    int numSamples;
+    int numBands;
+    const double* b0;
+    const double* a1;
+    const double* a2;
+    double* v;
+    double* w;
+    double* sumSquares;
 };
 
 /** Bands per register in the widest variant. A band count that is a multiple of it runs
@@ -63,9 +91,13 @@ enum class BandKernelIsa
 };
 
 using BandKernelFunction = void (*) (const BandKernelArgs&);
+using PreciseBandKernelFunction = void (*) (const PreciseBandKernelArgs&);
 
 /** The variant for an instruction set; null if this build has none for it. */
 BandKernelFunction getBandKernel (BandKernelIsa isa) noexcept;
+
+/** The double-precision variant for an instruction set; null if this build has none for it. */
+PreciseBandKernelFunction getPreciseBandKernel (BandKernelIsa isa) noexcept;
 
 /** True if the processor running this code can execute that variant. */
 bool isBandKernelSupported (BandKernelIsa isa) noexcept;
@@ -80,4 +112,7 @@ namespace bandkernels
 void processSse2 (const BandKernelArgs&);
 void processAvx2 (const BandKernelArgs&);
 void processAvx512 (const BandKernelArgs&);
+void processPreciseSse2 (const PreciseBandKernelArgs&);
+void processPreciseAvx2 (const PreciseBandKernelArgs&);
+void processPreciseAvx512 (const PreciseBandKernelArgs&);
 }

@@ -6,3 +6,10 @@ void bandkernels::processAvx2 (const BandKernelArgs& a)
 {
     detail::process<Avx2Vector, 8, 4, 6, detail::Form::bandPassByChannel> (a);
 }
+
+typedef double Avx2DoubleVector __attribute__ ((vector_size (32)));
+
+void bandkernels::processPreciseAvx2 (const PreciseBandKernelArgs& a)
+{
+    detail::processPrecise<Avx2DoubleVector, 4, 4> (a);
+}

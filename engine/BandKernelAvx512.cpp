@@ -6,3 +6,10 @@ void bandkernels::processAvx512 (const BandKernelArgs& a)
 {
     detail::process<Avx512Vector, 16, 4, 4, detail::Form::bandPass> (a);
 }
+
+typedef double Avx512DoubleVector __attribute__ ((vector_size (64)));
+
+void bandkernels::processPreciseAvx512 (const PreciseBandKernelArgs& a)
+{
+    detail::processPrecise<Avx512DoubleVector, 8, 4> (a);
+}

@@ -17,16 +17,16 @@ namespace detail
 /** The array-size type, spelt without a library header. */
 using Size = decltype (sizeof 0);
 
-template <typename V>
-inline V load (const float* p) noexcept
+template <typename V, typename T>
+inline V load (const T* p) noexcept
 {
     V v;
     __builtin_memcpy (&v, p, sizeof (V));
     return v;
 }
 
-template <typename V>
-inline void store (float* p, V v) noexcept
+template <typename V, typename T>
+inline void store (T* p, V v) noexcept
 {
     __builtin_memcpy (p, &v, sizeof (V));
 }
@@ -289,7 +289,7 @@ inline int runWholeGroups (const BandKernelArgs& a, int k) noexcept
 template <typename V, int W, int U, int C, Form F>
 inline void runChannels (const BandKernelArgs& a) noexcept
 {
-    runScalar (a, runWholeGroups<V, W, U, C, F> (a, 0), a.numBands);
+    runScalar (a, runWholeGroups<V, W, U, C, F> (a, a.firstBand), a.numBands);
 }
 
 /** Vector paths for the usual mono and stereo blocks, in the band-pass form where the
@@ -312,7 +312,86 @@ inline void process (const BandKernelArgs& a) noexcept
     else if (a.numChannels == 2)
         runChannels<V, W, U, 2, Form::general> (a);
     else
-        runScalar (a, 0, a.numBands);
+        runScalar (a, a.firstBand, a.numBands);
+}
+
+/** U groups of W double-precision bands from band `first` over the whole input (see
+    PreciseBandKernelArgs). */
+template <typename V, int W, int U>
+inline void runPreciseGroups (const PreciseBandKernelArgs& a, int first) noexcept
+{
+    constexpr auto groups = (Size) U;
+    V b0[groups], a1[groups], a2[groups], v[groups], w[groups], acc[groups];
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        b0[u] = load<V> (a.b0 + k);
+        a1[u] = load<V> (a.a1 + k);
+        a2[u] = load<V> (a.a2 + k);
+        v[u] = load<V> (a.v + k);
+        w[u] = load<V> (a.w + k);
+        acc[u] = load<V> (a.sumSquares + k);
+    }
+
+    for (int p = 0; p < a.numSamples; ++p)
+    {
+        const double x = a.input[p];
+
+        for (int u = 0; u < U; ++u)
+        {
+            const V t = b0[u] * x;
+            const V y = t - v[u];
+            v[u] = w[u] + a1[u] * y;
+            w[u] = t + a2[u] * y;
+            acc[u] += y * y;
+        }
+    }
+
+    for (int u = 0; u < U; ++u)
+    {
+        const int k = first + u * W;
+        store (a.v + k, v[u]);
+        store (a.w + k, w[u]);
+        store (a.sumSquares + k, acc[u]);
+    }
+}
+
+/** Double-precision bands from `first` to the end one at a time: the plain loop. */
+inline void runPreciseScalar (const PreciseBandKernelArgs& a, int first) noexcept
+{
+    for (int k = first; k < a.numBands; ++k)
+    {
+        const double b0 = a.b0[k], a1 = a.a1[k], a2 = a.a2[k];
+        double v = a.v[k], w = a.w[k], acc = a.sumSquares[k];
+
+        for (int p = 0; p < a.numSamples; ++p)
+        {
+            const double t = b0 * a.input[p];
+            const double y = t - v;
+            v = w + a1 * y;
+            w = t + a2 * y;
+            acc += y * y;
+        }
+
+        a.v[k] = v;
+        a.w[k] = w;
+        a.sumSquares[k] = acc;
+    }
+}
+
+/** Every whole group of W double-precision bands, U side by side while that many remain and then
+    as many as are left; the remaining bands in the plain loop. */
+template <typename V, int W, int U>
+inline void processPrecise (const PreciseBandKernelArgs& a, int first = 0) noexcept
+{
+    for (; first + W * U <= a.numBands; first += W * U)
+        runPreciseGroups<V, W, U> (a, first);
+
+    if constexpr (U > 1)
+        processPrecise<V, W, U - 1> (a, first);
+    else
+        runPreciseScalar (a, first);
 }
 } // namespace detail
 } // namespace

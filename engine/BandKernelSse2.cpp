@@ -6,3 +6,10 @@ void bandkernels::processSse2 (const BandKernelArgs& a)
 {
     detail::process<Sse2Vector, 4, 4, 6, detail::Form::bandPassByChannel> (a);
 }
+
+typedef double Sse2DoubleVector __attribute__ ((vector_size (16)));
+
+void bandkernels::processPreciseSse2 (const PreciseBandKernelArgs& a)
+{
+    detail::processPrecise<Sse2DoubleVector, 2, 4> (a);
+}

@@ -41,7 +41,9 @@ void BandPlan::build (double newSampleRate)
     const double r = std::pow (2.0, x);
 
     auto makeBand = [&] (double f) {
-        return Band { f, juce::IIRCoefficients::makeBandPass (newSampleRate, f, q) };
+        const auto exact = BandPassCoefficients::design (newSampleRate, f, q);
+        const auto centre = juce::MathConstants<double>::twoPi * f / newSampleRate;
+        return Band { f, exact.toSinglePrecision(), exact, exact.needsDoublePrecision (centre, x) };
     };
 
     std::deque<Band> sequence;

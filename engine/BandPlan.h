@@ -10,7 +10,8 @@ double octaveFractionQ (double octaveFraction);
 
 /**
     The analysis bands of one resolution at one sample rate: centre frequencies spaced in equal
-    fractions of an octave around 440 Hz, each with its band-pass coefficients.
+    fractions of an octave around 440 Hz, each with its band-pass coefficients and the precision
+    its filter needs.
 
     Plain data: copied whole by the filter bank and by readers; its users lock around it.
 */
@@ -31,6 +32,8 @@ struct BandPlan
     static int bandsPerOctave (int resolution) noexcept;
 
     /** Rebuilds the bands for the current resolution at the given rate (message thread).
+        Each band gets its design in double precision, its single-precision coefficients and
+        whether the bank must run it in double precision.
 
         Rates below minSampleRate give an empty plan, since no band around 440 Hz fits below
         their Nyquist frequency; so do resolutions above 7, for which no filter bank exists.

@@ -16,15 +16,17 @@ enum class ChannelMode
 struct ChannelModeName
 {
     ChannelMode mode;
-    const char* name;      ///< as the view menu shows it: "L+R", "Left", ...
-    const char* shortName; ///< as the command line takes it: "L+R", "L", ...
+    const char* name;        ///< as the view menu shows it: "L+R", "Left", ...
+    const char* shortName;   ///< as the command line takes it: "L+R", "L", ...
+    const char* writtenName; ///< in a line of text (the render tool's title): "L", "M (mid)", ...
 };
 
 /** Every channel mode in the enum's order with its names: the one table that the view menu, the
-    command line and the saved state's range read. */
+    command line, the render tool's texts and the saved state's range read. */
 inline constexpr ChannelModeName channelModes[] = {
-    { ChannelMode::sum, "L+R", "L+R" },   { ChannelMode::left, "Left", "L" }, { ChannelMode::right, "Right", "R" },
-    { ChannelMode::mid, "Mid", "M" },     { ChannelMode::side, "Side", "S" },
+    { ChannelMode::sum, "L+R", "L+R", "L+R" },       { ChannelMode::left, "Left", "L", "L" },
+    { ChannelMode::right, "Right", "R", "R" },       { ChannelMode::mid, "Mid", "M", "M (mid)" },
+    { ChannelMode::side, "Side", "S", "S (side)" },
 };
 
 inline constexpr int numChannelModes = (int) std::size (channelModes);

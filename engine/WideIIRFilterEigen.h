@@ -7,6 +7,16 @@
 
 #include <bitset>
 
+/** True if every value is finite, as Eigen's allFinite, but as one vectorised sum instead of a
+    test per element (which costs microseconds per block for the largest bank): x * 0 is zero
+    for a finite x and NaN otherwise, so the products sum to zero exactly when all are finite. */
+template <typename Derived>
+bool allValuesFinite (const Eigen::ArrayBase<Derived>& values) noexcept
+{
+    using Scalar = typename Derived::Scalar;
+    return (values * Scalar (0)).sum() == Scalar (0);
+}
+
 /**
     The filter bank for exactly N bands, with every per-band quantity held as a fixed-size
     array of N floats (structure of arrays), so that one input sample updates all N biquads
@@ -24,6 +34,14 @@
     every band has the band-pass shape (b1 = 0, b2 = -b0) so the kernels may use their shorter
     band-pass form.
 
+    Bands whose single-precision biquad would misread run instead in double precision on the
+    channel average (PreciseBandKernelArgs), packed into slots of their own so that their kernel
+    sweeps them alone; their single-precision coefficients are zero, so that they are inert
+    there. The single-precision kernel runs only over the range of whole register groups that
+    holds single-precision bands. The double-precision sums join the single-precision ones when
+    an interval ends. A band that runs in single precision gives the same bits whatever the
+    other bands run in.
+
     The banks are instantiated in WideIIRFilterEigen.cpp, one per row of the resolution table,
     and made through makeFilterBank.
 */
@@ -36,6 +54,7 @@ public:
     /** N rounded up to a multiple of the widest kernel's register width. */
     static constexpr int paddedSize = (N + bandKernelMaxWidth - 1) / bandKernelMaxWidth * bandKernelMaxWidth;
     using PaddedVector = Eigen::Array<float, paddedSize, 1>;
+    using PreciseVector = Eigen::Array<double, paddedSize, 1>;
 
     /** Filter state of the N biquads (and the inert padding) for one channel. */
     struct ChannelState
@@ -48,6 +67,7 @@ public:
 
     void suspend() override;
     void setCoefficients (int band, const juce::IIRCoefficients& c) override;
+    void setDoublePrecisionCoefficients (int band, const BandPassCoefficients& c) override;
     void setBandValue (int band, float value) override;
     void getLevels (std::vector<float>& levelsOut, std::vector<float>& changesOut) override;
     void setAveragingTime (float ms) override;
@@ -65,8 +85,24 @@ private:
     /** History positions for an averaging time: one per interval. */
     int historyPositions (float ms) const noexcept;
 
+    /** Samples of the channel average formed at a time for the double-precision kernel. */
+    static constexpr int averageChunk = 256;
+
     void resizeChannels (int channelCount);
     void runReferenceLoop (const float* const* channels, int blockSize, int channelCount) noexcept;
+    void runPrecise (const float* const* channels, int blockSize, int channelCount) noexcept;
+
+    /** The channels' average at sample p in double precision (the double-precision bands' input). */
+    double channelAverage (const float* const* channels, int channelCount, int p) const noexcept;
+
+    /** Slots the double-precision kernel runs over: the used ones rounded up to whole groups. */
+    int preciseSlotsToRun() const noexcept;
+
+    /** Returns a double-precision band to single precision, moving the last slot into its own. */
+    void removePrecise (int band) noexcept;
+
+    /** Finds the range of register groups that holds the single-precision bands. */
+    void updateSingleRange() noexcept;
     void endIntervalIfDue() noexcept;
     void recoverFromNonFiniteInput() noexcept;
 
@@ -95,6 +131,23 @@ private:
     BandKernelFunction kernel = getBandKernel (getBestBandKernelIsa());
     bool referenceLoop = false;
     std::vector<float*> z1Pointers, z2Pointers; // each channel's state arrays, for the kernel
+
+    // The double-precision bands: slot j holds band preciseBand[j] for j < numPrecise; every
+    // other slot is inert. preciseSlot[k] is band k's slot, or -1 for a single-precision band.
+    PreciseVector preciseB0 = PreciseVector::Zero(), preciseA1 = PreciseVector::Zero(), preciseA2 = PreciseVector::Zero();
+    PreciseVector preciseV = PreciseVector::Zero(), preciseW = PreciseVector::Zero(); // states, negated
+    PreciseVector preciseSums = PreciseVector::Zero();
+    PreciseVector preciseOutput = PreciseVector::Zero(); // scratch of the plain loop
+    Eigen::Array<int, N, 1> preciseBand = Eigen::Array<int, N, 1>::Zero();
+    Eigen::Array<int, N, 1> preciseSlot = Eigen::Array<int, N, 1>::Constant (-1);
+    int numPrecise = 0;
+    PreciseBandKernelFunction preciseKernel = getPreciseBandKernel (getBestBandKernelIsa());
+    Eigen::Array<double, averageChunk, 1> average = Eigen::Array<double, averageChunk, 1>::Zero();
+
+    // Bands [singleBegin, singleEnd) run in single precision; found again before the next block
+    // once coefficients have changed.
+    int singleBegin = 0, singleEnd = paddedSize;
+    bool singleRangeStale = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WideIIRFilterEigen)
 };

@@ -10,6 +10,9 @@ namespace
 /** The parameters the engine follows. */
 constexpr const char* analysisParameterIDs[] = { ParameterIDs::time, ParameterIDs::res, ParameterIDs::level };
 
+/** The saved element that holds one parameter's value. */
+constexpr const char* parameterElementType = "PARAM";
+
 /** The parameter tree in the form states are saved in: one PARAM per parameter, in creation
     order, with its id and value. */
 template <typename ValueOf>
@@ -18,9 +21,53 @@ juce::ValueTree makeParameterTree (ValueOf&& valueOf)
     juce::ValueTree tree (parameterTreeType);
 
     for (const auto& spec : parameterSpecs)
-        tree.appendChild ({ "PARAM", { { "id", spec.id }, { "value", valueOf (spec) } } }, nullptr);
+        tree.appendChild ({ parameterElementType, { { "id", spec.id }, { "value", valueOf (spec) } } }, nullptr);
 
     return tree;
+}
+
+/** The parameter a saved element sets: only a PARAM with a parameter's id sets one. */
+const ParameterSpec* parameterSetBy (const juce::XmlElement& element)
+{
+    if (element.getTagName() != parameterElementType)
+        return nullptr;
+
+    const auto id = element.getStringAttribute ("id");
+
+    for (const auto& spec : parameterSpecs)
+        if (id == spec.id)
+            return &spec;
+
+    return nullptr;
+}
+
+bool isViewElement (const juce::XmlElement& element)
+{
+    return element.getTagName().equalsIgnoreCase (ViewStateXml::tagName);
+}
+
+/** An element this version neither reads nor writes, such as one a later version saved. */
+bool isUnknownElement (const juce::XmlElement& element)
+{
+    return ! element.isTextElement() && parameterSetBy (element) == nullptr && ! isViewElement (element);
+}
+
+/** Writes the blob of known's children followed by unknown's, each in its order. Written again,
+    characters outside ASCII become references and the text grows: where it would outgrow what a
+    restore accepts, the unknown elements are left out rather than the whole state becoming
+    unreadable. */
+void writeWithUnknownElements (const juce::XmlElement& known, const juce::XmlElement& unknown, juce::MemoryBlock& dest)
+{
+    // Built from the end, since adding a child at the end of a long list walks the whole list.
+    juce::XmlElement whole (unknown);
+
+    for (auto i = known.getNumChildElements(); --i >= 0;)
+        whole.prependChildElement (new juce::XmlElement (*known.getChildElement (i)));
+
+    StateBlob::write (whole, dest);
+
+    if (dest.getSize() - 9 > (size_t) StateBlob::maxXmlBytes)
+        StateBlob::write (known, dest);
 }
 } // namespace
 
@@ -180,33 +227,49 @@ void OstrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (const auto xml = state.createXml())
     {
+        std::shared_ptr<const juce::XmlElement> unknown;
+
         {
             // After the parameters, and only when a view is not at its default.
             const std::lock_guard<std::mutex> sl (savedViewsLock);
 
             if (auto views = ViewStateXml::write (savedViewSettings, savedReferenceCurve))
                 xml->addChildElement (views.release());
+
+            unknown = savedUnknownElements;
         }
 
-        StateBlob::write (*xml, destData);
+        if (unknown == nullptr)
+            StateBlob::write (*xml, destData);
+        else
+            writeWithUnknownElements (*xml, *unknown, destData);
     }
+}
+
+std::unique_ptr<juce::XmlElement> OstrelAudioProcessor::readState (const void* data, int sizeInBytes)
+{
+    auto xml = StateBlob::read (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameterTreeType))
+        return nullptr;
+
+    return xml;
 }
 
 void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto xml = StateBlob::read (data, sizeInBytes);
-        xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterTreeType))
+    if (const auto xml = readState (data, sizeInBytes))
     {
         // The tree is rebuilt rather than converted, so nothing but one number per parameter
-        // reaches the parameters and the next save is in the usual form again. As the framework
-        // does, the last entry with a parameter's id counts; a missing value, or one that is not a
-        // plain, finite number, gives the default; the parameter limits and steps the rest.
+        // reaches the parameters and the next save is in the usual form again. The last PARAM
+        // with a parameter's id counts; a missing value, or one that is not a plain, finite
+        // number, gives the default; the parameter limits and steps the rest.
         parameters.replaceState (makeParameterTree ([this, &xml] (const ParameterSpec& spec) {
             auto value = spec.defaultValue;
 
             for (const auto* child : xml->getChildIterator())
             {
-                if (child->getStringAttribute ("id") != spec.id)
+                if (parameterSetBy (*child) != &spec)
                     continue;
 
                 const auto text = child->getStringAttribute ("value");
@@ -220,10 +283,29 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         }));
 
         // The views: as for a parameter, the last element counts; without one, the defaults.
+        // Any other element is kept as it is, to be saved again after the known ones.
         const juce::XmlElement* views = nullptr;
+        std::vector<const juce::XmlElement*> unknown;
 
-        for (const auto* child : xml->getChildWithTagNameIterator (ViewStateXml::tagName))
-            views = child;
+        for (const auto* child : xml->getChildIterator())
+        {
+            if (isViewElement (*child))
+                views = child;
+            else if (isUnknownElement (*child))
+                unknown.push_back (child);
+        }
+
+        std::shared_ptr<juce::XmlElement> restoredUnknown;
+
+        if (! unknown.empty())
+        {
+            // A root of the saved type, so that a save can copy it whole and put the known
+            // elements in front; filled from the end, as prepending is the quick way.
+            restoredUnknown = std::make_shared<juce::XmlElement> (parameterTreeType);
+
+            for (auto it = unknown.rbegin(); it != unknown.rend(); ++it)
+                restoredUnknown->prependChildElement (new juce::XmlElement (**it));
+        }
 
         ViewSettings restoredViews;
         ReferenceCurve restoredReference;
@@ -233,6 +315,7 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
             const std::lock_guard<std::mutex> sl (savedViewsLock);
             savedViewSettings = restoredViews;
             savedReferenceCurve = std::move (restoredReference);
+            savedUnknownElements = std::move (restoredUnknown);
         }
 
         viewsRestored.store (true);

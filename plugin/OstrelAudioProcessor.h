@@ -68,8 +68,15 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    /** Writes the parameters, the views and any element a restored state held that this
+        version does not know (one a later version saved), after the known ones. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The settings element a state blob holds when setStateInformation() would restore it; null
+        when it would leave the settings as they are (not a blob, refused text, another root).
+        Any thread. */
+    static std::unique_ptr<juce::XmlElement> readState (const void* data, int sizeInBytes);
 
     bool hasEditor() const override;
     juce::AudioProcessorEditor* createEditor() override;
@@ -135,9 +142,12 @@ private:
     // The views as the next save writes them. A save or a restore may come on a host thread, so
     // they keep their own copy under this lock: the setters (message thread) update it, a restore
     // replaces it and marks viewsRestored, and the message thread then takes it over.
+    // The lock also guards the unknown elements of the last restored state (the children of a
+    // root element; null when there were none), which only a restore replaces.
     std::mutex savedViewsLock;
     ViewSettings savedViewSettings;
     ReferenceCurve savedReferenceCurve;
+    std::shared_ptr<const juce::XmlElement> savedUnknownElements;
     std::atomic<bool> viewsRestored { false };
 
 public:

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
 {
@@ -23,32 +25,6 @@ void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
         lengthBytes[i] = (juce::uint8) (textLength >> (8 * i));
 }
 
-std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return {};
-
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (declaredLength <= 0)
-        return {};
-
-    const int length = std::min (declaredLength, sizeInBytes - 8);
-    const char* text = bytes + 8;
-
-    if (length > maxXmlBytes
-        || ! juce::CharPointer_UTF8::isValidString (text, length)
-        || ! isPlainXml (text, length))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
-}
-
 namespace
 {
 /** A strict reader for the plain XML that saved states hold: one element tree with quoted
@@ -57,7 +33,12 @@ namespace
 class PlainXmlChecker
 {
 public:
-    PlainXmlChecker (const char* textToCheck, int numBytes) : text (textToCheck), end (numBytes) {}
+    /** When unholdable is given, the position of each numeric reference to a character that text
+        cannot hold is added to it. */
+    PlainXmlChecker (const char* textToCheck, int numBytes, std::vector<int>* unholdable = nullptr)
+        : text (textToCheck), end (numBytes), unholdableReferences (unholdable)
+    {
+    }
 
     bool check()
     {
@@ -79,6 +60,7 @@ public:
 private:
     const char* text;
     int end;
+    std::vector<int>* unholdableReferences;
     int pos = 0;
 
     char peek (int offset = 0) const { return pos + offset < end ? text[pos + offset] : 0; }
@@ -138,6 +120,7 @@ private:
     /** A character reference: one of the five predefined names or a numeric reference. */
     bool reference()
     {
+        const int start = pos;
         ++pos; // '&'
 
         for (const char* entity : { "lt;", "gt;", "amp;", "quot;", "apos;" })
@@ -156,15 +139,16 @@ private:
         const bool hex = peek() == 'x';
         pos += hex ? 1 : 0;
         int digits = 0;
+        juce::uint32 code = 0;
 
         while (pos < end && digits <= 8)
         {
-            const char c = text[pos];
-            const bool digit = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+            const int value = digitValue (text[pos], hex);
 
-            if (! digit)
+            if (value < 0)
                 break;
 
+            code = code * (hex ? 16u : 10u) + (juce::uint32) value;
             ++pos;
             ++digits;
         }
@@ -173,7 +157,29 @@ private:
             return false;
 
         ++pos;
+
+        // The framework's strings cannot hold these: code 0 would vanish from the text, and the
+        // others would become bytes that are not UTF-8.
+        const bool holdable = code != 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+
+        if (! holdable && unholdableReferences != nullptr)
+            unholdableReferences->push_back (start);
+
         return true;
+    }
+
+    static int digitValue (char c, bool hex)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+
+        if (hex && c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+
+        if (hex && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+
+        return -1;
     }
 
     bool attributeValue()
@@ -367,4 +373,107 @@ bool StateBlob::isPlainNumber (const juce::String& text) noexcept
 bool StateBlob::isPlainXml (const char* text, int numBytes) noexcept
 {
     return text != nullptr && numBytes > 0 && PlainXmlChecker (text, numBytes).check();
+}
+
+bool StateBlob::isStrictUtf8 (const char* text, int numBytes) noexcept
+{
+    if (text == nullptr)
+        return false;
+
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+    int i = 0;
+
+    while (i < numBytes && bytes[i] != 0)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The lead byte gives the length; the second byte's range is narrowed where the lead
+        // alone would allow an overlong form (E0, F0), a surrogate (ED) or more than U+10FFFF (F4).
+        int length = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            length = 2;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            length = 3;
+            low = lead == 0xe0 ? 0xa0 : low;
+            high = lead == 0xed ? 0x9f : high;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            length = 4;
+            low = lead == 0xf0 ? 0x90 : low;
+            high = lead == 0xf4 ? 0x8f : high;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (numBytes - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (int k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    // All n bytes of text must be there: a blob cut short is damaged. Bytes after them are
+    // allowed, as some hosts pad what they store.
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const char* text = bytes + 8;
+    std::vector<int> unholdable;
+
+    if (length <= 0 || length > sizeInBytes - 8 || length > maxXmlBytes
+        || ! isStrictUtf8 (text, length)
+        || ! PlainXmlChecker (text, length, &unholdable).check())
+        return {};
+
+    if (unholdable.empty())
+        return juce::parseXML (juce::String::fromUTF8 (text, length));
+
+    // Each reference to a character text cannot hold becomes one to U+FFFD: still a character
+    // where it was, so a value holding one is not read as the digits around it.
+    std::string held;
+    held.reserve ((size_t) length + 8 * unholdable.size());
+    int copied = 0;
+
+    for (const auto start : unholdable)
+    {
+        held.append (text + copied, (size_t) (start - copied));
+        held += "&#xFFFD;";
+        copied = start;
+
+        while (text[copied] != ';')
+            ++copied;
+
+        ++copied;
+    }
+
+    held.append (text + copied, (size_t) (length - copied));
+    return juce::parseXML (juce::String::fromUTF8 (held.data(), (int) held.size()));
 }

@@ -10,9 +10,11 @@
         offset 8 + n  a zero byte
 
     Blobs come from host project files and may be damaged or hostile, so reading is bounded:
-    it never reads outside the given bytes, and before any XML parsing it refuses text longer
-    than maxXmlBytes, text that is not valid UTF-8, and text that is not one plain element tree
-    (see isPlainXml).
+    it never reads outside the given bytes, and before any XML parsing it refuses a blob cut
+    short of its n bytes, text longer than maxXmlBytes, text that is not strict UTF-8 (see
+    isStrictUtf8) and text that is not one plain element tree (see isPlainXml). With strict
+    UTF-8 every byte below 0x80 is the character the parser decodes there, so the structure the
+    checker counts is the structure the parser builds.
 */
 struct StateBlob
 {
@@ -24,8 +26,16 @@ struct StateBlob
     /** Replaces dest's contents with the blob for xml. */
     static void write (const juce::XmlElement& xml, juce::MemoryBlock& dest);
 
-    /** Parses a blob; null when it is not one or its text is refused. Any thread. */
+    /** Parses a blob; null when it is not one or its text is refused. Bytes after the n bytes
+        of text (a host's padding) are ignored; fewer than n are refused. A numeric character
+        reference to a character that text cannot hold (code 0, a surrogate, above U+10FFFF) is
+        read as U+FFFD, so it stays visible in the value it was part of. Any thread. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+    /** True when the bytes, up to numBytes or the first zero byte, are UTF-8 as RFC 3629 defines
+        it: no C0, C1 or F5 to FF lead bytes, no overlong three- or four-byte forms, no
+        surrogates, nothing above U+10FFFF and no sequence cut short. Any thread. */
+    static bool isStrictUtf8 (const char* text, int numBytes) noexcept;
 
     /** True when the text is a plain decimal number as saved states hold it: an optional sign,
         digits with an optional decimal point, and an optional exponent of at most three digits;

@@ -7,12 +7,14 @@ packages=(
     juce-modules-source libeigen3-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
+    libjack-jackd2-dev jackd2
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
     libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils imagemagick xdotool lilv-utils liblilv-dev
-    dpkg-dev file lintian
+    dpkg-dev file lintian groff-base
+    patch valgrind
 )
 
 missing=()
@@ -32,4 +34,6 @@ fi
 
 echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Through env, as sudo does not pass the caller's environment on: jackd2 asks a question
+# (real-time priority) that is then answered with its default.
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

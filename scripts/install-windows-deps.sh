@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build juce-modules-source libeigen3-dev dpkg-dev
+    cmake ninja-build juce-modules-source libeigen3-dev dpkg-dev patch
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev
     wine wine64 xvfb xauth libgl1 libgl1-mesa-dri

@@ -7,6 +7,14 @@
     plug-in state, window position and size) in the user's "Ostrel.settings" file, which on Linux
     lives in ~/.config.
 
+    Before any window is made it answers --help and --version, refuses other arguments, and
+    ends with a one-line message when there is no display to open a window on. A settings file
+    that SettingsFileCheck finds damaged is renamed aside, said so on standard error, and the
+    application starts with the default settings.
+
+    Exit status: 0 on a normal quit, --help and --version; 1 without a display; 2 for an
+    unknown argument.
+
     The framework calls every function on the message thread.
 */
 class OstrelStandaloneApp final : public juce::JUCEApplication
@@ -19,7 +27,7 @@ public:
     bool moreThanOneInstanceAllowed() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
-    /** Opens the window. */
+    /** Answers the command line, or opens the settings and the window. */
     void initialise (const juce::String& commandLine) override;
 
     /** Closes the window and writes the settings. */
@@ -29,6 +37,14 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    /** The user's settings file, or, when it is damaged and cannot be renamed aside, settings
+        for this run only, so the damaged file is never overwritten. */
+    juce::PropertySet& openSettings();
+
+    /** Ends the application with the given status before any window was made. */
+    void quitEarly (int status);
+
     juce::ApplicationProperties properties;
+    juce::PropertySet unsavedSettings;
     std::unique_ptr<OstrelStandaloneWindow> window;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standalone/NoInputHint.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -12,6 +14,9 @@
 
     - The processor it runs has no output (OstrelAudioProcessor::Output::none), so no feedback
       loop can form: the input is never muted and the framework shows no feedback banner.
+    - The Options menu's audio settings offer the audio devices only: the analyser takes no MIDI.
+    - While no audio input is open, a NoInputHint line lies over the lower part of the graph
+      (put into the editor, also into the new one that "Reset to default state" makes).
     - The window size is remembered in the application's settings ("windowWidth",
       "windowHeight") whenever it changes, and restored at the next start; the framework
       remembers the position.
@@ -32,10 +37,25 @@ public:
     /** Lays out the window and remembers its size. Message thread. */
     void resized() override;
 
+    /** Shows the audio settings (device type, input device and channels, rate, buffer size)
+        in a dialog of their own. Message thread. */
+    void showAudioSettings();
+
     /** Setting names of the remembered window size. */
     static constexpr const char* widthSetting = "windowWidth";
     static constexpr const char* heightSetting = "windowHeight";
 
+    /** Title of the audio settings dialog and of its menu item. */
+    static constexpr const char* audioSettingsTitle = "Audio Settings";
+
 private:
+    /** Puts the hint into the current editor. */
+    void showHintInEditor();
+
+    /** The Options button: the framework's menu, with the audio settings of showAudioSettings(). */
+    void buttonClicked (juce::Button*) override;
+
+    NoInputHint noInputHint;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelStandaloneWindow)
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 namespace
 {
@@ -148,7 +149,7 @@ TEST (BandPlan, CoefficientsMatchTheBilinearBandPass)
 {
     for (int res : { 0, 3, 7 })
     {
-        for (double rate : { 44100.0, 96000.0 })
+        for (double rate : { 44100.0, 96000.0, 768000.0 })
         {
             const auto plan = built (res, rate);
             const auto q = octaveFractionQ ((double) (1.0f / (float) BandPlan::bandsPerOctave (res)));
@@ -162,7 +163,81 @@ TEST (BandPlan, CoefficientsMatchTheBilinearBandPass)
                 for (int k = 0; k < 5; ++k)
                     ASSERT_NEAR (band.coefficients.coefficients[k], (float) expected[k], 2e-7 * std::max (1.0, std::abs (expected[k])))
                         << "band " << band.frequency << " coefficient " << k;
+
+                // The single-precision coefficients are the framework's, bit for bit; the double
+                // design is the formula before rounding.
+                const auto framework = juce::IIRCoefficients::makeBandPass (rate, band.frequency, q);
+                const double exact[] = { band.exact.b0, 0.0, -band.exact.b0, band.exact.a1, band.exact.a2 };
+
+                for (int k = 0; k < 5; ++k)
+                {
+                    ASSERT_EQ (band.coefficients.coefficients[k], framework.coefficients[k]) << "band " << band.frequency << " coefficient " << k;
+                    ASSERT_NEAR (exact[k], expected[k], 1e-12 * std::max (1.0, std::abs (expected[k]))) << "band " << band.frequency << " coefficient " << k;
+                }
             }
         }
+    }
+}
+
+TEST (BandPlan, BandsLeftInSinglePrecisionKeepTheirResponseWhenRounded)
+{
+    // Every band the plan leaves in single precision has stable rounded coefficients whose
+    // response to tones at and around its centre stays within 0.05 dB of the exact design's
+    // (half the analyser's tolerance: the recursion's own rounding takes the other half). The
+    // responses are worked out here with complex arithmetic in long double.
+    const auto response = [] (long double b0, long double a1, long double a2, long double omega) {
+        const auto z1 = std::polar (1.0L, -omega);
+        return std::norm (b0 * (1.0L - z1 * z1) / (1.0L + a1 * z1 + a2 * z1 * z1));
+    };
+
+    int single = 0;
+
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0 })
+    {
+        for (int res = 0; res < 8; ++res)
+        {
+            const auto plan = built (res, rate);
+            const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (res));
+            const auto q = octaveFractionQ (x);
+
+            for (const auto& band : plan.bands)
+            {
+                if (band.doublePrecision)
+                    continue;
+
+                ++single;
+                const auto* c = band.coefficients.coefficients;
+                ASSERT_TRUE (std::abs (c[4]) < 1.0f && std::abs (c[3]) < 1.0f + c[4]) << rate << " Hz, " << band.frequency << " Hz";
+
+                const long double k = std::tan (3.14159265358979323846L * band.frequency / rate);
+                const long double norm = 1.0L / (1.0L + k / q + k * k);
+
+                for (double offset : { -1.0, -0.5, 0.0, 0.5, 1.0 })
+                {
+                    const long double omega = 2.0L * 3.14159265358979323846L * band.frequency * std::exp2 (offset * x) / rate;
+
+                    if (omega >= 3.14159265358979323846L)
+                        continue;
+
+                    const auto exact = response (k / q * norm, 2.0L * (k * k - 1.0L) * norm, (1.0L - k / q + k * k) * norm, omega);
+                    const auto rounded = response (c[0], c[3], c[4], omega);
+                    ASSERT_NEAR ((double) (10.0L * std::log10 (rounded / exact)), 0.0, 0.05)
+                        << "resolution " << res << " at " << rate << " Hz, band " << band.frequency << " Hz, tone " << offset << " steps off";
+                }
+            }
+        }
+    }
+
+    EXPECT_GT (single, 0);
+
+    // The lowest bands, where the rounding misreads, do not; at 48 kHz every band from 1 kHz up
+    // keeps its single-precision arithmetic at every resolution.
+    for (int res = 0; res < 8; ++res)
+    {
+        EXPECT_TRUE (built (res, 384000.0).bands.front().doublePrecision) << res;
+
+        for (const auto& band : built (res, 48000.0).bands)
+            if (band.frequency >= 1000.0)
+                ASSERT_FALSE (band.doublePrecision) << "resolution " << res << ", " << band.frequency << " Hz";
     }
 }

@@ -51,37 +51,60 @@ struct Feed
     }
 };
 
-/** Independent reference: one double-precision biquad per band, channel average, interval RMS. */
+/** Independent reference: the exact band-pass design of each band, written from
+    K = tan(pi f / fs) rather than its inverse, as a double-precision direct-form biquad per
+    channel; the channel average's RMS over the samples [firstSample, firstSample + numSamples). */
 std::vector<double> referenceIntervalRms (const BandPlan& plan, const std::vector<std::vector<float>>& channels, int firstSample, int numSamples)
 {
-    std::vector<double> result;
+    const auto numBands = plan.bands.size();
+    const auto q = octaveFractionQ ((double) (1.0f / (float) BandPlan::bandsPerOctave (plan.resolution)));
+    std::vector<double> b0 (numBands), a1 (numBands), a2 (numBands);
 
-    for (const auto& band : plan.bands)
+    for (size_t k = 0; k < numBands; ++k)
     {
-        const auto* c = band.coefficients.coefficients;
-        std::vector<double> mixed (channels[0].size(), 0.0);
+        const double t = std::tan (twoPi / 2.0 * plan.bands[k].frequency / plan.sampleRate);
+        const double norm = 1.0 / (1.0 + t / q + t * t);
+        b0[k] = t / q * norm;
+        a1[k] = 2.0 * (t * t - 1.0) * norm;
+        a2[k] = (1.0 - t / q + t * t) * norm;
+    }
 
-        for (const auto& input : channels)
+    const auto numChannels = channels.size();
+    std::vector<std::vector<double>> y1 (numChannels, std::vector<double> (numBands)), y2 = y1;
+    std::vector<double> x1 (numChannels), x2 (numChannels), mixed (numBands), sums (numBands);
+
+    // Bands in the inner loop, so that the compiler can vectorise it.
+    for (int i = 0; i < firstSample + numSamples; ++i)
+    {
+        std::fill (mixed.begin(), mixed.end(), 0.0);
+
+        for (size_t c = 0; c < numChannels; ++c)
         {
-            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            const double x = channels[c][(size_t) i], dx = x - x2[c];
+            double* const p1 = y1[c].data();
+            double* const p2 = y2[c].data();
 
-            for (size_t i = 0; i < input.size(); ++i)
+            for (size_t k = 0; k < numBands; ++k)
             {
-                const double x = input[i];
-                const double y = c[0] * x + c[1] * x1 + c[2] * x2 - c[3] * y1 - c[4] * y2;
-                // clang-format off
-                x2 = x1; x1 = x; y2 = y1; y1 = y;
-                // clang-format on
-                mixed[i] += y / (double) channels.size();
+                const double y = b0[k] * dx - a1[k] * p1[k] - a2[k] * p2[k];
+                p2[k] = p1[k];
+                p1[k] = y;
+                mixed[k] += y / (double) numChannels;
             }
+
+            x2[c] = x1[c];
+            x1[c] = x;
         }
 
-        double sum = 0;
-        for (int i = firstSample; i < firstSample + numSamples; ++i)
-            sum += mixed[(size_t) i] * mixed[(size_t) i];
-
-        result.push_back (std::sqrt (sum / numSamples));
+        if (i >= firstSample)
+            for (size_t k = 0; k < numBands; ++k)
+                sums[k] += mixed[k] * mixed[k];
     }
+
+    std::vector<double> result;
+
+    for (auto sum : sums)
+        result.push_back (std::sqrt (sum / numSamples));
 
     return result;
 }
@@ -106,35 +129,138 @@ TEST (FilterBank, FactoryPicksTheBankByResolution)
     }
 }
 
-TEST (FilterBank, MatchesAnIndependentDoublePrecisionReference)
+TEST (FilterBank, EveryBandFollowsTheExactFilterAtEveryRate)
 {
-    // Stereo noise, 10 ms averaging so the levels are the last interval's RMS.
-    for (int res : { 1, 3 })
+    // Levels of the last 10 ms interval (10 ms blocks, 10 ms averaging) against the reference on
+    // the same input. Bands in double precision run the exact design and agree with it to
+    // rounding (their sums pass through single precision). Single-precision bands are those
+    // whose rounding the plan found harmless: within the analyser's 0.1 dB, once the slowest of
+    // them has settled (its error builds up over its time constant, as its response does).
+    // Two inputs: stereo noise, and a mono pair of tones half a band step inside the lowest
+    // and the highest single-precision band, where a shifted centre shows most.
+    const double singleTolerance = std::pow (10.0, 0.1 / 20.0) - 1.0, doubleTolerance = 1e-5;
+    int doubleBands = 0, singleBands = 0;
+
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0 })
     {
-        const double rate = 48000.0;
-        const auto plan = planFor (res, rate);
-        auto bank = makeFilterBank (plan, 10.0f);
-
-        std::mt19937 rng (42);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<std::vector<float>> channels (2, std::vector<float> (4800));
-        for (auto& ch : channels)
-            for (auto& s : ch) s = dist (rng);
-
-        // Ten blocks of 480 samples: every block ends an interval.
-        for (int start = 0; start < 4800; start += 480)
+        for (int res : { 1, 5, 7 })
         {
-            const float* pointers[] = { channels[0].data() + start, channels[1].data() + start };
-            bank->process (pointers, 480, 2);
+            const auto plan = planFor (res, rate);
+            const int interval = (int) rate / 100;
+            const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (res));
+            double slowest = 0.0; // time constant in samples, 1 / (1 - pole radius)
+            int lowest = -1, highest = -1;
+
+            for (int k = 0; k < (int) plan.bands.size(); ++k)
+            {
+                if (plan.bands[(size_t) k].doublePrecision)
+                    continue;
+
+                slowest = std::max (slowest, 1.0 / (1.0 - std::sqrt (plan.bands[(size_t) k].exact.a2)));
+                lowest = lowest < 0 ? k : lowest;
+                highest = k;
+            }
+
+            ASSERT_GE (lowest, 0) << "some band runs in single precision at " << rate << " Hz";
+            const int intervals = std::max (10, (int) std::ceil (5.0 * slowest / interval) + 1);
+            const auto length = (size_t) (interval * intervals);
+
+            std::mt19937 rng (42);
+            std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+            std::vector<std::vector<float>> noise (2, std::vector<float> (length));
+            for (auto& ch : noise)
+                for (auto& s : ch) s = dist (rng);
+
+            const auto low = plan.bands[(size_t) lowest].frequency * std::exp2 (0.5 * x);
+            const auto high = plan.bands[(size_t) highest].frequency * std::exp2 (-0.5 * x);
+            std::vector<std::vector<float>> tones (1, std::vector<float> (length));
+            for (size_t i = 0; i < length; ++i)
+                tones[0][i] = (float) (0.25 * std::sin (twoPi * low * (double) i / rate) + 0.25 * std::sin (twoPi * high * (double) i / rate));
+
+            for (const auto* input : { &noise, &tones })
+            {
+                auto bank = makeFilterBank (plan, 10.0f);
+
+                for (size_t start = 0; start < length; start += (size_t) interval)
+                {
+                    const float* pointers[] = { (*input)[0].data() + start, input->back().data() + start };
+                    bank->process (pointers, interval, (int) input->size());
+                }
+
+                std::vector<float> levels (plan.bands.size()), changes (plan.bands.size());
+                bank->getLevels (levels, changes);
+                const auto expected = referenceIntervalRms (plan, *input, (int) length - interval, interval);
+
+                for (size_t i = 0; i < levels.size(); ++i)
+                {
+                    const bool inDouble = plan.bands[i].doublePrecision;
+                    (inDouble ? doubleBands : singleBands)++;
+                    ASSERT_NEAR (levels[i] / expected[i], 1.0, inDouble ? doubleTolerance : singleTolerance)
+                        << rate << " Hz, resolution " << res << ", " << (input == &noise ? "noise" : "tones") << ", band " << i
+                        << " (" << plan.bands[i].frequency << " Hz) in " << (inDouble ? "double" : "single") << " precision";
+                }
+            }
         }
+    }
 
-        std::vector<float> levels (plan.bands.size()), changes (plan.bands.size());
-        bank->getLevels (levels, changes);
-        const auto expected = referenceIntervalRms (plan, channels, 4320, 480);
+    EXPECT_GT (doubleBands, 0);
+    EXPECT_GT (singleBands, 0);
+}
 
-        for (size_t i = 0; i < levels.size(); ++i)
-            // Single-precision state on high-Q bands near DC drifts by up to a few parts in 1000.
-            EXPECT_NEAR (levels[i], expected[i], 3e-3 * expected[i] + 1e-7) << "resolution " << res << " band " << i;
+TEST (FilterBank, SinglePrecisionBandsGiveTheSameBitsWhateverTheOtherBandsRun)
+{
+    // Against a bank that runs only the plan's single-precision bands, with the coefficients and
+    // arithmetic every band had before some moved to double precision (the others stay silent,
+    // since an unstable one would reset the whole bank): those bands read the same bits, in
+    // stereo and mono, in short blocks.
+    for (double rate : { 48000.0, 768000.0 })
+    {
+        for (int res : { 3, 7 })
+        {
+            const auto plan = planFor (res, rate);
+            auto mixed = makeFilterBank (plan, 10.0f), single = makeFilterBank (plan, 10.0f);
+
+            for (size_t i = 0; i < plan.bands.size(); ++i)
+                single->setCoefficients ((int) i, plan.bands[i].doublePrecision ? juce::IIRCoefficients() : plan.bands[i].coefficients);
+
+            std::mt19937 rng (5);
+            std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+            std::vector<float> left (32), right (32);
+            const int blocks = (int) rate / 100 / 32 * 30;
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    left[i] = dist (rng);
+                    right[i] = dist (rng);
+                }
+
+                const float* pointers[] = { left.data(), right.data() };
+                const int channels = block < blocks / 2 ? 2 : 1;
+                mixed->process (pointers, 32, channels);
+                single->process (pointers, 32, channels);
+            }
+
+            std::vector<float> levels (plan.bands.size()), changes (levels), singleLevels (levels), singleChanges (levels);
+            mixed->getLevels (levels, changes);
+            single->getLevels (singleLevels, singleChanges);
+            int compared = 0;
+
+            for (size_t i = 0; i < plan.bands.size(); ++i)
+            {
+                if (plan.bands[i].doublePrecision)
+                    continue;
+
+                ASSERT_GT (levels[i], 0.0f);
+                ASSERT_EQ (levels[i], singleLevels[i]) << rate << " Hz, resolution " << res << ", band " << i;
+                ASSERT_EQ (changes[i], singleChanges[i]) << rate << " Hz, resolution " << res << ", band " << i;
+                ++compared;
+            }
+
+            EXPECT_GT (compared, 0);
+            EXPECT_LT (compared, (int) plan.bands.size()) << "some bands run in double precision";
+        }
     }
 }
 
@@ -245,7 +371,8 @@ TEST (FilterBank, AveragingTimeChangesWhileProcessingLeaveAConsistentHistory)
     std::atomic<bool> done { false };
     std::thread slider ([&] {
         for (int i = 0; i < 300; ++i)
-            changed->setAveragingTime (i % 3 == 0 ? 10.0f : i % 3 == 1 ? 500.0f : 230.0f);
+            changed->setAveragingTime (i % 3 == 0 ? 10.0f : i % 3 == 1 ? 500.0f
+                                                                       : 230.0f);
 
         changed->setAveragingTime (100.0f);
         done = true;

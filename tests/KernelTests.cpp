@@ -18,6 +18,7 @@ struct BankInput
 {
     float scale = 1.0f;      ///< applied to the seeded signal
     bool oneLowPass = false; ///< one band gets a low-pass (b1 != 0), which rules out the band-pass form
+    double rate = 48000.0;
 };
 
 /** Runs a bank over the same seeded signal with a given block pattern and channel pattern. */
@@ -26,11 +27,11 @@ BankRun runBank (int resolution, bool referenceLoop, BandKernelIsa isa, const st
 {
     BandPlan plan;
     plan.resolution = resolution;
-    plan.build (48000.0);
+    plan.build (input.rate);
     auto bank = makeFilterBank (plan, 50.0f);
 
     if (input.oneLowPass)
-        bank->setCoefficients ((int) plan.bands.size() / 2, juce::IIRCoefficients::makeLowPass (48000.0, 1000.0));
+        bank->setCoefficients ((int) plan.bands.size() / 2, juce::IIRCoefficients::makeLowPass (input.rate, 1000.0));
 
     bank->setKernel (isa);
     bank->setReferenceLoop (referenceLoop);
@@ -85,6 +86,44 @@ TEST (Kernels, EveryVariantMatchesThePlainLoopBitForBit)
                         continue;
 
                     const auto actual = runBank (res, false, isa, blocks, channels);
+                    ASSERT_EQ (actual.levels, expected.levels) << getBandKernelName (isa) << ", resolution " << res << ", " << blocks.size() << " blocks of " << blocks[0];
+                    ASSERT_EQ (actual.changes, expected.changes) << getBandKernelName (isa) << ", resolution " << res;
+                }
+            }
+        }
+    }
+}
+
+TEST (Kernels, DoublePrecisionBandsMatchThePlainLoopBitForBit)
+{
+    // At 768 kHz most bands run in double precision, on the channel average: every variant
+    // against the plain loop, whatever the blocks and however the channel count changes.
+    // Each pattern ends at least one 10 ms interval (7680 samples).
+    const std::vector<std::vector<int>> blockPatterns = { std::vector<int> (7700, 1), std::vector<int> (1100, 7), { 4096, 0, 512, 4096 } };
+    const std::vector<std::vector<int>> channelPatterns = { { 1 }, { 2 }, { 2, 2, 1, 1, 2 } };
+    BankInput input;
+    input.rate = 768000.0;
+
+    for (int res : { 0, 3, 7 })
+    {
+        BandPlan plan;
+        plan.resolution = res;
+        plan.build (input.rate);
+        ASSERT_GT (std::count_if (plan.bands.begin(), plan.bands.end(), [] (const Band& b) { return b.doublePrecision; }), (long) plan.bands.size() / 2);
+
+        for (const auto& blocks : blockPatterns)
+        {
+            for (const auto& channels : channelPatterns)
+            {
+                const auto expected = runBank (res, true, BandKernelIsa::scalar, blocks, channels, input);
+                ASSERT_GT (*std::max_element (expected.levels.begin(), expected.levels.end()), 0.0f);
+
+                for (auto isa : { BandKernelIsa::scalar, BandKernelIsa::sse2, BandKernelIsa::avx2, BandKernelIsa::avx512 })
+                {
+                    if (! isBandKernelSupported (isa))
+                        continue;
+
+                    const auto actual = runBank (res, false, isa, blocks, channels, input);
                     ASSERT_EQ (actual.levels, expected.levels) << getBandKernelName (isa) << ", resolution " << res << ", " << blocks.size() << " blocks of " << blocks[0];
                     ASSERT_EQ (actual.changes, expected.changes) << getBandKernelName (isa) << ", resolution " << res;
                 }

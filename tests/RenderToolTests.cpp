@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <csignal>
@@ -343,6 +344,17 @@ juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& buffer, double rate,
     return out.getMemoryBlock();
 }
 
+/** The same WAV with its format chunk moved after its data chunk. */
+juce::MemoryBlock formatAfterData (const juce::MemoryBlock& wav)
+{
+    constexpr size_t formatStart = 12, formatBytes = 8 + 16;
+    juce::MemoryOutputStream out;
+    out.write (wav.getData(), formatStart);
+    out.write (static_cast<const char*> (wav.getData()) + formatStart + formatBytes, wav.getSize() - formatStart - formatBytes);
+    out.write (static_cast<const char*> (wav.getData()) + formatStart, formatBytes);
+    return out.getMemoryBlock();
+}
+
 /** An AIFF-C file built byte by byte with the given compression type. */
 juce::MemoryBlock aifcBytes (const juce::AudioBuffer<float>& buffer, double rate, Encoding e, const char* compression)
 {
@@ -377,6 +389,40 @@ juce::MemoryBlock aifcBytes (const juce::AudioBuffer<float>& buffer, double rate
     out << samples;
     return out.getMemoryBlock();
 }
+
+/** An 80-bit IEEE extended number, as AIFF stores its sample rate. */
+std::array<juce::uint8, 10> extended (double value)
+{
+    std::array<juce::uint8, 10> bytes {};
+    int exponent = 0;
+    const auto fraction = std::frexp (value, &exponent);
+    auto biased = (juce::uint64) (std::isinf (value) ? 0x7fff : exponent - 1 + 16383);
+    auto mantissa = std::isinf (value) ? (juce::uint64) 1 << 63 : (juce::uint64) std::ldexp (fraction, 64);
+    bytes[0] = (juce::uint8) (biased >> 8);
+    bytes[1] = (juce::uint8) biased;
+
+    for (int i = 0; i < 8; ++i)
+        bytes[(size_t) (2 + i)] = (juce::uint8) (mantissa >> (56 - 8 * i));
+
+    return bytes;
+}
+
+/** The bytes with some of them replaced from an offset on. */
+template <typename Bytes>
+juce::MemoryBlock patched (juce::MemoryBlock data, size_t offset, const Bytes& bytes)
+{
+    data.copyFrom (bytes.data(), (int) offset, bytes.size());
+    return data;
+}
+
+/** A WAV's 32-bit little-endian field as bytes. */
+std::array<juce::uint8, 4> littleEndian32 (juce::uint32 value)
+{
+    return { (juce::uint8) value, (juce::uint8) (value >> 8), (juce::uint8) (value >> 16), (juce::uint8) (value >> 24) };
+}
+
+constexpr size_t wavRateOffset = 24;  ///< in wavBytes' files
+constexpr size_t aifcRateOffset = 40; ///< in aifcBytes' files
 
 /** Memory that notes where each write ends. */
 struct WriteEndsStream : juce::MemoryOutputStream
@@ -493,7 +539,7 @@ TEST (RenderOptions, ReadsResolutionsTimesAndValues)
     EXPECT_FLOAT_EQ (o.averagingMs, 120.0f);
     EXPECT_FLOAT_EQ (o.levelOffsetDb, -12.5f);
     EXPECT_EQ (o.blockSize, 64);
-    EXPECT_DOUBLE_EQ (o.atSeconds, 75.0);
+    EXPECT_EQ (o.atSeconds, 75.0);
     EXPECT_TRUE (o.series);
     EXPECT_DOUBLE_EQ (o.stepMs, 20.0);
     EXPECT_EQ (o.seriesValues, RenderOptions::SeriesValues::rms);
@@ -510,7 +556,17 @@ TEST (RenderOptions, ReadsResolutionsTimesAndValues)
     EXPECT_EQ (defaults.options.blockSize, 512);
     EXPECT_EQ (defaults.options.width, 960);
     EXPECT_EQ (defaults.options.height, 360);
-    EXPECT_LT (defaults.options.atSeconds, 0.0);
+    EXPECT_FALSE (defaults.options.atSeconds.has_value());
+    EXPECT_EQ (defaults.options.fromSeconds, 0.0);
+
+    const auto atEnd = RenderOptions::parse ({ "--at", "end", "in.wav" });
+    ASSERT_TRUE (atEnd.ok()) << atEnd.error;
+    EXPECT_EQ (atEnd.options.atSeconds, RenderOptions::endOfInput);
+
+    const auto from = RenderOptions::parse ({ "--from", "1:02.5", "in.wav", "--help=man" });
+    ASSERT_TRUE (from.ok()) << from.error;
+    EXPECT_EQ (from.options.fromSeconds, 62.5);
+    EXPECT_TRUE (from.options.showHelp && from.options.helpAsManualPage);
 }
 
 // The library's own reading of the command line (flag values, a value missing at the end,
@@ -551,6 +607,9 @@ TEST (RenderOptions, RefusesInTheToolsOwnWords)
         { { "--spectrogram-range", "-70" }, "invalid value '-70' for --spectrogram-range: give the range as LOW:HIGH "
                                             "in dB with LOW below HIGH, from -200 to 100" },
         { { "--title=yes" }, "option --title takes no value" },
+        { { "--from", "half" }, "invalid value 'half' for --from: give a time in seconds (12.5) or as minutes:seconds (1:30)" },
+        { { "--help=pdf" }, "invalid value 'pdf' for --help: use --help, or --help=man for a manual page" },
+        { { "-h", "in.wav" }, "", "in.wav" },
     };
 
     for (const auto& c : cases)
@@ -871,7 +930,7 @@ TEST (RenderTool, ExtraChannelsAreIgnoredWithANote)
     juce::WavAudioFormat wav;
     ASSERT_TRUE (writeAudio (input, wav, signal, rate, 32));
 
-    const auto run = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--no-png" });
+    const auto run = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--no-png", "--at", "end" });
     ASSERT_EQ (run.exitCode, 0);
     ASSERT_EQ (run.errorLines.size(), 1);
     EXPECT_TRUE (run.errorLines[0].contains ("has 4 channels")) << run.errorLines[0];
@@ -937,6 +996,28 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         in.getChildFile ("nochannels.wav").replaceWithData (data.getData(), data.getDataSize());
     };
 
+    // 2881 channels of 16 bits (one byte more than the readers' buffer holds) in WAV and AIFF-C.
+    auto writeWideFiles = [] (const juce::File& in) {
+        const auto wide = sine (2881, 48000.0, 0.001, 1000.0, 0.5f);
+        const auto asWav = wavBytes (wide, 48000.0, Encoding::int16LittleEndian, false);
+        const auto asAiff = aifcBytes (wide, 48000.0, Encoding::int16BigEndian, "NONE");
+        in.getChildFile ("wide.wav").replaceWithData (asWav.getData(), asWav.getSize());
+        in.getChildFile ("wide.aiff").replaceWithData (asAiff.getData(), asAiff.getSize());
+    };
+
+    // 64-bit float WAV or AIFF-C (after the name's ending) declaring the given rate.
+    auto writeFloatFilesAt = [] (const char* name, double rate) {
+        return [name, rate] (const juce::File& in) {
+            const auto tone = sine (1, 48000.0, 0.1, 1000.0, 0.5f);
+            const auto data = juce::String (name).endsWith (".wav")
+                                  ? patched (wavBytes (tone, 48000.0, Encoding::float64LittleEndian, false), wavRateOffset,
+                                             littleEndian32 ((juce::uint32) rate))
+                                  : patched (aifcBytes (tone, 48000.0, Encoding::float64BigEndian, "fl64"), aifcRateOffset,
+                                             extended (rate));
+            in.getChildFile (name).replaceWithData (data.getData(), data.getSize());
+        };
+    };
+
     // 100 s at 48 kHz: at 1/192 octave, a row per millisecond makes well over 1 GB.
     auto writeLongInput = [&wav] (const juce::File& in) {
         writeAudio (in.getChildFile ("long.wav"), wav, sine (1, 48000.0, 100.0, 1000.0, 0.5f), 48000.0, 16);
@@ -971,6 +1052,24 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
           { "{in}/low.wav", "-o", "{out}" }, 1, "has a sample rate of 800 Hz; the analyser needs at least 880 Hz" },
 
         { "device", {}, { "/dev/zero", "-o", "{out}" }, 1, "'/dev/zero' is not a regular file (a device, FIFO or socket)" },
+
+        // Frames too wide for the framework's readers, which would go round for ever (a limit on
+        // the processor time stops them), and 64-bit float at rates no reader takes.
+        { "2881 channels", writeWideFiles, { "{in}/wide.wav", "-o", "{out}" }, 1,
+          "wide.wav' has 2881 channels of 16 bits, 5762 bytes a frame; frames of more than 5760 bytes (2880 channels "
+          "of 16 bits, 1440 of 32) cannot be read", "ulimit -t 20; " },
+        { "2881 channels through a pipe", writeWideFiles, { "-", "-o", "{out}" }, 1,
+          "standard input has 2881 channels of 16 bits", "ulimit -t 20; cat '{in}/wide.wav' | " },
+        { "2881 channels of AIFF", writeWideFiles, { "{in}/wide.aiff", "-o", "{out}" }, 1,
+          "wide.aiff' has 2881 channels of 16 bits", "ulimit -t 20; " },
+        { "64-bit float at 4 GHz", writeFloatFilesAt ("4ghz.wav", 4.0e9), { "{in}/4ghz.wav", "-o", "{out}" }, 1,
+          "4ghz.wav' declares a sample rate of 4000000000 Hz; WAV files are read at 1 to 2147483647 Hz" },
+        { "64-bit float at all ones", writeFloatFilesAt ("ones.wav", 4294967295.0), { "{in}/ones.wav", "-o", "{out}" }, 1,
+          "declares a sample rate of 4294967295 Hz" },
+        { "AIFF-C fl64 at an infinite rate", writeFloatFilesAt ("inf.aifc", std::numeric_limits<double>::infinity()),
+          { "{in}/inf.aifc", "-o", "{out}" }, 1, "AIFF files are read at 1 to 1073741823 Hz" },
+        { "AIFF-C fl64 at 1e300 Hz", writeFloatFilesAt ("huge.aifc", 1.0e300), { "{in}/huge.aifc", "-o", "{out}" }, 1,
+          "declares a sample rate of 1e+300 Hz" },
         { "FIFO", [] (auto& in) { ::mkfifo (in.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600); },
           { "{in}/pipe.wav", "-o", "{out}" }, 1, "pipe.wav' is not a regular file" },
         { "header without samples",
@@ -1010,6 +1109,14 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         { "width too small", {}, { "{in}/tone.wav", "-o", "{out}", "--width", "10" }, 2,
           "the width must be a whole number from 64 to 8192" },
         { "negative time", {}, { "{in}/tone.wav", "-o", "{out}", "--at", "-1" }, 2, "invalid value '-1' for --at" },
+        { "time far past the end", {}, { "{in}/tone.wav", "-o", "{out}", "--at", "1e20" }, 2,
+          "invalid value for --at: 100000000000000000000.000 s is past the end of" },
+        { "start past the end", {}, { "{in}/tone.wav", "-o", "{out}", "--from", "1:00" }, 2,
+          "invalid value for --from: 60.000 s is past the end of" },
+        { "start far past the end", {}, { "{in}/tone.wav", "-o", "{out}", "--from", "1e300" }, 2,
+          "is past the end of" },
+        { "a start and a moment", {}, { "{in}/tone.wav", "-o", "{out}", "--from", "0.5", "--at", "end" }, 2,
+          "--from and --at contradict each other" },
         { "time past the end", {}, { "{in}/tone.wav", "-o", "{out}", "--at", "5" }, 2, "is past the end of" },
         { "step zero", {}, { "{in}/tone.wav", "-o", "{out}", "--series", "--step", "0" }, 2, "the step must be" },
         { "series values", {}, { "{in}/tone.wav", "-o", "{out}", "--series-values", "volts" }, 2, "use 'db' or 'rms'" },
@@ -1112,7 +1219,7 @@ TEST (RenderTool, WritesThroughLinksDevicesPipesAndStandardOutput)
               const auto lines = juce::StringArray::fromLines (run.out.trimEnd());
               EXPECT_EQ (lines[0], "band,frequency_hz,level_db,rms");
               EXPECT_EQ (lines.size(), 34);
-              EXPECT_TRUE (run.errorLines.contains ("CSV: standard output (33 bands at 1.000 s)"))
+              EXPECT_TRUE (run.errorLines.contains (juce::String::fromUTF8 ("CSV: standard output (33 bands, average over 0.000\xe2\x80\x93" "1.000 s)")))
                   << run.errorLines.joinIntoString ("\n");
           } },
         { "PNG to standard output", { "{root}/in/tone.wav", "--png", "-", "--no-csv" },
@@ -1328,19 +1435,58 @@ TEST (RenderTool, InterruptedRunLeavesNothingBehind)
     }
 }
 
-// --help documents every option the parser accepts.
-TEST (RenderTool, HelpDocumentsEveryOption)
+// --help documents every option the parser accepts and fits an 80-column terminal; its manual
+// page has the usual sections and fits one too, as man shows it.
+TEST (RenderTool, HelpDocumentsEveryOptionIn80Columns)
 {
     const auto run = runTool ({ "--help" });
     ASSERT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.errorLines.isEmpty());
 
-    for (const auto* option : { "--res", "--time", "--level", "--block", "--at", "--out-dir", "--png", "--csv", "--no-png",
-                                "--no-csv", "--width", "--height", "--series", "--step", "--series-values", "--force", "--quiet",
-                                "--help", "--version", "--title", "--spectrogram", "--spectrogram-size",
+    // Words as a reader sees them, whatever the wrapping.
+    auto wordList = juce::StringArray::fromTokens (run.out, " \n", "");
+    wordList.removeEmptyStrings();
+    const auto words = wordList.joinIntoString (" ");
+
+    for (const auto* option : { "--res", "--time", "--level", "--block", "--from", "--at", "--out-dir", "--png", "--csv",
+                                "--no-png", "--no-csv", "--width", "--height", "--series", "--step", "--series-values",
+                                "--force", "--quiet", "--help", "--version", "--title", "--spectrogram", "--spectrogram-size",
                                 "--spectrogram-range", "--level-table", "--peak-hold", "--tilt", "--channel", "--notes",
-                                "--reference", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis", "first two channels" })
-        EXPECT_TRUE (run.out.contains (option)) << option;
+                                "--reference", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis",
+                                "first two channels", "average over", "moment at" })
+        EXPECT_TRUE (words.contains (option)) << option;
+
+    const auto expectWithin80Columns = [] (const juce::String& text, const char* what) {
+        for (const auto& line : juce::StringArray::fromLines (text))
+            EXPECT_LE (line.length(), 80) << what << ": " << line;
+    };
+    expectWithin80Columns (run.out, "--help");
+
+    // The page the build installs is the one the program writes.
+    const juce::File installed (OSTREL_RENDER_MANUAL_PAGE);
+    const auto page = runTool ({ "--help=man" });
+    ASSERT_EQ (page.exitCode, 0);
+    EXPECT_EQ (installed.loadFileAsString(), page.out);
+
+    const auto sections = juce::StringArray::fromLines (page.out);
+
+    for (const auto* section : { ".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH OPTIONS", ".SH EXIT STATUS", ".SH EXAMPLES" })
+        EXPECT_TRUE (sections.contains (section)) << section;
+
+    // man formats pages with groff at the terminal's width; -ww reports every problem it meets.
+    const auto format = [&installed] (const char* redirection) {
+        juce::ChildProcess groff;
+        EXPECT_TRUE (groff.start (juce::StringArray { "/bin/sh", "-c",
+                                                      "groff -man -Tutf8 -ww -rLL=80n -P-cbu \"$0\" " + juce::String (redirection),
+                                                      installed.getFullPathName() }));
+        const auto output = groff.readAllProcessOutput();
+        EXPECT_EQ (groff.getExitCode(), 0u) << output;
+        return output;
+    };
+    EXPECT_EQ (format ("2>&1 >/dev/null"), "");
+    const auto shown = format ("2>/dev/null");
+    EXPECT_TRUE (shown.contains ("EXIT STATUS")) << shown;
+    expectWithin80Columns (shown, "manual page");
 }
 
 //==============================================================================
@@ -1383,6 +1529,7 @@ TEST (RenderTool, ReadsTheFormatFromTheContent)
         { "fl64.aifc", bytes (aifcBytes (signal, rate, Encoding::float64BigEndian, "fl64")) },
         { "double.wav", bytes (wavBytes (signal, rate, Encoding::float64LittleEndian, false)) },
         { "double-extensible.wav", bytes (wavBytes (signal, rate, Encoding::float64LittleEndian, true)) },
+        { "format-after-data.wav", bytes (formatAfterData (wavBytes (signal, rate, Encoding::int16LittleEndian, false))) },
         { "piped.wav", framework (wav, 16), false, "cat '{file}' | " },
         { "redirected.flac", framework (flac, 16), false, "exec <'{file}'; " },
     };
@@ -1398,7 +1545,7 @@ TEST (RenderTool, ReadsTheFormatFromTheContent)
 
         const bool piped = juce::String (c.shellPrefix).isNotEmpty();
         const auto before = listTree (folder.root);
-        const auto run = runTool ({ piped ? "-" : input.getFullPathName(), "-o", out.getFullPathName(), "--no-png" },
+        const auto run = runTool ({ piped ? "-" : input.getFullPathName(), "-o", out.getFullPathName(), "--no-png", "--at", "end" },
                                   juce::String (c.shellPrefix).replace ("{file}", input.getFullPathName()));
         ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
         EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
@@ -1425,7 +1572,10 @@ TEST (RenderTool, ReadsTheFormatFromTheContent)
 // An input shorter than its header claims is analysed for what it holds: the levels are those
 // of the samples present, the summary gives the real length, and one warning line gives both
 // lengths. A header claiming gigabytes in a few kilobytes is no exception, and the length a
-// WAV marks as unknown (a stream's header) is no cause for a warning.
+// WAV marks as unknown (a stream's header) is no cause for a warning. Through a pipe, the
+// length a header gives is a placeholder (sox's and espeak-ng's nearly 2^31 bytes, ffmpeg's all
+// ones, or 0): the input is read to its end without a warning, unless the header's claim is
+// smaller and real (other chunks follow the data).
 TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
 {
     constexpr double rate = 48000.0;
@@ -1456,8 +1606,14 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
         int heldFrames;
         const char* summary; ///< in the standard output
         const char* warning; ///< the whole line on standard error; empty: none
-        bool piped = false;
+        const char* feed = ""; ///< "<": standard input redirected from the file; "|": piped into it
     };
+
+    auto withChunkAfterData = [] (juce::MemoryBlock wav) {
+        wav.append ("LIST\x04\0\0\0INFO", 12);
+        return wav;
+    };
+    constexpr juce::int64 soxPlaceholder = 0x7ffff000;
 
     const Case cases[] = {
         { "claims 10 s, holds 1000 bytes", tenSeconds, wavBytes (tenSeconds, rate, Encoding::int16LittleEndian, false), 1000,
@@ -1475,7 +1631,22 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
           "is shorter than its header claims (1.000 s); only the 0.500 s it holds are analysed" },
         { "unknown length on standard input", stereo,
           wavBytes (stereo, rate, Encoding::int16LittleEndian, false, (juce::int64) 0xffffffff), 0, 48000,
-          "(48000 Hz, stereo, 1.000 s) up to 1.000 s", "", true },
+          "(48000 Hz, stereo, 1.000 s) up to 1.000 s", "", "<" },
+        { "sox's placeholder through a pipe", stereo,
+          wavBytes (stereo, rate, Encoding::int16LittleEndian, false, soxPlaceholder), 0, 48000,
+          "(48000 Hz, stereo, 1.000 s) up to 1.000 s", "", "|" },
+        { "ffmpeg's placeholder through a pipe", stereo,
+          wavBytes (stereo, rate, Encoding::int16LittleEndian, false, (juce::int64) 0xffffffff), 0, 48000,
+          "(48000 Hz, stereo, 1.000 s) up to 1.000 s", "", "|" },
+        { "a length of 0 through a pipe", stereo, wavBytes (stereo, rate, Encoding::int16LittleEndian, false, 0), 0,
+          48000, "(48000 Hz, stereo, 1.000 s) up to 1.000 s", "", "|" },
+        { "a real length and a chunk after the data through a pipe", fewFrames,
+          withChunkAfterData (wavBytes (fewFrames, rate, Encoding::int16LittleEndian, false)), 0, 2026,
+          "(48000 Hz, mono, 0.042 s) up to 0.042 s", "", "|" },
+        { "sox's placeholder in a file", stereo,
+          wavBytes (stereo, rate, Encoding::int16LittleEndian, false, soxPlaceholder), 0, 48000,
+          "(48000 Hz, stereo, 1.000 s) up to 1.000 s",
+          "is shorter than its header claims (11184.789 s); only the 1.000 s it holds are analysed" },
         { "FLAC cut inside a frame", stereo, flacWhole, flacFrameEnds[4] + 100, flacHeldFrames,
           "(48000 Hz, stereo, 0.427 s) up to 0.427 s",
           "is shorter than its header claims (1.000 s); only the 0.427 s it holds are analysed" },
@@ -1484,7 +1655,7 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
           "is shorter than its header claims (1431655.765 s); only the 0.042 s it holds are analysed" },
         { "FLAC on standard input claims more", stereo, flacBytes (flacHeld, rate, 48000), 0, flacHeldFrames,
           "(48000 Hz, stereo, 0.427 s) up to 0.427 s",
-          "is shorter than its header claims (1.000 s); only the 0.427 s it holds are analysed", true },
+          "is shorter than its header claims (1.000 s); only the 0.427 s it holds are analysed", "<" },
     };
 
     for (const auto& c : cases)
@@ -1497,8 +1668,11 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
         ASSERT_TRUE (out.createDirectory());
 
         const auto before = listTree (folder.root);
-        const auto run = runTool ({ c.piped ? "-" : input.getFullPathName(), "-o", out.getFullPathName(), "--no-png" },
-                                  c.piped ? "exec <" + input.getFullPathName().quoted ('\'') + "; " : juce::String());
+        const juce::String feed (c.feed);
+        const bool piped = feed.isNotEmpty();
+        const auto quotedInput = input.getFullPathName().quoted ('\'');
+        const auto run = runTool ({ piped ? "-" : input.getFullPathName(), "-o", out.getFullPathName(), "--no-png", "--at", "end" },
+                                  feed == "<" ? "exec <" + quotedInput + "; " : feed == "|" ? "cat " + quotedInput + " | " : juce::String());
         ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
         EXPECT_TRUE (run.out.contains (c.summary)) << run.out;
 
@@ -1506,10 +1680,10 @@ TEST (RenderTool, AnalysesWhatAShortInputHoldsWithAWarning)
             EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
         else
             EXPECT_EQ (run.errorLines.joinIntoString ("\n"),
-                       "ostrel-render: warning: " + (c.piped ? "standard input" : input.getFullPathName().quoted ('\''))
+                       "ostrel-render: warning: " + (piped ? "standard input" : quotedInput)
                            + " " + c.warning);
 
-        const auto csvFile = out.getChildFile (c.piped ? "stdin.csv" : "in.csv");
+        const auto csvFile = out.getChildFile (piped ? "stdin.csv" : "in.csv");
         auto after = listTree (folder.root);
         after.removeString ("out/" + csvFile.getFileName() + " " + juce::String (csvFile.getSize()));
         EXPECT_EQ (after.joinIntoString ("\n"), before.joinIntoString ("\n"));
@@ -2013,6 +2187,10 @@ TEST (RenderOptions, ReadsAndRefusesTheViewOptions)
         { { "song.wav", "--peak-hold=0.5" }, "", { 0.5f } },
         { { "song.wav", "--peak-hold=max" }, "", { forever } },
         { { "--", "--peak-hold" }, "", {}, "--peak-hold" },
+        { { "--peak-hold", "nan", "song.wav" },
+          "invalid value 'nan' for --peak-hold: the hold time must be a number of seconds above 0, up to 3600, or 'max'" },
+        { { "song.wav", "--peak-hold", "inf" },
+          "invalid value 'inf' for --peak-hold: the hold time must be a number of seconds above 0, up to 3600, or 'max'" },
         { { "--peak-hold", "0", "song.wav" },
           "invalid value '0' for --peak-hold: the hold time must be a number of seconds above 0, up to 3600, or 'max'" },
         { { "--peak-hold", "3601" },
@@ -2098,7 +2276,7 @@ TEST (RenderTool, PeakHoldColumnKeepsTheLevelOfAToneThatStopped)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.holdOption);
-        const auto held = csvOf (input, csvFile, { "--block", "441", c.holdOption });
+        const auto held = csvOf (input, csvFile, { "--block", "441", "--at", "end", c.holdOption });
         ASSERT_EQ (held.header.joinIntoString (","), "band,frequency_hz,level_db,rms,peak_db");
         ASSERT_EQ (held.rows.size(), atStop.rows.size());
         EXPECT_NEAR (toFloat (held.rows[(size_t) band][4]), c.expectedPeak, 0.0015f);
@@ -2108,6 +2286,13 @@ TEST (RenderTool, PeakHoldColumnKeepsTheLevelOfAToneThatStopped)
 
         for (const auto& row : held.rows)
             EXPECT_GE (toFloat (row[4]), toFloat (row[2])) << row.joinIntoString (",");
+
+        // Beside the whole file's average the peaks are the same.
+        const auto averaged = csvOf (input, csvFile, { "--block", "441", c.holdOption });
+        ASSERT_EQ (averaged.rows.size(), held.rows.size());
+
+        for (size_t i = 0; i < held.rows.size(); ++i)
+            EXPECT_EQ (averaged.rows[i][4], held.rows[i][4]) << i;
     }
 }
 
@@ -2247,7 +2432,7 @@ TEST (RenderTool, BadReferenceFilesAreRefused)
     };
     const Case cases[] = {
         { "empty", "", "it is not a band table written by ostrel-render" },
-        { "series", "time_s,10.913,13.750\n0.010,-40,-41\n", "it is not a band table written by ostrel-render" },
+        { "series", "time_s,10.913,13.750\n0.010,-40,-41\n", "a --series table cannot be a reference" },
         { "one band", header + rows (1, 2.0), "it holds 1 band; a reference needs 2 to 2169" },
         { "too many bands", header + rows (2170, std::pow (2.0, 1.0 / 192.0)), "it holds 2170 bands" },
         { "a level that is no number", header + "0,31.250,-40,0.01\n1,62.500,abc,0.01\n", "line 3 is not band 1" },
@@ -2273,24 +2458,337 @@ TEST (RenderTool, BadReferenceFilesAreRefused)
     const auto input = folder / "tone.wav";
     ASSERT_TRUE (writeAudio (input, wav, sine (1, 44100.0, 0.2, 880.0, 0.5f), 44100.0, 16));
 
-    for (const auto* name : { "missing.csv", "series.csv" })
+    // A series of any size gets the same answer; devices and FIFOs are never opened (one would
+    // never end, the other never start); a NUL byte is named as what it is.
+    juce::MemoryOutputStream seriesText;
+    seriesText << "time_s,1000.000\n";
+
+    while ((juce::int64) seriesText.getDataSize() <= 2 * ReferenceCsv::maxFileBytes)
+        seriesText << "0.010000,-40.000\n";
+
+    const auto bigSeries = seriesText.toString();
+
+    struct FileCase
     {
-        SCOPED_TRACE (name);
-        const auto reference = folder / name;
+        const char* name;
+        std::function<juce::File (const juce::File& root)> make;
+        const char* error;
+    };
+    const FileCase files[] = {
+        { "missing", [] (auto& root) { return root.getChildFile ("missing.csv"); }, "no such file" },
+        { "folder",
+          [] (auto& root) {
+              root.getChildFile ("tables").createDirectory();
+              return root.getChildFile ("tables");
+          },
+          "it is a folder, not a file" },
+        { "small series",
+          [] (auto& root) {
+              root.getChildFile ("series.csv").replaceWithText ("time_s,10.913\n0.010,-40\n");
+              return root.getChildFile ("series.csv");
+          },
+          "a --series table cannot be a reference" },
+        { "large series",
+          [&bigSeries] (auto& root) {
+              root.getChildFile ("long.csv").replaceWithText (bigSeries);
+              return root.getChildFile ("long.csv");
+          },
+          "a --series table cannot be a reference" },
+        { "NUL byte",
+          [&header] (auto& root) {
+              const auto text = header + "0,31.250,-40.000,0.01\n1,62.500,-40.000,0.01\n";
+              juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+              bytes[(size_t) header.length() + 3] = 0;
+              root.getChildFile ("nul.csv").replaceWithData (bytes.getData(), bytes.getSize());
+              return root.getChildFile ("nul.csv");
+          },
+          "it holds a NUL byte (at byte 34), so it is not a text table" },
+        { "endless device", [] (auto&) { return juce::File ("/dev/zero"); },
+          "it is not a regular file (a device, FIFO or socket)" },
+        { "FIFO",
+          [] (auto& root) {
+              ::mkfifo (root.getChildFile ("pipe.csv").getFullPathName().toRawUTF8(), 0600);
+              return root.getChildFile ("pipe.csv");
+          },
+          "it is not a regular file (a device, FIFO or socket)" },
+    };
 
-        if (juce::String (name) == "series.csv")
-        {
-            ASSERT_TRUE (reference.replaceWithText ("time_s,10.913\n0.010,-40\n"));
-        }
-
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.name);
+        const auto reference = f.make (folder.root);
         const auto out = folder / "out";
+
+        // An endless read is stopped by a limit on its memory.
         const auto run = runTool ({ input.getFullPathName(), "--reference", reference.getFullPathName(), "--out-dir",
-                                    out.getFullPathName() });
+                                    out.getFullPathName() },
+                                  "ulimit -v 4000000; ");
         EXPECT_EQ (run.exitCode, 1);
         ASSERT_EQ (run.errorLines.size(), 1) << run.errorLines.joinIntoString ("\n");
-        EXPECT_TRUE (run.errorLines[0].startsWith ("ostrel-render: error: cannot use '" + reference.getFullPathName()
-                                                   + "' as the reference: "))
-            << run.errorLines[0];
+        EXPECT_EQ (run.errorLines[0], "ostrel-render: error: cannot use '" + reference.getFullPathName()
+                                          + "' as the reference: " + f.error);
         EXPECT_FALSE (out.exists());
+    }
+}
+
+//==============================================================================
+// --at end is the moment the tool used to show by default, and writes exactly what it wrote
+// then: the demo with every default, and a file with non-default settings and every view.
+TEST (RenderTool, AtEndWritesWhatTheEndUsedToShowByteForByte)
+{
+    const auto expected = juce::File (OSTREL_SOURCE_DIR).getChildFile ("tests/data/render");
+    TempFolder folder;
+
+    const auto demo = runTool ({ "-o", folder.root.getFullPathName(), "--at", "end", "--quiet" });
+    ASSERT_EQ (demo.exitCode, 0) << demo.errorLines.joinIntoString ("\n");
+
+    const auto views = runTool ({ (folder / "demo.wav").getFullPathName(), "--at", "end", "--res", "1/12", "--time", "120",
+                                  "--block", "300", "--channel", "L", "--peak-hold", "1", "--notes", "--tilt", "3",
+                                  "--reference", (folder / "demo.csv").getFullPathName(), "--width", "480", "--height", "200",
+                                  "--png", (folder / "views.png").getFullPathName(), "--csv",
+                                  (folder / "views.csv").getFullPathName(), "--quiet" });
+    ASSERT_EQ (views.exitCode, 0) << views.errorLines.joinIntoString ("\n");
+
+    const std::pair<const char*, const char*> files[] = { { "demo.csv", "demo-end.csv" }, { "demo.png", "demo-end.png" },
+                                                          { "views.csv", "views-end.csv" }, { "views.png", "views-end.png" } };
+
+    for (const auto& [written, stored] : files)
+    {
+        juce::MemoryBlock now, then;
+        ASSERT_TRUE ((folder / written).loadFileAsData (now)) << written;
+        ASSERT_TRUE (expected.getChildFile (stored).loadFileAsData (then)) << stored;
+        EXPECT_TRUE (now == then) << written << " differs from " << stored;
+    }
+}
+
+namespace
+{
+/** Each band's energy mean over the intervals of an engine run in blocks of one interval, from
+    the interval that starts at or after firstSample; linear RMS. */
+std::vector<float> intervalEnergyMean (const juce::AudioBuffer<float>& signal, double rate, int firstSample)
+{
+    const auto interval = (int) std::ceil (rate / 100.0);
+    const auto end = signal.getNumSamples() / interval * interval;
+    std::vector<double> sums;
+    int count = 0;
+
+    runEngine (signal, signal.getNumChannels(), rate, 1, 10.0f, interval, end, [&] (int blockEnd, const std::vector<float>& levels) {
+        if (blockEnd - interval < firstSample)
+            return;
+
+        sums.resize (levels.size());
+
+        for (size_t b = 0; b < levels.size(); ++b)
+            sums[b] += (double) levels[b] * levels[b];
+
+        ++count;
+    });
+
+    std::vector<float> mean;
+
+    for (const auto sum : sums)
+        mean.push_back ((float) std::sqrt (sum / count));
+
+    return mean;
+}
+} // namespace
+
+// Without --at, every band shows its energy mean over the complete 10 ms intervals of the span:
+// a tone for the first half second and silence after it reads 3 dB under the tone, whatever the
+// block size; from 0.5 s on it reads only the tone's ringing out. The summary says so.
+TEST (RenderTool, AverageIsTheEnergyMeanOfTheSpansIntervals)
+{
+    constexpr double rate = 44100.0;
+    TempFolder folder;
+    const auto input = folder / "half.wav";
+    auto signal = sine (2, rate, 1.0, 1000.0, 0.5f);
+    signal.clear (22050, signal.getNumSamples() - 22050);
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (input, wav, signal, rate, 32));
+
+    const auto plan = planAt (1, rate);
+    const auto band = nearestBand (plan, 1000.0);
+    const auto toneDb = 20.0 * std::log10 (0.5 / std::sqrt (2.0) * bandGain (plan.bands[(size_t) band], 1000.0, rate) * std::sqrt (3.0));
+
+    struct Case
+    {
+        juce::StringArray options;
+        int firstSample;
+        const char* shown;
+        std::optional<double> expectedDb; ///< the tone's band, roughly
+    };
+    const Case cases[] = {
+        { {}, 0, "average over 0.000\xe2\x80\x93" "1.000 s", toneDb - 3.01 },
+        { { "--block", "300" }, 0, "average over 0.000\xe2\x80\x93" "1.000 s", toneDb - 3.01 },
+        { { "--from", "0.5" }, 22050, "average over 0.500\xe2\x80\x93" "1.000 s", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" "));
+        juce::StringArray arguments { input.getFullPathName(), "--csv", (folder / "half.csv").getFullPathName(), "--png",
+                                      (folder / "half.png").getFullPathName() };
+        arguments.addArray (c.options);
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
+
+        const auto shown = juce::String::fromUTF8 (c.shown);
+        EXPECT_TRUE (run.out.contains ("PNG: " + (folder / "half.png").getFullPathName() + " (960 x 360, level offset 0 dB, "
+                                       + shown + ")"))
+            << run.out;
+        EXPECT_TRUE (run.out.contains ("(33 bands, " + shown + ")")) << run.out;
+
+        const auto expected = intervalEnergyMean (signal, rate, c.firstSample);
+        const auto csv = readCsv (folder / "half.csv");
+        ASSERT_EQ (csv.rows.size(), expected.size());
+
+        for (size_t b = 0; b < expected.size(); ++b)
+        {
+            EXPECT_NEAR (toFloat (csv.rows[b][3]), expected[b], 1.0e-6 * expected[b] + 1.0e-12) << b;
+            EXPECT_NEAR (toFloat (csv.rows[b][2]), LevelTableWriter::displayedDb (expected[b], 1), 0.0005) << b;
+        }
+
+        if (c.expectedDb)
+            EXPECT_NEAR (toFloat (csv.rows[(size_t) band][2]), *c.expectedDb, 0.2);
+        else
+            EXPECT_LT (toFloat (csv.rows[(size_t) band][2]), toneDb - 20.0);
+    }
+}
+
+// What the analysis leaves out is said in a note on standard error, and the run goes on with
+// the exit status it had: a span without one complete interval, samples that are not numbers
+// (the intervals they fall in are left out of the average too), samples whose squares
+// overflow, and a FLAC stream holding more than its header states.
+TEST (RenderTool, NotesWhatTheAnalysisLeavesOut)
+{
+    constexpr double rate = 48000.0;
+    juce::WavAudioFormat wav;
+
+    const auto tone = sine (1, rate, 1.0, 1000.0, 0.5f);
+    auto endingInNaN = tone;
+
+    for (int i = 43200; i < tone.getNumSamples(); ++i)
+        endingInNaN.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+
+    juce::AudioBuffer<float> untilNaN (1, 43200);
+    untilNaN.copyFrom (0, 0, tone, 0, 0, 43200);
+    auto huge = tone;
+    huge.applyGain (2.0e19f);
+    const auto stereo = quantised (mixture (2, rate, 1.0));
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> write;
+        const char* note;                           ///< after "ostrel-render: note: '<file>' "
+        std::function<std::vector<float>()> levels; ///< what the CSV holds; none: every band at the floor
+    };
+    const Case cases[] = {
+        { "5 ms", [&] (auto& f) { return writeAudio (f, wav, sine (1, rate, 0.005, 1000.0, 0.5f), rate, 16); },
+          "holds no complete 10 ms measurement interval from 0.000 s to 0.005 s to average, so every band is shown at "
+          "the floor (-100 dB)",
+          {} },
+        { "ending in NaN", [&] (auto& f) { return writeAudio (f, wav, endingInNaN, rate, 32); },
+          "holds 4800 samples that are not a number (NaN or infinity), the first at 0.900 s; the analyser leaves out "
+          "each 10 ms interval they fall in, as if it were silent",
+          [&] { return intervalEnergyMean (untilNaN, rate, 0); } },
+        { "far beyond full scale", [&] (auto& f) { return writeAudio (f, wav, huge, rate, 32); },
+          "holds samples as large as 1.000e+19 (full scale is 1); their squares can overflow, and the analyser then "
+          "leaves out each 10 ms interval they fall in, as if it were silent",
+          {} },
+        { "FLAC holding more than it states",
+          [&] (auto& f) {
+              const auto data = flacBytes (stereo, rate, 24000);
+              return f.replaceWithData (data.getData(), data.getSize());
+          },
+          "holds more audio than its header states (0.500 s); only that much is analysed, and the rest is left out",
+          [&] {
+              juce::AudioBuffer<float> half (2, 24000);
+
+              for (int c = 0; c < 2; ++c)
+                  half.copyFrom (c, 0, stereo, c, 0, 24000);
+
+              return intervalEnergyMean (half, rate, 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto input = folder / "in.wav";
+        ASSERT_TRUE (c.write (input));
+
+        const auto run = runTool ({ input.getFullPathName(), "--csv", (folder / "in.csv").getFullPathName(), "--no-png" });
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.errorLines.joinIntoString ("\n"), "ostrel-render: note: " + input.getFullPathName().quoted ('\'') + " "
+                                                             + c.note);
+
+        const auto csv = readCsv (folder / "in.csv");
+        const auto expected = c.levels ? c.levels() : std::vector<float> (csv.rows.size(), 0.0f);
+        ASSERT_EQ (csv.rows.size(), expected.size());
+
+        for (size_t b = 0; b < expected.size(); ++b)
+            EXPECT_NEAR (toFloat (csv.rows[b][3]), expected[b], 1.0e-6 * expected[b]) << b;
+
+        const auto quiet = runTool ({ input.getFullPathName(), "--csv", (folder / "in.csv").getFullPathName(), "--no-png", "-q" });
+        EXPECT_TRUE (quiet.errorLines.isEmpty()) << quiet.errorLines.joinIntoString ("\n");
+    }
+}
+
+// The summary and the title name what is shown and every view that changes the picture, so a
+// tilted picture, another channel or held peaks can be told from the plain one.
+TEST (RenderTool, SummaryAndTitleNameWhatIsShownAndEveryView)
+{
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto input = folder / "mix.wav";
+    ASSERT_TRUE (writeAudio (input, wav, mixture (2, 48000.0, 1.0), 48000.0, 24));
+    const auto png = folder / "mix.png";
+
+    struct Case
+    {
+        juce::StringArray options;
+        const char* summary; ///< the PNG line's settings
+    };
+    const Case cases[] = {
+        { {}, "average over 0.000\xe2\x80\x93" "1.000 s" },
+        { { "--tilt", "3" }, "average over 0.000\xe2\x80\x93" "1.000 s, tilt +3 dB/octave" },
+        { { "--channel", "S" }, "average over 0.000\xe2\x80\x93" "1.000 s, channel S (side)" },
+        { { "--peak-hold" }, "average over 0.000\xe2\x80\x93" "1.000 s, peak hold (highest)" },
+        { { "--at", "0.5", "--channel", "L", "--tilt", "-1.5", "--peak-hold", "2" },
+          "moment at 0.500 s, channel L, tilt -1.5 dB/octave, peak hold 2 s" },
+    };
+
+    std::vector<juce::Image> titles;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" "));
+        juce::StringArray arguments { input.getFullPathName(), "--png", png.getFullPathName(), "--no-csv", "--title" };
+        arguments.addArray (c.options);
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.out.contains ("PNG: " + png.getFullPathName() + " (960 x 360, level offset 0 dB, "
+                                       + juce::String::fromUTF8 (c.summary) + ")\n"))
+            << run.out;
+
+        // The title strip above the graph: each names something else, so each is drawn differently.
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        ASSERT_TRUE (image.isValid());
+        const auto top = GraphImageRenderer::graphBounds (960, 360, true).getY();
+        titles.push_back (image.getClippedImage ({ 0, 0, 960, top }).createCopy());
+
+        for (size_t i = 0; i + 1 < titles.size(); ++i)
+        {
+            bool same = true;
+
+            for (int y = 0; same && y < top; ++y)
+                for (int x = 0; same && x < 960; ++x)
+                    same = titles[i].getPixelAt (x, y) == titles.back().getPixelAt (x, y);
+
+            EXPECT_FALSE (same) << "title " << i << " and the last";
+        }
     }
 }

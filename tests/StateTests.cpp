@@ -15,16 +15,35 @@ float valueOf (OstrelAudioProcessor& p, const char* id)
     return p.parameters.getRawParameterValue (id)->load();
 }
 
-juce::MemoryBlock blobFromText (const juce::String& xmlText, juce::uint32 magic = StateBlob::magic)
+/** A blob around text given as bytes, which need not be UTF-8. */
+juce::MemoryBlock blobFromBytes (const std::string& text, juce::uint32 magic = StateBlob::magic)
 {
     juce::MemoryBlock blob;
     juce::MemoryOutputStream out (blob, false);
     out.writeInt ((int) magic);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return blob;
+}
+
+juce::MemoryBlock blobFromText (const juce::String& xmlText, juce::uint32 magic = StateBlob::magic)
+{
+    return blobFromBytes (xmlText.toStdString(), magic);
+}
+
+/** An ASCII character spelt in numBytes (2 to 4) bytes, the overlong way strict UTF-8 forbids. */
+std::string overlong (char c, int numBytes)
+{
+    const auto low = (char) (0x80 | (c & 0x3f)), high = (char) (c >> 6);
+
+    switch (numBytes)
+    {
+        case 2: return { (char) (0xc0 | high), low };
+        case 3: return { (char) 0xe0, (char) (0x80 | high), low };
+        default: return { (char) 0xf0, (char) 0x80, (char) (0x80 | high), low };
+    }
 }
 
 void restore (OstrelAudioProcessor& p, const juce::MemoryBlock& blob)
@@ -198,7 +217,7 @@ static const std::vector<RestoreCase> restoreCases = {
     { "numbers beyond the float range are limited",
       [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="1e300"/><PARAM id="level" value="-1e300"/></OstrelSettings>)"); },
       { 500.0f, 1.0f, -30.0f, 1.0f, 1.0f } },
-    { "n larger than the data is cut to the data",
+    { "n larger than the data changes nothing",
       [] {
           auto blob = blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)");
           auto* n = static_cast<juce::uint8*> (blob.getData()) + 4;
@@ -207,7 +226,52 @@ static const std::vector<RestoreCase> restoreCases = {
           // clang-format on
           return blob;
       },
+      moved, movedView, movedReference },
+    { "bytes after the terminating zero are allowed",
+      [] {
+          auto blob = blobFromText (R"(<OstrelSettings><PARAM id="time" value="70"/></OstrelSettings>)");
+          blob.append ("\0\0\0pad", 6);
+          return blob;
+      },
       { 70.0f, 1.0f, 0.0f, 1.0f, 1.0f } },
+    { "an element other than PARAM sets no parameter",
+      [] { return blobFromText (R"(<OstrelSettings><FOO id="time" value="300"/><param id="res" value="6"/><PARAM id="level" value="4"/></OstrelSettings>)"); },
+      { 50.0f, 1.0f, 4.0f, 1.0f, 1.0f } },
+    { "a reference to a character text cannot hold leaves a value that is not a number",
+      [] { return blobFromText (R"(<OstrelSettings><PARAM id="time" value="1&#0;00"/><PARAM id="res" value="&#x0;3"/><PARAM id="level" value="-&#xD800;3"/><PARAM id="showsettings" value="0&#1114112;"/><PARAM id="showlogo" value="0"/></OstrelSettings>)"); },
+      { 50.0f, 1.0f, 0.0f, 1.0f, 0.0f } },
+    { "an element spelt with two-byte overlong forms changes nothing",
+      [] { return blobFromBytes ("<OstrelSettings>" + overlong ('<', 2) + R"(PARAM id="time" value="70"/)" + overlong ('>', 2) + "</OstrelSettings>"); },
+      moved, movedView, movedReference },
+    { "an element spelt with three-byte overlong forms changes nothing",
+      [] { return blobFromBytes ("<OstrelSettings>" + overlong ('<', 3) + R"(PARAM id="time" value="70"/)" + overlong ('>', 3) + "</OstrelSettings>"); },
+      moved, movedView, movedReference },
+    { "an element spelt with four-byte overlong forms changes nothing",
+      [] { return blobFromBytes ("<OstrelSettings>" + overlong ('<', 4) + R"(PARAM id="time" value="70"/)" + overlong ('>', 4) + "</OstrelSettings>"); },
+      moved, movedView, movedReference },
+    { "a document type and entity spelt with overlong forms change nothing",
+      [] {
+          // The parser would end the declaration at the overlong "?>", read the document type up
+          // to the plain ">" and expand the overlong "&t;" from it.
+          const auto lt = overlong ('<', 2), gt = overlong ('>', 2);
+          return blobFromBytes ("<?xml version=\"1.0\"" + overlong ('?', 2) + gt + lt + "!DOCTYPE a [" + lt + "!ENTITY t \"321\"" + gt
+                                + "] ?><OstrelSettings><PARAM id=\"time\" value=\"" + overlong ('&', 2) + "t;\"/></OstrelSettings>");
+      },
+      moved, movedView, movedReference },
+    { "a hundred thousand overlong element starts change nothing",
+      [] {
+          std::string text = "<OstrelSettings>";
+
+          for (int i = 0; i < 100000; ++i)
+              text += overlong ('<', 2) + "a" + overlong ('>', 2);
+
+          return blobFromBytes (text + "</OstrelSettings>");
+      },
+      moved, movedView, movedReference },
+    { "a surrogate changes nothing",
+      [] { return blobFromBytes (R"(<OstrelSettings><PARAM id="time" value="70"/>)"
+                                 "\xed\xa0\x80</OstrelSettings>"); },
+      moved, movedView, movedReference },
     { "empty blob changes nothing", [] { return juce::MemoryBlock(); }, moved, movedView, movedReference },
     { "eight bytes change nothing", [] { return juce::MemoryBlock (8, true); }, moved, movedView, movedReference },
     { "wrong magic changes nothing",
@@ -454,18 +518,26 @@ TEST (StateBlob, OnlyPlainXmlReachesTheParser)
 }
 
 // Whatever form an accepted state had, the next save lists every parameter once, in creation
-// order, with its id and its current value only.
+// order, with its id and its current value only; the elements this version does not know follow
+// as they were.
 TEST (StateBlob, SaveAfterAnIrregularRestoreIsInTheUsualFormAgain)
 {
-    const char* states[] = {
-        R"(<OstrelSettings><PARAM id="level" value="-2.5"/></OstrelSettings>)",
-        R"(<ostrelsettings><PARAM id="res" value="3"/><PARAM id="res" value="6"/><PARAM id="time" value="80"/></ostrelsettings>)",
-        R"(<OstrelSettings extra="1"><EXTRA/><PARAM id="colour" value="9"/><PARAM id="showlogo" value="0" note="x"/><PARAM value="2"/></OstrelSettings>)",
-        R"(<OstrelSettings><PARAM id="showlogo" value="0"/><PARAM id="level" value="4"/><PARAM id="res" value="2.6"/><PARAM id="time"/></OstrelSettings>)",
+    struct Case
+    {
+        const char* state;
+        const char* kept; ///< the elements after the parameters, as written
+    };
+    const Case cases[] = {
+        { R"(<OstrelSettings><PARAM id="level" value="-2.5"/></OstrelSettings>)", "" },
+        { R"(<ostrelsettings><PARAM id="res" value="3"/><PARAM id="res" value="6"/><PARAM id="time" value="80"/></ostrelsettings>)", "" },
+        { R"(<OstrelSettings extra="1"><EXTRA/><PARAM id="colour" value="9"/><PARAM id="showlogo" value="0" note="x"/><PARAM value="2"/></OstrelSettings>)",
+          R"(<EXTRA/><PARAM id="colour" value="9"/><PARAM value="2"/>)" },
+        { R"(<OstrelSettings><PARAM id="showlogo" value="0"/><PARAM id="level" value="4"/><PARAM id="res" value="2.6"/><PARAM id="time"/></OstrelSettings>)", "" },
     };
 
-    for (const auto* state : states)
+    for (const auto& c : cases)
     {
+        const auto* state = c.state;
         OstrelAudioProcessor p;
         restore (p, blobFromText (state));
 
@@ -475,9 +547,10 @@ TEST (StateBlob, SaveAfterAnIrregularRestoreIsInTheUsualFormAgain)
         ASSERT_NE (xml, nullptr) << state;
         EXPECT_EQ (xml->getTagName(), "OstrelSettings") << state;
         EXPECT_EQ (xml->getNumAttributes(), 0) << state;
-        ASSERT_EQ (xml->getNumChildElements(), (int) std::size (parameterSpecs)) << state;
+        const auto numParameters = (int) std::size (parameterSpecs);
+        ASSERT_GE (xml->getNumChildElements(), numParameters) << state;
 
-        for (int i = 0; i < xml->getNumChildElements(); ++i)
+        for (int i = 0; i < numParameters; ++i)
         {
             const auto* child = xml->getChildElement (i);
             EXPECT_EQ (child->getTagName(), "PARAM") << state;
@@ -488,6 +561,13 @@ TEST (StateBlob, SaveAfterAnIrregularRestoreIsInTheUsualFormAgain)
             EXPECT_EQ (child->getNumChildElements(), 0) << state;
             EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), valueOf (p, parameterSpecs[i].id)) << state;
         }
+
+        juce::String kept;
+
+        for (int i = numParameters; i < xml->getNumChildElements(); ++i)
+            kept << xml->getChildElement (i)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+        EXPECT_EQ (kept, c.kept) << state;
     }
 }
 
@@ -520,6 +600,83 @@ ReferenceCurve capturedReference (int resolution, double sampleRate)
     return reference;
 }
 } // namespace
+
+// A state saved by a later version keeps that version's elements through a restore and a save
+// by this one: written back unchanged after the known ones, never reaching a parameter.
+TEST (StateBlob, ElementsItDoesNotKnowAreSavedAgainAfterTheKnownOnes)
+{
+    const auto later = blobFromText (R"(<OstrelSettings><FUTURE mode="2"><CURVE f="31.5 63" note="a &amp; b">text &lt;</CURVE><CURVE/></FUTURE>)"
+                                     R"(<PARAM id="res" value="3"/><FOO id="time" value="300"/><VIEW channel="1"/><PARAM id="res" value="4"/>)"
+                                     R"(<PARAM id="gain" value="9"/><PARAM id="TIME" value="300"/></OstrelSettings>)");
+    const juce::String known = R"(<OstrelSettings><PARAM id="time" value="50.0"/><PARAM id="res" value="4.0"/><PARAM id="level" value="0.0"/>)"
+                               R"(<PARAM id="showsettings" value="1.0"/><PARAM id="showlogo" value="1.0"/><VIEW channel="1"/>)";
+    const auto expected = blobFromText (known + R"(<FUTURE mode="2"><CURVE f="31.5 63" note="a &amp; b">text &lt;</CURVE><CURVE/></FUTURE>)"
+                                                R"(<FOO id="time" value="300"/><PARAM id="gain" value="9"/><PARAM id="TIME" value="300"/></OstrelSettings>)");
+
+    OstrelAudioProcessor a;
+    restore (a, later);
+    EXPECT_EQ (valueOf (a, "time"), 50.0f);
+    EXPECT_EQ (valueOf (a, "res"), 4.0f);
+    EXPECT_EQ (savedState (a), expected);
+
+    // Through a second instance the same bytes again; a refused state keeps them, an accepted one
+    // without such elements drops them.
+    OstrelAudioProcessor b;
+    restore (b, savedState (a));
+    EXPECT_EQ (valueOf (b, "time"), 50.0f);
+    EXPECT_EQ (savedState (b), expected);
+    restore (b, blobFromText ("<OstrelSettings/>", 0x12345678));
+    EXPECT_EQ (savedState (b), expected);
+    restore (b, blobFromText (R"(<OstrelSettings><PARAM id="res" value="4"/><VIEW channel="1"/></OstrelSettings>)"));
+    EXPECT_EQ (savedState (b), blobFromText (known + "</OstrelSettings>"));
+}
+
+// Written again, text outside ASCII grows (each character becomes a reference); a save that would
+// outgrow what a restore accepts leaves the unknown elements out and stays readable.
+TEST (StateBlob, UnknownElementsThatWouldOutgrowTheLimitAreLeftOut)
+{
+    const auto wide = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), StateBlob::maxXmlBytes / 3);
+    OstrelAudioProcessor p;
+    restore (p, blobFromText (R"(<OstrelSettings><PARAM id="res" value="3"/><WIDE a=")" + wide + R"("/></OstrelSettings>)"));
+    ASSERT_EQ (valueOf (p, "res"), 3.0f);
+
+    const auto saved = savedState (p);
+    const auto xml = StateBlob::read (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr) << saved.getSize() << " bytes";
+    EXPECT_EQ (xml->getNumChildElements(), (int) std::size (parameterSpecs));
+
+    OstrelAudioProcessor q;
+    restore (q, saved);
+    EXPECT_EQ (valueOf (q, "res"), 3.0f);
+}
+
+TEST (StateBlob, OnlyStrictUtf8ReachesTheChecker)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool valid;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "plain", true }, { "\xc2\x80 \xdf\xbf", true }, { "\xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xef\xbf\xbf", true },
+        { "\xf0\x90\x80\x80 \xf4\x8f\xbf\xbf", true },
+        { "\xc0\xbc", false }, { "\xc1\xbf", false },               // overlong two-byte forms
+        { "\xe0\x80\xbc", false }, { "\xe0\x9f\xbf", false },      // overlong three-byte forms
+        { "\xf0\x80\x80\xbc", false }, { "\xf0\x8f\xbf\xbf", false }, // overlong four-byte forms
+        { "\xed\xa0\x80", false }, { "\xed\xbf\xbf", false },      // surrogates
+        { "\xf4\x90\x80\x80", false }, { "\xf5\x80\x80\x80", false }, { "\xff", false }, // above U+10FFFF
+        { "\x80", false }, { "a\xc3", false }, { "\xe2\x82", false }, { "\xe2\x28\xa1", false }, // stray or cut short
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateBlob::isStrictUtf8 (c.bytes, (int) std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
+
+    // Text ends at a zero byte or at the given length; a sequence may not run past either.
+    EXPECT_TRUE (StateBlob::isStrictUtf8 ("a\0\xff", 3));
+    EXPECT_FALSE (StateBlob::isStrictUtf8 ("\xc3\xa9", 1));
+}
 
 TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
 {

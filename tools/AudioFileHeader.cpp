@@ -1,10 +1,15 @@
 #include "tools/AudioFileHeader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
-constexpr int headerBytesToScan = 1 << 16;
+// Every field the header gives lies in the first bytes of its chunk; a scan that meets more
+// chunks than this is reading something else.
+constexpr int bodyBytesToRead = 64;
+constexpr int maxChunks = 1000;
 
 bool hasId (const juce::uint8* p, const char* id) noexcept
 {
@@ -73,6 +78,11 @@ void readAiffCommon (AudioFileHeader& header, const juce::uint8* body, size_t si
 }
 } // namespace
 
+double AudioFileHeader::getMaxSampleRate() const noexcept
+{
+    return container == Container::aiff ? (double) ((1 << 30) - 1) : (double) std::numeric_limits<juce::int32>::max();
+}
+
 int AudioFileHeader::getBytesPerFrame() const noexcept
 {
     if (numChannels <= 0 || bitsPerSample <= 0 || bitsPerSample % 8 != 0)
@@ -84,14 +94,11 @@ int AudioFileHeader::getBytesPerFrame() const noexcept
 AudioFileHeader AudioFileHeader::read (juce::InputStream& stream)
 {
     const auto start = stream.getPosition();
-    juce::MemoryBlock block;
-    stream.readIntoMemoryBlock (block, headerBytesToScan);
-
-    const auto* data = static_cast<const juce::uint8*> (block.getData());
-    const auto size = block.getSize();
+    const auto end = stream.getTotalLength();
+    juce::uint8 data[12] {};
     AudioFileHeader header;
 
-    if (size < 12)
+    if (stream.read (data, sizeof (data)) < (int) sizeof (data))
         return header;
 
     const bool rf64 = hasId (data, "RF64");
@@ -102,32 +109,43 @@ AudioFileHeader AudioFileHeader::read (juce::InputStream& stream)
         return header;
 
     // Both are a 12-byte file header followed by chunks of a 4-byte id and a 4-byte size;
-    // WAV chunk sizes are little-endian (big-endian in RIFX), AIFF's big-endian.
+    // WAV chunk sizes are little-endian (big-endian in RIFX), AIFF's big-endian. Each chunk is
+    // visited where it starts, so one after the data (a WAV's format, an AIFF's common chunk)
+    // is found however long the data is; the first bytes of its body are all that is read.
     header.container = wav ? Container::wav : Container::aiff;
     const bool bigEndianSizes = aiff || hasId (data, "RIFX");
+    const bool compressedForm = hasId (data + 8, "AIFC");
     header.bigEndian = bigEndianSizes;
     juce::int64 rf64DataBytes = -1;
-    size_t position = 12;
+    juce::int64 position = start + 12;
 
-    while (position + 8 <= size)
+    for (int chunk = 0; chunk < maxChunks && position + 8 <= end && stream.setPosition (position); ++chunk)
     {
-        const auto* id = data + position;
-        const auto chunkSize = (size_t) readUInt32 (id + 4, bigEndianSizes);
-        const auto body = position + 8;
-        const auto* bodyData = data + body;
-        const auto available = size - body;
+        juce::uint8 chunkHeader[8];
+        juce::uint8 bodyData[bodyBytesToRead] {};
 
-        if (wav && hasId (id, "fmt "))
+        if (stream.read (chunkHeader, sizeof (chunkHeader)) < (int) sizeof (chunkHeader))
+            break;
+
+        const auto* id = chunkHeader;
+        const auto chunkSize = (juce::int64) readUInt32 (id + 4, bigEndianSizes);
+        const auto body = position + 8;
+        const auto available = (size_t) std::max ((juce::int64) 0, (juce::int64) stream.read (bodyData, sizeof (bodyData)));
+
+        if (wav && hasId (id, "fmt ") && header.numChannels < 0)
+        {
             readWavFormat (header, bodyData, available, bigEndianSizes);
+            header.formatAfterData = header.dataStart >= 0;
+        }
         else if (wav && hasId (id, "ds64") && available >= 16)
             rf64DataBytes = (juce::int64) (((juce::uint64) readUInt32 (bodyData + 12, false) << 32)
                                            | readUInt32 (bodyData + 8, false));
         else if (aiff && hasId (id, "COMM"))
-            readAiffCommon (header, bodyData, available, hasId (data + 8, "AIFC"));
+            readAiffCommon (header, bodyData, available, compressedForm);
         else if (wav && hasId (id, "data") && header.dataStart < 0)
         {
-            header.dataStart = start + (juce::int64) body;
-            header.declaredDataBytes = rf64 ? rf64DataBytes : (juce::int64) chunkSize;
+            header.dataStart = body;
+            header.declaredDataBytes = rf64 ? rf64DataBytes : chunkSize;
 
             if (chunkSize == 0xffffffff && ! rf64)
                 header.declaredDataBytes = -1;
@@ -135,8 +153,8 @@ AudioFileHeader AudioFileHeader::read (juce::InputStream& stream)
         else if (aiff && hasId (id, "SSND") && available >= 8 && header.dataStart < 0)
         {
             // AIFF allows the sound data before the common chunk, so the scan goes on.
-            header.dataStart = start + (juce::int64) body + 8 + readUInt32 (bodyData, true);
-            header.declaredDataBytes = (juce::int64) chunkSize - 8;
+            header.dataStart = body + 8 + readUInt32 (bodyData, true);
+            header.declaredDataBytes = chunkSize - 8;
         }
 
         position = body + chunkSize + (chunkSize & 1);

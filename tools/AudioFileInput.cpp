@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -72,12 +73,13 @@ struct FlacLength
 {
     juce::int64 declared = 0;
     juce::int64 decoded = 0;
+    bool more = false; ///< a frame follows the declared length
 };
 
 /** Decodes a FLAC stream once, keeping nothing but the sum of its frames' block sizes. It stops
     at the end of the data (a frame cut short is not counted) or at an error libFLAC cannot
-    recover from, and as soon as the declared length is reached, so the work is bounded by both
-    the data and the claim. Frames lost in the middle count as the silence libFLAC writes in their
+    recover from, and at the first frame past the declared length (noting that there is more),
+    so the work is bounded by both the data and the claim. Frames lost in the middle count as the silence libFLAC writes in their
     place, as the framework's reader plays it; skipping frames without decoding them would be
     cheaper but leaves that silence out. Nothing is decoded when the length is unknown: the
     framework's reader then counts the frames itself. Empty if libFLAC cannot start a decoder. */
@@ -97,9 +99,15 @@ std::optional<FlacLength> measureFlac (juce::InputStream& stream)
 
     const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[], void* data) {
         auto& length = static_cast<Count*> (data)->length;
+
+        if (length.decoded >= length.declared)
+        {
+            length.more = true;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
         length.decoded += frame->header.blocksize;
-        return length.decoded < length.declared ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
-                                                : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     };
 
     const auto metadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data) {
@@ -312,6 +320,10 @@ std::unique_ptr<AudioFileInput> AudioFileInput::openStandardInput (juce::String&
         return nullptr;
     }
 
+    // Redirected from a file, standard input is that file; anything else (a pipe, a socket) is
+    // a stream, whose header cannot have known the length.
+    struct stat status {};
+    input->fromStream = ::fstat (STDIN_FILENO, &status) != 0 || ! S_ISREG (status.st_mode);
     input->spooled = std::make_unique<SpooledData>();
 
     if (! input->spooled->fill (error))
@@ -349,9 +361,14 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
 
     if (found == nullptr)
     {
-        // The readers refuse a header without channels; say so rather than blame the format.
+        // The readers refuse a header without channels or with a rate they cannot take; say so
+        // rather than blame the format.
         if (header.numChannels == 0)
             error = description + " has no audio channels (its header declares 0)";
+        else if (header.bitsPerSample == 64 && header.floatingPoint && ! header.hasReadableSampleRate())
+            error = description + " declares a sample rate of " + hertz (header.sampleRate) + "; "
+                    + (header.container == AudioFileHeader::Container::wav ? "WAV" : "AIFF") + " files are read at 1 to "
+                    + hertz (header.getMaxSampleRate());
         else
             error = description + " is not a readable WAV, AIFF, FLAC or Ogg Vorbis file (unsupported format or damaged)";
 
@@ -365,12 +382,44 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
     const bool uncompressed = formatName == juce::WavAudioFormat().getFormatName()
                               || formatName == juce::AiffAudioFormat().getFormatName();
 
+    // The framework's readers work through a buffer of this many bytes, a whole number of frames
+    // at a time; a larger frame would never fit, and a read would go round for ever.
+    constexpr int largestFrameBytes = 5760;
+    const auto frameBytes = (juce::int64) found->numChannels * (juce::int64) found->bitsPerSample / 8;
+
+    if (uncompressed && dynamic_cast<Float64SampleReader*> (found.get()) == nullptr && frameBytes > largestFrameBytes)
+    {
+        error = description + " has " + juce::String (found->numChannels) + " channels of "
+                + juce::String (found->bitsPerSample) + " bits, " + juce::String (frameBytes)
+                + " bytes a frame; frames of more than " + juce::String (largestFrameBytes)
+                + " bytes (2880 channels of 16 bits, 1440 of 32) cannot be read";
+        return false;
+    }
+
     if (uncompressed && header.dataStart >= 0 && header.getBytesPerFrame() > 0)
     {
-        declaredLength = header.declaredDataBytes >= 0 ? found->lengthInSamples : -1;
         const auto dataStart = header.dataStart;
         const juce::int64 bytesPerFrame = header.getBytesPerFrame();
-        const auto claimed = found->lengthInSamples;
+        auto claimed = found->lengthInSamples;
+
+        // A WAV whose format chunk follows its data: the framework's reader met the data before
+        // it knew the frame size, so it counted no frames; the header's count is the real one.
+        if (claimed == 0 && header.formatAfterData && header.declaredDataBytes > 0)
+            claimed = header.declaredDataBytes / bytesPerFrame;
+
+        declaredLength = header.declaredDataBytes >= 0 ? claimed : -1;
+
+        // A stream's header was written before its length was known: whatever it says beyond
+        // what arrived (sox and espeak-ng write nearly 2^31 bytes, ffmpeg 2^32 - 1, some 0) is a
+        // placeholder, and the input is read to its end. A smaller, real claim (other chunks
+        // after the data) is kept.
+        if (fromStream)
+        {
+            const auto held = std::max ((juce::int64) 0, currentSize() - dataStart) / bytesPerFrame;
+            claimed = claimed > 0 && claimed <= held ? claimed : held;
+            declaredLength = -1;
+        }
+
         found = std::make_unique<HeldLengthReader> (std::move (found), claimed, [currentSize, dataStart, bytesPerFrame] {
             return std::max ((juce::int64) 0, currentSize() - dataStart) / bytesPerFrame;
         });
@@ -387,6 +436,8 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
         }
 
         // The framework keeps only the low 32 bits of the declared length; the claim is reported whole.
+        holdsMore = flac->more;
+
         if (flac->declared > 0)
         {
             declaredLength = flac->declared;

@@ -19,7 +19,12 @@
     it is limited to the whole frames present, and lowered while reading if the file is cut short
     meanwhile (the analysis then ends there); for FLAC it is limited to the samples the frames
     decode to, counted once when the input is opened (one extra decoding pass). getDeclaredLength()
-    keeps the header's claim so the difference can be reported. One thread at a time.
+    keeps the header's claim so the difference can be reported. Standard input that is a pipe
+    rather than a redirected file is a stream: a WAV or AIFF header's length there is a
+    placeholder, and the input is read to its end without a claim to compare.
+
+    WAV and AIFF frames larger than the framework's readers can take (5760 bytes) are refused, as
+    are 64-bit float files at rates the other readers would refuse. One thread at a time.
 */
 class AudioFileInput
 {
@@ -47,6 +52,10 @@ public:
         the real length anyway (Ogg Vorbis is decoded to its end). */
     juce::int64 getDeclaredLength() const noexcept { return declaredLength; }
 
+    /** Whether the input holds audio after the length its header declares, which the reader
+        leaves out (a FLAC stream with more frames than its STREAMINFO counts). */
+    bool holdsMoreThanDeclared() const noexcept { return holdsMore; }
+
     /** The file's name, or "standard input". */
     const juce::String& getName() const noexcept { return name; }
 
@@ -65,6 +74,8 @@ private:
     std::unique_ptr<SpooledData> spooled;
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::int64 declaredLength = -1;
+    bool holdsMore = false;
+    bool fromStream = false; ///< standard input that is not a regular file: its length is what arrives
     juce::String name, description;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileInput)

@@ -9,7 +9,7 @@ constexpr int bytesPerSample = 8;
 bool Float64SampleReader::canRead (const AudioFileHeader& header) noexcept
 {
     return header.container != AudioFileHeader::Container::none && header.floatingPoint && header.bitsPerSample == 64
-           && header.numChannels > 0 && header.sampleRate > 0.0 && header.dataStart >= 0;
+           && header.numChannels > 0 && header.hasReadableSampleRate() && header.dataStart >= 0;
 }
 
 Float64SampleReader::Float64SampleReader (juce::InputStream* stream, const AudioFileHeader& header)

@@ -14,7 +14,7 @@ class Float64SampleReader : public juce::AudioFormatReader
 {
 public:
     /** True if the header describes samples this class reads: 64-bit float, a data chunk and a
-        sample rate. */
+        sample rate the framework's reader of the same container would take. */
     static bool canRead (const AudioFileHeader& header) noexcept;
 
     /** Takes ownership of the stream; the header must pass canRead(). */

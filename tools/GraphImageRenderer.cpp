@@ -53,9 +53,13 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcess
         graph.setViewSettings (views.settings);
         graph.setReferenceCurve (views.reference);
 
-        // What the display's timer does every 5 ms: copy the engine's levels and changes. The
-        // peaks of the whole analysis then replace whatever that one tick held.
+        // What the display's timer does every 5 ms: copy the engine's levels and changes. Levels
+        // given instead (an average) and the peaks of the whole analysis then replace what that
+        // one tick held.
         graph.timerCallback();
+
+        if (! views.levels.empty())
+            graph.setValues (views.levels, views.changes);
 
         if (! views.peaksDb.empty())
             graph.setPeaks (views.peaksDb);

@@ -32,6 +32,10 @@ public:
         ReferenceCurve reference;
         std::vector<float> peaksDb; ///< held peaks, one per band; empty: none
         juce::String title;         ///< non-empty: a line of text above the graph
+
+        /** Levels (linear) and changes drawn instead of the engine's, one per band each; empty:
+            the engine's current ones. */
+        std::vector<float> levels, changes;
     };
 
     /** The window picture at width x height pixels (each at least 2 * margin + 2) with the

@@ -59,7 +59,7 @@ bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& 
 
 bool LevelTableWriter::writeSeriesHeader (juce::OutputStream& stream, const BandPlan& plan)
 {
-    juce::String text ("time_s");
+    juce::String text (timeColumn);
 
     for (const auto& band : plan.bands)
         text << ',' << NumberText::fixed (band.frequency, frequencyDecimals);

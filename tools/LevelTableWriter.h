@@ -27,6 +27,9 @@ public:
     /** The name of the peak column, after the level columns when there are peaks. */
     static constexpr const char* peakColumn = "peak_db";
 
+    /** The name of a time series' first column. */
+    static constexpr const char* timeColumn = "time_s";
+
     /** The name of the note column, last in the one-moment table when notes are asked for. */
     static constexpr const char* noteColumn = "note";
 

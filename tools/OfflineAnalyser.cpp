@@ -3,6 +3,7 @@
 #include "plugin/ParameterLayout.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -63,6 +64,28 @@ void OfflineAnalyser::prepare (double sampleRate, int numFileChannels)
     numAnalysedChannels = channels;
 }
 
+void OfflineAnalyser::checkSamples (const juce::AudioBuffer<float>& chunk, int numSamples, juce::int64 position) noexcept
+{
+    for (int c = 0; c < chunk.getNumChannels(); ++c)
+    {
+        const auto* samples = chunk.getReadPointer (c);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto magnitude = std::abs (samples[i]);
+
+            if (magnitude <= std::numeric_limits<float>::max())
+            {
+                damage.largest = std::max (damage.largest, magnitude);
+                continue;
+            }
+
+            if (damage.numNonFinite++ == 0 || position + i < damage.firstNonFinite)
+                damage.firstNonFinite = position + i;
+        }
+    }
+}
+
 bool OfflineAnalyser::analyse (juce::AudioFormatReader& reader, juce::int64 endSample, double stepMs,
                                const StepCallback& onStep, const ProgressCallback& onProgress, juce::String& error)
 {
@@ -88,10 +111,18 @@ bool OfflineAnalyser::analyse (juce::AudioFormatReader& reader, juce::int64 endS
     const auto numBands = (size_t) processor.getEngine()->getNumBands();
     std::vector<float> levels (numBands), changes (numBands);
 
-    const bool stepping = onStep != nullptr && stepMs > 0.0;
+    const bool stepping = settings.display && onStep != nullptr && stepMs > 0.0;
     const auto stepSamples = stepMs * sampleRate / 1000.0;
     double nextStep = stepSamples;
     numAnalysedSamples = 0;
+    damage = {};
+
+    if (settings.spanAverage)
+    {
+        spanAverage = std::make_unique<SpanAverage> (settings.resolution, settings.channel, settings.averagingMs);
+        spanAverage->prepare (sampleRate, channels, (juce::int64) std::ceil (settings.spanStartSeconds * sampleRate));
+    }
+
     for (juce::int64 position = 0; position < total;)
     {
         auto n = (int) std::min ((juce::int64) chunkSize, total - position);
@@ -109,8 +140,15 @@ bool OfflineAnalyser::analyse (juce::AudioFormatReader& reader, juce::int64 endS
             break;
 
         n = (int) held;
+        checkSamples (chunk, n, position);
 
-        for (int offset = 0; offset < n; offset += blockSize)
+        if (spanAverage != nullptr)
+            spanAverage->process (chunk.getArrayOfReadPointers(), n);
+
+        if (! settings.display)
+            numAnalysedSamples = position + n;
+
+        for (int offset = 0; settings.display && offset < n; offset += blockSize)
         {
             const auto length = std::min (blockSize, n - offset);
             juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), channels, offset, length);

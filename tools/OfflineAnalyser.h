@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/OstrelAudioProcessor.h"
+#include "tools/SpanAverage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -28,6 +29,24 @@ public:
         float levelOffsetDb = 0.0f;             ///< "level"; the plug-in keeps it in whole dB
         int blockSize = 512;                    ///< samples per processBlock call, at least 1
         ChannelMode channel = ChannelMode::sum; ///< what is analysed of a stereo file
+
+        /** Whether the processor is fed: its levels are the display's (the moment at the end,
+            the steps). Without them only the span's average is measured, at half the work. */
+        bool display = true;
+
+        /** Whether each band's average over a span is measured (SpanAverage), and where the
+            span starts; it ends where the analysis ends. */
+        bool spanAverage = false;
+        double spanStartSeconds = 0.0;
+    };
+
+    /** What the analysed channels held that the measurement cannot take: samples that are not
+        numbers, and the largest magnitude of the others. */
+    struct SampleDamage
+    {
+        juce::int64 numNonFinite = 0;
+        juce::int64 firstNonFinite = -1; ///< the sample's index, -1 if none
+        float largest = 0.0f;            ///< the largest finite magnitude
     };
 
     /** Called after the first block that ends at or past each multiple of the step, with that
@@ -51,8 +70,8 @@ public:
         length, also when the reader lowers its length while reading because its input turned
         out shorter; the last block is shortened to end there), preparing first if prepare() was not
         called for the reader's rate and channels. stepMs <= 0 or a null callback means no step
-        callbacks. Returns false with error set if the file cannot be read or a callback stopped
-        the analysis. */
+        callbacks; steps need the display (Settings::display). Returns false with error set if the
+        file cannot be read or a callback stopped the analysis. */
     bool analyse (juce::AudioFormatReader& reader, juce::int64 endSample, double stepMs, const StepCallback& onStep,
                   const ProgressCallback& onProgress, juce::String& error);
 
@@ -68,14 +87,24 @@ public:
     /** The channels fed to the processor: 1 or 2 once prepared, else 0. */
     int getNumAnalysedChannels() const noexcept { return numAnalysedChannels; }
 
-    /** Samples fed to the processor by the last analyse(). */
+    /** Samples analysed by the last analyse(). */
     juce::int64 getNumAnalysedSamples() const noexcept { return numAnalysedSamples; }
+
+    /** The average over the span, once analysed; null unless the settings ask for it. */
+    const SpanAverage* getSpanAverage() const noexcept { return spanAverage.get(); }
+
+    /** What the last analyse() found in the analysed channels. */
+    const SampleDamage& getSampleDamage() const noexcept { return damage; }
 
 private:
     void setParameter (const char* id, float value);
 
+    void checkSamples (const juce::AudioBuffer<float>& chunk, int numSamples, juce::int64 position) noexcept;
+
     Settings settings;
     OstrelAudioProcessor processor;
+    std::unique_ptr<SpanAverage> spanAverage;
+    SampleDamage damage;
     double preparedRate = 0.0;
     int numAnalysedChannels = 0;
     juce::int64 numAnalysedSamples = 0;

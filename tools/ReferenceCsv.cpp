@@ -7,7 +7,15 @@
 #include "tools/LevelTableWriter.h"
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+
+namespace
+{
+/** Why a time series of the tool (its first line starts with its time column) is refused. */
+constexpr const char* seriesRefusal = "a --series table cannot be a reference";
+} // namespace
 
 int ReferenceCsv::resolutionOf (const std::vector<double>& frequencies)
 {
@@ -34,9 +42,12 @@ ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& erro
     const auto lines = juce::StringArray::fromLines (text.trimEnd());
     const juce::String header (LevelTableWriter::levelColumns);
 
+    if (! lines.isEmpty() && lines[0].startsWith (juce::String (LevelTableWriter::timeColumn) + ","))
+        return refuse (seriesRefusal);
+
     if (lines.isEmpty() || ! (lines[0] == header || lines[0].startsWith (header + ",")))
         return refuse ("it is not a band table written by ostrel-render (its first line must start with '" + header
-                       + "'; a --series table cannot be a reference)");
+                       + "')");
 
     const auto numBands = lines.size() - 1;
 
@@ -80,25 +91,44 @@ ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& erro
 
 ReferenceCurve ReferenceCsv::read (const juce::File& file, juce::String& error)
 {
-    if (! file.existsAsFile())
-    {
-        error = "no such file";
-        return {};
-    }
+    auto refuse = [&error] (const juce::String& why) {
+        error = why;
+        return ReferenceCurve {};
+    };
 
-    if (file.getSize() > maxFileBytes)
-    {
-        error = "it is larger than a band table can be";
-        return {};
-    }
+    std::error_code ignored;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), ignored);
+
+    if (std::filesystem::is_directory (status))
+        return refuse ("it is a folder, not a file");
+
+    if (! std::filesystem::exists (status))
+        return refuse ("no such file");
+
+    // A device or a FIFO could block or never end; a table is always a file.
+    if (! std::filesystem::is_regular_file (status))
+        return refuse ("it is not a regular file (a device, FIFO or socket)");
 
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-    {
-        error = in.getStatus().getErrorMessage();
-        return {};
-    }
+        return refuse (in.getStatus().getErrorMessage());
 
-    return parse (in.readEntireStreamAsString(), error);
+    // At most one byte more than a table may hold, whatever size the file reports.
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, maxFileBytes + 1);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    // A time series is told apart by its first line, however long it is.
+    if (juce::String (data, std::min (size, (size_t) 16)).startsWith (juce::String (LevelTableWriter::timeColumn) + ","))
+        return refuse (seriesRefusal);
+
+    if ((juce::int64) size > maxFileBytes)
+        return refuse ("it is larger than a band table can be");
+
+    if (const auto* nul = static_cast<const char*> (std::memchr (data, 0, size)))
+        return refuse ("it holds a NUL byte (at byte " + juce::String ((juce::int64) (nul - data)) + "), so it is not a text table");
+
+    return parse (juce::String::fromUTF8 (data, (int) size), error);
 }

@@ -10,8 +10,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -193,6 +194,20 @@ struct OptionDescriptor
 
 constexpr double maxPeakHoldSeconds = 3600.0;
 
+/** What --help stands for when no format follows it. */
+constexpr const char* helpAsText = "text";
+
+/** Whether an argument is written as a number of any kind, finite or not ("3", "1e400", "nan"):
+    an option whose value may be left out takes such an argument as its value, so that a value
+    it refuses is refused as that option's value rather than read as an input file. */
+bool spelledAsNumber (const juce::String& text)
+{
+    const auto t = text.trim().toStdString();
+    char* end = nullptr;
+    std::strtod (t.c_str(), &end);
+    return ! t.empty() && end == t.c_str() + t.size();
+}
+
 juce::String resolutionList()
 {
     juce::StringArray names;
@@ -251,27 +266,32 @@ const std::vector<OptionDescriptor>& optionTable()
           "Samples per block, as a host would deliver them, {range}. Default: 512.",
           { "the block size", minBlockSize, maxBlockSize, "", true },
           [] (RenderOptions& o, double size) { o.blockSize = (int) size; } },
-        { { "--at" }, "TIME", Group::analysis, Kind::text,
-          "Where the analysis stops and the picture is taken: seconds (12.5), minutes:seconds (1:30), "
-          "hours:minutes:seconds, or 'end'. The last block is shortened to end there. Default: end.",
+        { { "--from" }, "TIME", Group::analysis, Kind::text,
+          "Where the averaged span starts: seconds (12.5), minutes:seconds (1:30) or hours:minutes:seconds. "
+          "The analysis still runs from the start, so the filters have settled. Default: 0. Not with --at.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
-              if (value.trim().equalsIgnoreCase ("end"))
-              {
-                  o.atSeconds = -1.0;
-                  return juce::String();
-              }
-
-              o.atSeconds = RenderOptions::parseTime (value);
-              return o.atSeconds >= 0.0 ? juce::String()
-                                        : "give a time in seconds (12.5), as minutes:seconds (1:30), or 'end'";
+              o.fromSeconds = RenderOptions::parseTime (value);
+              return o.fromSeconds >= 0.0 ? juce::String()
+                                          : "give a time in seconds (12.5) or as minutes:seconds (1:30)";
+          } },
+        { { "--at" }, "TIME", Group::analysis, Kind::text,
+          "Show one moment instead of the average: what the plug-in displays at that time (seconds, "
+          "minutes:seconds or hours:minutes:seconds), or at the 'end'. The analysis stops there; its last block "
+          "is shortened to end there. Default: none (the average).",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              o.atSeconds = value.trim().equalsIgnoreCase ("end") ? RenderOptions::endOfInput
+                                                                  : RenderOptions::parseTime (value);
+              return *o.atSeconds >= 0.0 ? juce::String()
+                                         : "give a time in seconds (12.5), as minutes:seconds (1:30), or 'end'";
           } },
 
         { { "--peak-hold" }, "[SECONDS]", Group::views, Kind::text,
-          "Peak hold: a short line over each bar at the highest level it reached. Without a value (or with "
-          "'max'), the highest over the whole analysis; with a hold time in seconds (above 0, up to 3600), each "
-          "peak is held that long and then falls at 20 dB/s, as in the plug-in. The one-moment CSV gains a "
-          "peak_db column at the end of each row. Default: off.",
+          "Peak hold: a short line over each bar at the highest level it showed. Without a value (or with "
+          "'max'), the highest displayed level in the span (from --from to the end, or to --at); with a hold time "
+          "in seconds (above 0, up to 3600), each peak is held that long and then falls at 20 dB/s, as in the "
+          "plug-in. The one-moment CSV gains a peak_db column at the end of each row. Default: off.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
               if (value.trim().equalsIgnoreCase ("max"))
@@ -395,13 +415,24 @@ const std::vector<OptionDescriptor>& optionTable()
           {}, {}, sets (&RenderOptions::force, true) },
         { { "-q", "--quiet" }, "", Group::output, Kind::flag, "Print nothing but errors.", {}, {},
           sets (&RenderOptions::quiet, true) },
-        { { "-h", "--help" }, "", Group::output, Kind::flag, "Show this text.", {}, {},
-          sets (&RenderOptions::showHelp, true) },
+        { { "-h", "--help" }, "[=man]", Group::output, Kind::text,
+          "Show this text; --help=man writes it as a manual page (roff).", {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              const auto format = value.trim().toLowerCase();
+
+              if (format != helpAsText && format != "man")
+                  return juce::String ("use --help, or --help=man for a manual page");
+
+              o.showHelp = true;
+              o.helpAsManualPage = format == "man";
+              return juce::String();
+          },
+          helpAsText },
         { { "--version" }, "", Group::output, Kind::flag, "Show the version.", {}, {},
           sets (&RenderOptions::showVersion, true) },
         { { "--level-table" }, "", Group::output, Kind::flag,
           "Print, as a Markdown table, what full-scale and -20 dBFS sine waves and pink noise read at each "
-          "resolution (computed by the engine now; takes a few seconds), and nothing else.",
+          "resolution (computed by the engine now, in under a second), and nothing else.",
           {}, {}, sets (&RenderOptions::showLevelTable, true) },
     };
     // clang-format on
@@ -518,8 +549,9 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
                 && std::any_of (option.names.begin(), option.names.end(),
                                 [&] (const char* name) { return arguments[i] == name; })
                 && ! (i + 1 < arguments.size()
-                      && (readNumber (arguments[i + 1]) || arguments[i + 1].trim().equalsIgnoreCase (option.valueWhenBare))))
-                given.set (given.size() - 1, arguments[i] + "=" + option.valueWhenBare);
+                      && (spelledAsNumber (arguments[i + 1])
+                          || arguments[i + 1].trim().equalsIgnoreCase (option.valueWhenBare))))
+                given.add (option.valueWhenBare);
     }
 
     // CLI11 reads the arguments from the back.
@@ -586,138 +618,365 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& argume
     if (! o.writePng && ! o.writeCsv && o.spectrogramPath.isEmpty())
         return fail ("nothing to write: --no-png and --no-csv together leave no output");
 
+    if (o.atSeconds && o.fromSeconds > 0.0)
+        return fail ("--from and --at contradict each other: --from starts the average, --at shows one moment");
+
     return result;
 }
 
-juce::String RenderOptions::helpText()
+namespace
 {
-    constexpr int helpColumn = 21;
-    constexpr int lineWidth = 95;
+/** Where a part of the help goes in the manual page. */
+enum class ManualSection
+{
+    description,
+    options,
+    exitStatus,
+    examples
+};
 
-    // The option list of one group: the spellings and value, then the help wrapped beside them.
-    auto optionList = [] (Group group) {
-        juce::String text;
+/** One part of the help after the usage line: a heading and a text, or a group of options.
 
-        for (const auto& option : optionTable())
-        {
-            if (option.group != group)
-                continue;
+    In a text, a blank line separates paragraphs, a line that starts with four spaces is shown as
+    it is (a command, a line of a table), and the other lines are words, wrapped to the width;
+    "{minRate}" stands for the lowest sample rate the analyser takes. */
+struct HelpPart
+{
+    const char* heading; ///< empty: the introduction under the usage line
+    ManualSection section;
+    const char* text;
+    std::optional<Group> options {};
+};
 
-            juce::StringArray spellings;
+constexpr const char* usageArguments = "[OPTION]... [INPUT]";
+constexpr const char* summary = "analyse an audio file as the Ostrel plug-in does, into a PNG and CSV levels";
 
-            for (const auto* spelling : option.names)
-                spellings.add (spelling);
+// clang-format off
+const HelpPart helpParts[] = {
+    { "", ManualSection::description, R"(Analyses an audio file with Ostrel's analysis engine exactly as the plug-in does
+while a host plays the file. It writes the spectrum as the plug-in window draws
+it, as a PNG, and the band levels as a CSV file: by default the average over the
+whole file (each band's RMS level over it), or with --at the one moment the
+plug-in would show at that time. Without INPUT it analyses a built-in demo
+signal (tones over pink noise, always the same) and writes demo.wav, demo.png
+and demo.csv into a folder it names.)" },
 
-            auto left = "  " + spellings.joinIntoString (", ") + (option.kind == Kind::flag ? "" : " ")
-                        + option.valueName;
-            const auto help = juce::String (option.help)
-                                  .replace ("{range}", NumberText::plain (option.range.low) + " to "
-                                                           + NumberText::plain (option.range.high))
-                                  .replace ("{resolutions}", resolutionList())
-                                  .replace ("{lastIndex}", juce::String (BandPlan::maxResolution));
-            auto line = left.paddedRight (' ', helpColumn - 1);
+    { "Input", ManualSection::description, R"(A WAV, AIFF, FLAC or Ogg Vorbis file, any sample rate from {minRate} Hz up. Mono and
+stereo files are analysed as the plug-in analyses a mono or stereo track. A file
+with more channels is analysed as the plug-in would see its first two channels
+(a stereo pair); the rest are ignored, and a note says so. The format is
+recognised from the content, whatever the name: WAV (integer, 32- or 64-bit
+float, RF64), AIFF and AIFF-C (uncompressed, sowt, fl32, fl64), FLAC, Ogg Vorbis.
 
-            for (const auto& word : juce::StringArray::fromTokens (help, " ", ""))
-            {
-                if (line.length() > helpColumn && line.length() + 1 + word.length() > lineWidth)
-                {
-                    text << line << "\n";
-                    line = juce::String().paddedRight (' ', helpColumn - 1);
-                }
+'-' reads standard input (up to 4 GiB, held in a temporary file that is removed
+when the program ends); the outputs are then named stdin.png and stdin.csv.
+Input through a pipe is read to its end: a program that writes a WAV or AIFF
+file into a pipe cannot know its length, so the length in its header is a
+placeholder. A file shorter than its header claims is analysed for what it
+holds, with a warning. Samples that are not numbers (NaN, infinity) or so large
+that their squares overflow are noted: the analyser leaves out each 10 ms
+interval they fall in.)" },
 
-                line << " " << word;
-            }
+    { "Analysis options (the plug-in's parameters)", ManualSection::options, "", Group::analysis },
+    { "View options (as the plug-in's graph menu sets them; all off by default)", ManualSection::options, "",
+      Group::views },
+    { "Output options", ManualSection::options, "", Group::output },
 
-            text << line << "\n";
-        }
+    { "What the PNG and the CSV show", ManualSection::description, R"(Without --at, the average over the analysed span: for each band, the energy
+mean of every complete 10 ms measurement interval from the start (or --from) to
+the end, which is the band's RMS level over the span, weighted and put in dB as
+the display shows levels. The summary and --title say "average over
+0.000–255.212 s" and give the span the intervals cover. A span without one
+complete interval (an input shorter than 10 ms) leaves every band at the floor
+(-100 dB), and a note says so. In the picture of an average, a bar's colour
+shows how fast the band's displayed level moved, on average over the span.
 
-        return text;
+With --at, the moment the plug-in shows at that time ("moment at 12.500 s"): the
+mean of its last intervals over the averaging time (--time). --at end is the
+last moment of the input.)" },
+
+    { "The PNG", ManualSection::description, R"(The plug-in window without its overlay controls: the spectrum graph (one bar
+per band, frequency labels, dB scale, the plug-in's colours) inside the window's
+4-pixel dark border. Above 960 x 360 its texts grow with the picture; every
+label stays whole. --title adds a title line above the graph: the input, what
+is shown, the settings, and every view that changes the picture (channel,
+tilt, peak hold).)" },
+
+    { "The CSV (comma-separated, '.' as decimal point, one header line)", ManualSection::description,
+      R"(Without --series, one row per band, lowest band first:
+    band,frequency_hz,level_db,rms
+    0,10.913,-36.371,0.008767874
+band is the band's index, frequency_hz its centre frequency, rms the band's
+linear RMS level as the analyser measures it (in sample units: full-scale
+samples are +-1), and level_db what the display shows: 20 * log10(rms *
+sqrt(bands per octave)), at least -100. With --peak-hold, a last column peak_db
+holds each band's held peak in dB, from the displayed levels after every step
+(--step, default 10 ms) and at the end.
+
+With --series, one row per step and one column per band (spreadsheet and pandas
+friendly):
+    time_s,10.913,13.750,...,17739.690
+    0.010667,-46.753,-45.170,...
+Each row holds the levels the display would show after the first block that
+ends at or past each multiple of the step; time_s is that block's end in
+seconds. With blocks longer than the step, the rows are one block apart: 11.610
+ms with the default 512-sample blocks at 44.1 kHz. The header gives each band's
+centre frequency in Hz. In pandas:
+    df = pd.read_csv("song.csv", index_col="time_s"))" },
+
+    { "Reading the levels", ManualSection::description, R"(A band's level is the RMS of its band-pass output, times sqrt(bands per octave):
+the weight makes noise of equal power in every octave (pink noise) read the same
+at every resolution, where each band holds a smaller share of the octave's
+power. A sine then reads its RMS plus 10*log10(bands per octave) dB: a
+full-scale sine reads -3.0 dB at 1/1 octave and +19.8 dB at 1/192.
+'ostrel-render --level-table' prints what full-scale and -20 dBFS sines and pink
+noise read at every resolution. The engine measures in intervals of at least 10
+ms that end at block boundaries (--block) and displays the mean of the last
+(averaging time / 10 ms) of them, so a moment leaves out the samples after the
+last closed interval and, with blocks longer than 10 ms, spans more than the
+averaging time: when the sound changes near that moment, its level moves with
+the block size.)" },
+
+    { "The spectrogram (--spectrogram)", ManualSection::description, R"(One analysis gives the PNG, the CSV and the spectrogram. Each pixel column covers
+an equal share of the time and shows the loudest displayed level of the steps
+(--step) in it; each band takes an equal share of the height, lowest at the
+bottom. Memory does not grow with the length of the input: the picture's
+columns are kept as one byte per band.)" },
+
+    { "Progress and outputs", ManualSection::description, R"(Progress, with an estimate of the time left, is shown on the terminal (standard
+error) while a file is analysed; the last line printed says how fast the
+analysis ran.
+
+Outputs are written to a temporary file next to the file they replace and
+renamed over it only when complete. On any error, when interrupted (Ctrl-C,
+SIGTERM, SIGHUP) and at a file-size limit, no partial file and no folder this
+run created is left behind, and files that existed keep their content. A link
+as an output is followed: the file it leads to is replaced and the link stays.
+A device or a FIFO (/dev/null, a named pipe) and '-' are written directly, so an
+error there can leave part of an output in them. No output is ever written over
+the input, whatever path names it, and the two outputs must be different files.)" },
+
+    { "Exit status", ManualSection::exitStatus, R"(0 on success, 1 when the input cannot be analysed or an output cannot be
+written, 2 for an invalid command line or a --series CSV over 1 GB without
+--force. Interrupted by a signal, the program ends by that signal. Errors,
+warnings and notes are one line each on standard error.)" },
+
+    { "Examples", ManualSection::examples, R"(The average spectrum of a whole file, as song.png and song.csv:
+    ostrel-render song.wav
+
+The moment at 1:30 at 1/12 octave, with a title line:
+    ostrel-render song.wav --at 1:30 --res 1/12 --title
+
+The average from 0:30 on, with the highest levels and a +3 dB/octave tilt:
+    ostrel-render song.wav --from 0:30 --peak-hold --tilt 3
+
+Speech from a pipe; the table goes to standard output:
+    espeak-ng --stdout "Hello world" | ostrel-render - --no-png --csv -
+
+A time series with a row every 100 ms, and a spectrogram:
+    ostrel-render song.wav --series --step 100 --spectrogram time.png)" },
+};
+// clang-format on
+
+constexpr int sectionIndent = 2;
+constexpr int optionHelpColumn = 22;
+
+/** The paragraphs and shown-as-is lines of a help text, in order. */
+struct TextBlock
+{
+    bool literal;
+    juce::String text; ///< a paragraph's words joined by spaces, or one literal line
+};
+
+std::vector<TextBlock> splitText (const char* text)
+{
+    std::vector<TextBlock> blocks;
+    juce::String paragraph;
+
+    auto endParagraph = [&] {
+        if (paragraph.isNotEmpty())
+            blocks.push_back ({ false, paragraph });
+
+        paragraph.clear();
     };
 
-    const auto text = R"(Usage: ostrel-render [options] [INPUT]
+    const auto filledIn = juce::String::fromUTF8 (text).replace ("{minRate}", NumberText::plain (BandPlan::minSampleRate));
 
-Analyses an audio file with Ostrel's analysis engine exactly as the plug-in does while a host
-plays the file, and writes what the plug-in window would show at the chosen moment as a PNG, and
-the band levels as a CSV file. Without INPUT it analyses a built-in demo signal (tones over pink
-noise, always the same) and writes demo.wav, demo.png and demo.csv into a folder it names.
+    for (const auto& line : juce::StringArray::fromLines (filledIn))
+    {
+        if (line.startsWith ("    "))
+        {
+            endParagraph();
+            blocks.push_back ({ true, line.substring (4) });
+        }
+        else if (line.trim().isEmpty())
+        {
+            endParagraph();
+            blocks.push_back ({ false, {} }); // a paragraph break
+        }
+        else
+        {
+            paragraph << (paragraph.isEmpty() ? "" : " ") << line.trim();
+        }
+    }
 
-INPUT
-  A WAV, AIFF, FLAC or Ogg Vorbis file, any sample rate from {minRate} Hz up. Mono and stereo files
-  are analysed as the plug-in analyses a mono or stereo track. A file with more channels is
-  analysed as the plug-in would see its first two channels (a stereo pair); the rest are
-  ignored, and a note says so. The format is recognised from the content, whatever the name:
-  WAV (integer, 32- or 64-bit float, RF64), AIFF and AIFF-C (uncompressed, sowt, fl32, fl64),
-  FLAC, Ogg Vorbis. '-' reads standard input (up to 4 GiB, held in a temporary file that is
-  removed when the program ends); the outputs are then named stdin.png and stdin.csv. A file
-  shorter than its header claims is analysed for what it holds, with a warning.
+    endParagraph();
+    return blocks;
+}
 
-Analysis settings (the plug-in's parameters)
-)" + optionList (Group::analysis)
-           + R"(
-Views (as the plug-in's graph menu sets them; without them the outputs are as before)
-)" + optionList (Group::views)
-           + R"(
-Output
-)" + optionList (Group::output)
-           + R"(
-The PNG
-  The plug-in window as it looks at that moment, without its overlay controls: the spectrum
-  graph (one bar per band, frequency labels, dB scale, the plug-in's colours) inside the
-  window's 4-pixel dark border. Above 960 x 360 its texts grow with the picture; every label
-  stays whole. --title adds a title line above the graph.
+/** Words wrapped to the help's width; the first line continues after `start` (which may be
+    longer than the indent), the others start at indent. */
+juce::String wrap (const juce::String& words, int indent, juce::String start = {})
+{
+    juce::String text;
+    auto line = start.isEmpty() ? juce::String().paddedRight (' ', indent) : start;
+    bool lineHasWords = false;
 
-The CSV (comma-separated, '.' as decimal point, one header line)
-  Without --series, one row per band, lowest band first:
-      band,frequency_hz,level_db,rms
-      0,10.913,-36.371,0.008767874
-  band is the band's index, frequency_hz its centre frequency, rms the band's linear RMS
-  level as the analyser measures it (in sample units: full-scale samples are +-1), and
-  level_db what the display shows: 20 * log10(rms * sqrt(bands per octave)), at least -100.
-  With --peak-hold, a last column peak_db holds each band's held peak in dB at that moment,
-  from the displayed levels after every step (--step, default 10 ms) and at the end.
-  With --series, one row per step and one column per band (spreadsheet and pandas friendly):
-      time_s,10.913,13.750,...,17739.690
-      0.010667,-46.753,-45.170,...
-  Each row holds the levels the display would show after the first block that ends at or
-  past each multiple of the step; time_s is that block's end in seconds. With the default step
-  and blocks of 10 ms or longer, each row is one measurement interval. The header gives each
-  band's centre frequency in Hz. In pandas:
-      df = pd.read_csv("song.csv", index_col="time_s")
+    for (const auto& word : juce::StringArray::fromTokens (words, " ", ""))
+    {
+        if (lineHasWords && line.length() + 1 + word.length() > RenderOptions::helpWidth)
+        {
+            text << line << "\n";
+            line = juce::String().paddedRight (' ', indent);
+            lineHasWords = false;
+        }
 
-Reading the levels (the CSV's level_db and the bars of the PNG)
-  A band's level is the RMS of its band-pass output over the averaging time (--time), times
-  sqrt(bands per octave): the weight makes noise of equal power in every octave (pink noise)
-  read the same at every resolution, where each band holds a smaller share of the octave's
-  power. A sine then reads its RMS plus 10*log10(bands per octave) dB: a full-scale sine reads
-  -3.0 dB at 1/1 octave and +19.8 dB at 1/192. 'ostrel-render --level-table' prints what
-  full-scale and -20 dBFS sines and pink noise read at every resolution. A bar's colour shows
-  how fast its level changes, not the level. The engine measures in intervals of at least 10 ms
-  that end at block boundaries (--block) and averages the last (averaging time / 10 ms) of
-  them, so the level at the end of a file leaves out the samples after the last closed
-  interval and, with blocks longer than 10 ms, spans more than the averaging time: when the
-  sound changes near the end, the last value moves with the block size.
+        line << (line.isEmpty() || line.endsWithChar (' ') ? "" : " ") << word;
+        lineHasWords = true;
+    }
 
-The spectrogram (--spectrogram)
-  One analysis gives the PNG, the CSV and the spectrogram. Each pixel column covers an equal
-  share of the time and shows the loudest displayed level of the steps (--step) in it; each
-  band takes an equal share of the height, lowest at the bottom. Memory does not grow with the
-  length of the input: the picture's columns are kept as one byte per band.
+    return text + line + "\n";
+}
 
-Progress, with an estimate of the time left, is shown on the terminal (standard error) while a
-file is analysed; the last line printed says how fast the analysis ran.
+juce::String optionSpellings (const OptionDescriptor& option, const juce::String& separator)
+{
+    juce::StringArray spellings;
 
-Outputs are written to a temporary file next to the file they replace and renamed over it
-only when complete. On any error, when interrupted (Ctrl-C, SIGTERM, SIGHUP) and at a
-file-size limit, no partial file and no folder this run created is left behind, and files
-that existed keep their content. A link as an output is followed: the file it leads to is
-replaced and the link stays. A device or a FIFO (/dev/null, a named pipe) and '-' are written
-directly, so an error there can leave part of an output in them. No output is ever written
-over the input, whatever path names it, and the two outputs must be different files.
+    for (const auto* spelling : option.names)
+        spellings.add (spelling);
 
-Exit status: 0 on success, 1 when the input cannot be analysed or an output cannot be written,
-2 for an invalid command line or a --series CSV over 1 GB without --force. Interrupted by a
-signal, the program ends by that signal. Errors are one line on standard error.
-)";
+    const juce::String value (option.valueName);
+    return spellings.joinIntoString (separator) + (value.isEmpty() || value.startsWith ("[=") ? "" : " ") + value;
+}
 
-    return text.replace ("{minRate}", NumberText::plain (BandPlan::minSampleRate));
+juce::String optionHelp (const OptionDescriptor& option)
+{
+    return juce::String (option.help)
+        .replace ("{range}", NumberText::plain (option.range.low) + " to " + NumberText::plain (option.range.high))
+        .replace ("{resolutions}", resolutionList())
+        .replace ("{lastIndex}", juce::String (BandPlan::maxResolution));
+}
+
+/** Text for roff: backslashes and minus signs escaped, the en dash named, and a line that would
+    start with a control character (. or ') made plain. */
+juce::String roff (const juce::String& text)
+{
+    auto escaped = text.replace ("\\", "\\e").replace ("-", "\\-").replace (juce::String::fromUTF8 ("\xe2\x80\x93"), "\\(en");
+
+    if (escaped.startsWithChar ('.') || escaped.startsWithChar ('\''))
+        escaped = "\\&" + escaped;
+
+    return escaped;
+}
+
+juce::String roffText (const char* text)
+{
+    juce::String out;
+    bool inLiteral = false;
+
+    for (const auto& block : splitText (text))
+    {
+        if (block.literal != inLiteral)
+            out << (block.literal ? ".PP\n.RS 4\n.nf\n" : ".fi\n.RE\n");
+
+        inLiteral = block.literal;
+
+        if (block.literal)
+            out << roff (block.text) << "\n";
+        else if (block.text.isNotEmpty())
+            out << ".PP\n" << roff (block.text) << "\n";
+    }
+
+    if (inLiteral)
+        out << ".fi\n.RE\n";
+
+    return out;
+}
+} // namespace
+
+juce::String RenderOptions::helpText()
+{
+    juce::String text ("Usage: ostrel-render " + juce::String (usageArguments) + "\n");
+
+    for (const auto& part : helpParts)
+    {
+        const auto heading = juce::String::fromUTF8 (part.heading);
+        const auto indent = heading.isEmpty() ? 0 : sectionIndent;
+        text << "\n" << (heading.isEmpty() ? "" : heading + ":\n");
+
+        if (part.options)
+        {
+            for (const auto& option : optionTable())
+                if (option.group == *part.options)
+                    text << wrap (optionHelp (option), optionHelpColumn,
+                                  juce::String().paddedRight (' ', sectionIndent) + optionSpellings (option, ", ")
+                                      .paddedRight (' ', optionHelpColumn - sectionIndent));
+
+            continue;
+        }
+
+        for (const auto& block : splitText (part.text))
+        {
+            if (block.literal)
+                text << juce::String().paddedRight (' ', indent + 4) << block.text << "\n";
+            else
+                text << (block.text.isEmpty() ? "\n" : wrap (block.text, indent));
+        }
+    }
+
+    return text;
+}
+
+juce::String RenderOptions::manualPage()
+{
+    const juce::String name ("ostrel-render");
+    juce::String page;
+    page << ".TH " << roff (name.toUpperCase()) << " 1 \"\" \"" << roff (name + " " + JucePlugin_VersionString)
+         << "\" \"User Commands\"\n"
+         << ".SH NAME\n" << roff (name) << " \\- " << roff (summary) << "\n"
+         << ".SH SYNOPSIS\n.B " << roff (name) << "\n" << roff (usageArguments) << "\n";
+
+    const std::pair<ManualSection, const char*> sections[] = { { ManualSection::description, "DESCRIPTION" },
+                                                               { ManualSection::options, "OPTIONS" },
+                                                               { ManualSection::exitStatus, "EXIT STATUS" },
+                                                               { ManualSection::examples, "EXAMPLES" } };
+
+    for (const auto& [section, title] : sections)
+    {
+        page << ".SH " << title << "\n";
+
+        for (const auto& part : helpParts)
+        {
+            if (part.section != section)
+                continue;
+
+            // A section's one part needs no heading of its own.
+            const auto heading = juce::String::fromUTF8 (part.heading);
+
+            if (heading.isNotEmpty() && section != ManualSection::exitStatus && section != ManualSection::examples)
+                page << ".SS " << roff (heading) << "\n";
+
+            if (! part.options)
+            {
+                page << roffText (part.text);
+                continue;
+            }
+
+            for (const auto& option : optionTable())
+                if (option.group == *part.options)
+                    page << ".TP\n.B " << roff (optionSpellings (option, ", ")) << "\n" << roff (optionHelp (option)) << "\n";
+        }
+    }
+
+    return page;
 }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <limits>
+#include <optional>
 
 /**
     The command line of ostrel-render, parsed and checked: which file to analyse, with which of
@@ -36,7 +37,13 @@ struct RenderOptions
     float levelOffsetDb = 0.0f; ///< -30 .. 10; the plug-in uses it in whole dB
     int blockSize = 512;        ///< samples per host block, 1 .. 65536
 
-    double atSeconds = -1.0; ///< where the analysis stops; negative: the end of the file
+    /** The time --at 'end' stands for: the end of the input, wherever that is. */
+    static constexpr double endOfInput = std::numeric_limits<double>::infinity();
+
+    /** The one moment the picture and the table show (seconds, or endOfInput); none: they
+        show the average over the span from fromSeconds to the end. */
+    std::optional<double> atSeconds;
+    double fromSeconds = 0.0; ///< where the averaged span starts
 
     /** The graph's views: peak hold (ViewSettings::holdForever: the maximum over the whole
         analysis), tilt, the analysed channel and note names. The defaults change nothing. */
@@ -61,6 +68,7 @@ struct RenderOptions
     bool force = false; ///< write a time series even if it would be very large
     bool quiet = false; ///< no progress and no summary, only errors
     bool showHelp = false;
+    bool helpAsManualPage = false; ///< --help=man: the help as a manual page (roff)
     bool showVersion = false;
     bool showLevelTable = false; ///< print the table of what test signals read, and nothing else
 
@@ -88,8 +96,15 @@ struct RenderOptions
     /** "1/3 octave" for index 1, and so on. */
     static juce::String resolutionName (int resolution);
 
-    /** The --help text. */
+    /** The --help text, no line wider than helpWidth columns. */
     static juce::String helpText();
+
+    /** The same text as a manual page in roff (man(7)): NAME, SYNOPSIS, DESCRIPTION, OPTIONS,
+        EXIT STATUS and EXAMPLES. */
+    static juce::String manualPage();
+
+    /** The widest line of --help, in characters: it fits an 80-column terminal. */
+    static constexpr int helpWidth = 79;
 };
 
 /** The result of RenderOptions::parse(): the options, or the reason they were refused. */

@@ -14,6 +14,7 @@
 #include "tools/RenderOptions.h"
 #include "tools/RunCleanup.h"
 #include "tools/SafeOutputFile.h"
+#include "tools/SpanAverage.h"
 #include "tools/SpectrogramBuilder.h"
 #include "tools/SpectrogramRenderer.h"
 
@@ -32,6 +33,7 @@ constexpr const char* standardInputStem = "stdin";
 constexpr double progressIntervalMs = 100.0;
 constexpr const char* standardOutputName = "-";
 constexpr double seriesSizeLimitBytes = 1.0e9;
+constexpr int intervalMs = 10; // the engine's measurement interval
 
 juce::String quoted (const juce::File& file)
 {
@@ -276,11 +278,6 @@ private:
     {
         if (demo)
         {
-            if (options.atSeconds > DemoSignal::lengthSeconds)
-                return fail ("invalid value for --at: " + seconds (options.atSeconds)
-                                 + " is past the end of the demo signal (" + seconds (DemoSignal::lengthSeconds) + ")",
-                             RenderTool::exitUsage);
-
             demoData = encodeDemoFile();
             juce::WavAudioFormat wav;
             demoReader.reset (wav.createReaderFor (new juce::MemoryInputStream (demoData, false), true));
@@ -302,13 +299,26 @@ private:
         inputDescription = demo ? quoted (input) : source->getDescription();
         sampleRate = reader->sampleRate;
         const auto length = reader->lengthInSamples;
-        endSample = options.atSeconds < 0.0 ? length : (juce::int64) std::llround (options.atSeconds * sampleRate);
+        const auto description = demo ? juce::String ("the demo signal") : inputDescription;
 
-        if (endSample > length)
-            return fail ("invalid value for --at: " + seconds (options.atSeconds) + " is past the end of "
-                             + inputDescription + " (" + seconds ((double) length / sampleRate) + ")",
+        // Compared as positions in the input before they are made whole numbers, so that no
+        // time, however large, can overflow.
+        const auto pastTheEnd = [&] (const char* option, double time) {
+            return fail ("invalid value for " + juce::String (option) + ": " + seconds (time) + " is past the end of "
+                             + description + " (" + seconds ((double) length / sampleRate) + ")",
                          RenderTool::exitUsage);
+        };
 
+        const bool moment = options.atSeconds.has_value();
+        const auto at = moment ? *options.atSeconds : RenderOptions::endOfInput;
+
+        if (at != RenderOptions::endOfInput && ! (at * sampleRate < (double) length + 0.5))
+            return pastTheEnd ("--at", at);
+
+        if (! (options.fromSeconds * sampleRate < (double) length + 0.5))
+            return pastTheEnd ("--from", options.fromSeconds);
+
+        endSample = at == RenderOptions::endOfInput ? length : (juce::int64) std::llround (at * sampleRate);
         return true;
     }
 
@@ -333,6 +343,13 @@ private:
         settings.averagingMs = options.averagingMs;
         settings.levelOffsetDb = options.levelOffsetDb;
         settings.blockSize = options.blockSize;
+
+        // The display's levels are needed for a moment and for everything that follows them over
+        // time; the average has a measurement of its own.
+        const bool moment = options.atSeconds.has_value();
+        settings.display = moment || options.view.peakHoldSeconds > 0.0f || options.series || spectrogram;
+        settings.spanAverage = ! moment && (png || (csv && ! options.series));
+        settings.spanStartSeconds = options.fromSeconds;
 
         analyser.emplace (settings);
         analyser->prepare (sampleRate, (int) reader->numChannels);
@@ -474,9 +491,19 @@ private:
     {
         if (png)
         {
-            const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height,
-                                                           { options.view, reference, peakHold.getPeaks(),
-                                                             options.title ? titleLine() : juce::String() });
+            GraphImageRenderer::Views views;
+            views.settings = options.view;
+            views.reference = reference;
+            views.peaksDb = peakHold.getPeaks();
+            views.title = options.title ? titleLine() : juce::String();
+
+            if (const auto* average = analyser->getSpanAverage())
+            {
+                views.levels = average->getLevels();
+                views.changes = average->getChanges();
+            }
+
+            const auto image = GraphImageRenderer::render (analyser->getEngine(), options.width, options.height, views);
 
             if (! GraphImageRenderer::writePng (image, png->getStream()))
                 return fail (png->getWriteError());
@@ -487,16 +514,20 @@ private:
             spectrogramBuilder->finish();
             const auto image = SpectrogramRenderer::render (*spectrogramBuilder, plan, (double) endSample / sampleRate,
                                                             options.spectrogramWidth, options.spectrogramHeight,
-                                                            titleLine());
+                                                            inputName + "  -  " + settingsText() + channelView());
 
             if (! GraphImageRenderer::writePng (image, spectrogram->getStream()))
                 return fail (spectrogram->getWriteError());
         }
 
-        if (csv && ! options.series
-            && ! LevelTableWriter::writeLevels (csv->getStream(), plan, analyser->getLevels(), peakHold.getPeaks(),
-                                              options.view.noteNames))
-            return fail (csv->getWriteError());
+        if (csv && ! options.series)
+        {
+            const auto* average = analyser->getSpanAverage();
+            const auto levels = average != nullptr ? average->getLevels() : analyser->getLevels();
+
+            if (! LevelTableWriter::writeLevels (csv->getStream(), plan, levels, peakHold.getPeaks(), options.view.noteNames))
+                return fail (csv->getWriteError());
+        }
 
         return true;
     }
@@ -518,7 +549,7 @@ private:
         return true;
     }
 
-    /** The warning about a short input and the summary. */
+    /** The warnings and notes about the input, and the summary. */
     void report()
     {
         if (demo)
@@ -532,11 +563,23 @@ private:
         // while it was being read.
         const auto heldSeconds = (double) reader->lengthInSamples / sampleRate;
 
-        if (const auto declared = source != nullptr ? source->getDeclaredLength() : -1;
-            declared > reader->lengthInSamples && ! options.quiet)
-            err << programName << ": warning: " << inputDescription.toStdString()
-                << " is shorter than its header claims (" << seconds ((double) declared / sampleRate).toStdString()
-                << "); only the " << seconds (heldSeconds).toStdString() << " it holds are analysed" << std::endl;
+        if (const auto declared = source != nullptr ? source->getDeclaredLength() : -1; declared > reader->lengthInSamples)
+            warn ("warning", "is shorter than its header claims (" + seconds ((double) declared / sampleRate) + "); only the "
+                                 + seconds (heldSeconds) + " it holds are analysed");
+
+        if (source != nullptr && source->holdsMoreThanDeclared())
+            warn ("note", "holds more audio than its header states (" + seconds (heldSeconds)
+                              + "); only that much is analysed, and the rest is left out");
+
+        noteSampleDamage();
+
+        // Intervals left out for their samples are noted above.
+        if (const auto* average = analyser->getSpanAverage();
+            average != nullptr && average->getNumIntervals() == 0 && average->getNumDroppedIntervals() == 0)
+            warn ("note", "holds no complete " + juce::String (intervalMs) + " ms measurement interval from "
+                              + seconds (options.fromSeconds) + " to " + seconds (audioSeconds)
+                              + " to average, so every band is shown at the floor ("
+                              + juce::String ((int) LevelScaling::floorDb) + " dB)");
 
         say ("Analysed " + inputName + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
              + channelText ((int) reader->numChannels) + ", " + seconds (heldSeconds) + ") up to "
@@ -546,7 +589,8 @@ private:
 
         if (png)
             say ("PNG: " + png->getName() + " (" + juce::String (options.width) + " x " + juce::String (options.height)
-                 + ", level offset " + juce::String ((int) options.levelOffsetDb) + " dB)");
+                 + ", level offset " + juce::String ((int) options.levelOffsetDb) + " dB, " + shownText() + viewsText()
+                 + ")");
 
         if (spectrogram)
             say ("Spectrogram: " + spectrogram->getName() + " (" + juce::String (options.spectrogramWidth) + " x "
@@ -560,7 +604,7 @@ private:
             say ("CSV: " + csv->getName() + " (time series: " + juce::String (rows) + " rows of " + numBands
                  + " bands, " + (seriesDb() ? "dB" : "linear RMS") + ")");
         else if (csv)
-            say ("CSV: " + csv->getName() + " (" + numBands + " bands at " + seconds (audioSeconds) + ")");
+            say ("CSV: " + csv->getName() + " (" + numBands + " bands, " + shownText() + ")");
 
         const auto speed = elapsedSeconds > 0.0 ? NumberText::fixed (audioSeconds / elapsedSeconds, 0) + " x real time"
                                                 : juce::String ("instantly");
@@ -570,12 +614,87 @@ private:
             say ("Demo outputs are in " + outputFolder.getFullPathName());
     }
 
-    /** The title of the pictures: the input and the settings that shape what they show. */
+    /** Notes on samples the measurement leaves out: it drops every interval whose sums are not
+        finite, which such samples make them. */
+    void noteSampleDamage()
+    {
+        const auto& damage = analyser->getSampleDamage();
+
+        if (damage.numNonFinite > 0)
+            warn ("note", "holds " + juce::String (damage.numNonFinite) + " sample"
+                              + (damage.numNonFinite == 1 ? " that is" : "s that are") + " not a number (NaN or infinity), "
+                              + "the first at " + seconds ((double) damage.firstNonFinite / sampleRate)
+                              + "; the analyser leaves out each " + juce::String (intervalMs)
+                              + " ms interval they fall in, as if it were silent");
+
+        if (damage.largest > SpanAverage::largestSafeSample)
+            warn ("note", "holds samples as large as " + juce::String (damage.largest, 3, true)
+                              + " (full scale is 1); their squares can overflow, and the analyser then leaves out each "
+                              + juce::String (intervalMs) + " ms interval they fall in, as if it were silent");
+    }
+
+    /** What the picture and the table show: the average over its span, or one moment. */
+    juce::String shownText() const
+    {
+        const auto* average = analyser->getSpanAverage();
+
+        if (average == nullptr)
+            return "moment at " + seconds ((double) analyser->getNumAnalysedSamples() / sampleRate);
+
+        const auto start = average->getNumIntervals() > 0 ? (double) average->getSpanStart() / sampleRate : options.fromSeconds;
+        const auto end = average->getNumIntervals() > 0 ? (double) average->getSpanEnd() / sampleRate : start;
+        return "average over " + NumberText::fixed (start, 3) + juce::String::fromUTF8 ("\xe2\x80\x93")
+               + seconds (end);
+    }
+
+    /** The analysed channel after a comma, unless it is the default. */
+    juce::String channelView() const
+    {
+        const auto channel = options.view.channel;
+        return channel != ChannelMode::sum ? ", channel " + juce::String (channelModes[(int) channel].writtenName)
+                                           : juce::String();
+    }
+
+    /** The views that change the picture, each after a comma; empty without any. */
+    juce::String viewsText() const
+    {
+        const auto& view = options.view;
+        auto text = channelView();
+
+        if (view.tiltDbPerOctave != 0.0f)
+            text << ", tilt " << (view.tiltDbPerOctave > 0.0f ? "+" : "") << juce::String (view.tiltDbPerOctave)
+                 << " dB/octave";
+
+        if (view.peakHoldSeconds == ViewSettings::holdForever)
+            text << ", peak hold (highest)";
+        else if (view.peakHoldSeconds > 0.0f)
+            text << ", peak hold " << juce::String (view.peakHoldSeconds) << " s";
+
+        if (! reference.empty())
+            text << ", reference " << resolve (options.referencePath).getFileName();
+
+        return text;
+    }
+
+    /** The title of the graph: the input, what is shown, the settings and the views. */
     juce::String titleLine() const
     {
-        return inputName + "  -  " + RenderOptions::resolutionName (options.resolution) + ", "
-               + juce::String (options.averagingMs) + " ms averaging, level offset "
-               + juce::String ((int) options.levelOffsetDb) + " dB";
+        return inputName + "  -  " + shownText() + ", " + settingsText() + viewsText();
+    }
+
+    /** The settings that shape the levels. */
+    juce::String settingsText() const
+    {
+        return RenderOptions::resolutionName (options.resolution) + ", " + juce::String (options.averagingMs)
+               + " ms averaging, level offset " + juce::String ((int) options.levelOffsetDb) + " dB";
+    }
+
+    /** One line about the input on the error stream, unless quiet: "ostrel-render: note: ...". */
+    void warn (const char* kind, const juce::String& what)
+    {
+        if (! options.quiet)
+            err << programName << ": " << kind << ": " << inputDescription.toStdString() << " " << what.toStdString()
+                << std::endl;
     }
 
     bool fail (const juce::String& message, int exitStatus = RenderTool::exitFailure)
@@ -618,7 +737,7 @@ private:
     /** Feeds the levels as displayed (in dB) to the peak hold, if it is on. */
     void holdPeaks (double seconds, const std::vector<float>& levels)
     {
-        if (! peakHold.isActive())
+        if (! peakHold.isActive() || seconds < options.fromSeconds)
             return;
 
         std::vector<float> levelsDb (levels.size());
@@ -677,7 +796,7 @@ int RenderTool::run (const juce::StringArray& arguments, std::ostream& out, std:
 
     if (parsed.options.showHelp)
     {
-        out << RenderOptions::helpText().toStdString();
+        out << (parsed.options.helpAsManualPage ? RenderOptions::manualPage() : RenderOptions::helpText()).toStdString();
         return exitSuccess;
     }
 

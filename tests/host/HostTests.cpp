@@ -3,15 +3,21 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <public.sdk/source/common/memorystream.h>
+
 #include <gtest/gtest.h>
+
+#include "HeapCallCounter.h"
 
 #include <map>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -486,6 +492,223 @@ TEST (Host, TwoInstancesAreIndependent)
     b->processBlock (y, midi);
     EXPECT_TRUE (bitIdentical (x, xo));
     EXPECT_TRUE (bitIdentical (y, yo));
+}
+
+//==============================================================================
+// The framework's VST3 layer compiled into the plug-in binary, driven through the bare VST3
+// interfaces as a host drives it: heap calls on the audio thread, component states in the VST 2
+// compatible container that do not fit their own length fields, and blocks longer than the host
+// set up for.
+
+namespace
+{
+/** Processing of a raw instance as a host sets it up: one arrangement on both buses, 48 kHz,
+    32-bit samples; stopped again when it goes out of scope. */
+struct RawProcessing
+{
+    explicit RawProcessing (RawPlugin& p) : plugin (p), processor (p.component) {}
+
+    ~RawProcessing()
+    {
+        if (started)
+        {
+            processor->setProcessing (false);
+            plugin.component->setActive (false);
+        }
+    }
+
+    bool start (Steinberg::Vst::SpeakerArrangement arrangement, Steinberg::int32 maxSamplesPerBlock)
+    {
+        using namespace Steinberg;
+        Vst::SpeakerArrangement ins[] = { arrangement }, outs[] = { arrangement };
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxSamplesPerBlock, 48000.0 };
+
+        started = processor != nullptr && processor->setBusArrangements (ins, 1, outs, 1) == kResultTrue
+                  && processor->setupProcessing (setup) == kResultOk
+                  && plugin.component->activateBus (Vst::kAudio, Vst::kInput, 0, true) == kResultOk
+                  && plugin.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultOk
+                  && plugin.component->setActive (true) == kResultOk && processor->setProcessing (true) == kResultOk;
+        return started;
+    }
+
+    RawPlugin& plugin;
+    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor;
+    bool started = false;
+};
+
+/** One block of noise as a host hands it over, in separate buffers or in place; everything it
+    needs is allocated up front, so processing it makes no heap calls on the host's side. */
+struct HostBlock
+{
+    HostBlock (int numChannels, int numSamples, bool inPlace = false)
+        : original (noise (numChannels, numSamples, (unsigned) numSamples)), input (original), output (numChannels, numSamples)
+    {
+        output.clear();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            inputs.push_back (input.getWritePointer (c));
+            outputs.push_back (inPlace ? input.getWritePointer (c) : output.getWritePointer (c));
+        }
+
+        inBus.numChannels = outBus.numChannels = numChannels;
+        inBus.channelBuffers32 = inputs.data();
+        outBus.channelBuffers32 = outputs.data();
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+    }
+
+    bool process (Steinberg::Vst::IAudioProcessor& processor) { return processor.process (data) == Steinberg::kResultOk; }
+
+    bool outputEqualsInput() const
+    {
+        for (size_t c = 0; c < outputs.size(); ++c)
+            if (std::memcmp (outputs[c], original.getReadPointer ((int) c), sizeof (float) * (size_t) original.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+
+    juce::AudioBuffer<float> original, input, output;
+    std::vector<float*> inputs, outputs;
+    Steinberg::Vst::AudioBusBuffers inBus {}, outBus {};
+    Steinberg::Vst::ProcessData data;
+};
+
+/** The component's state as it saves it. */
+juce::MemoryBlock componentState (Steinberg::Vst::IComponent& component)
+{
+    Steinberg::MemoryStream stream;
+    component.getState (&stream);
+    return { stream.getData(), (size_t) stream.getSize() };
+}
+
+std::string describe (const HeapCallCounter::Counts& c)
+{
+    return std::to_string (c.operatorNew) + " operator new, " + std::to_string (c.operatorDelete) + " operator delete, "
+           + std::to_string (c.allocations) + " malloc-family, " + std::to_string (c.frees) + " free";
+}
+} // namespace
+
+TEST (HostFramework, AudioThreadMakesNoHeapCallsAfterTheFirstBlock)
+{
+    if (! HeapCallCounter::isAvailable())
+        GTEST_SKIP() << "this build keeps the sanitizer's allocator";
+
+    struct Case
+    {
+        const char* name;
+        Steinberg::Vst::SpeakerArrangement arrangement;
+        int channels;
+    };
+
+    for (const auto& c : { Case { "mono", Steinberg::Vst::SpeakerArr::kMono, 1 }, Case { "stereo", Steinberg::Vst::SpeakerArr::kStereo, 2 } })
+    {
+        RawPlugin plugin;
+        ASSERT_TRUE (plugin.connected);
+        RawProcessing processing (plugin);
+        ASSERT_TRUE (processing.start (c.arrangement, 512)) << c.name;
+        HostBlock block (c.channels, 512);
+
+        // The count reaches into the plug-in binary: the controller making a parameter's text
+        // there (the Time parameter's) is seen. Then the blocks after the first, on the same thread.
+        HeapCallCounter::Counts probe, counts;
+        bool processed = true;
+
+        std::thread audioThread ([&] {
+            HeapCallCounter::reset();
+            HeapCallCounter::countCallsOnThisThread (true);
+            Steinberg::Vst::String128 text {};
+            plugin.controller->getParamStringByValue (3560141, 0.5, text);
+            HeapCallCounter::countCallsOnThisThread (false);
+            probe = HeapCallCounter::get();
+
+            processed = block.process (*processing.processor);
+            HeapCallCounter::reset();
+            HeapCallCounter::countCallsOnThisThread (true);
+
+            for (int i = 0; i < 100; ++i)
+                processed = block.process (*processing.processor) && processed;
+
+            HeapCallCounter::countCallsOnThisThread (false);
+            counts = HeapCallCounter::get();
+        });
+        audioThread.join();
+
+        EXPECT_GT (probe.total(), 0) << c.name << ": heap calls inside the plug-in binary are not seen";
+        EXPECT_TRUE (processed) << c.name;
+        EXPECT_TRUE (block.outputEqualsInput()) << c.name;
+        EXPECT_EQ (counts.total(), 0) << c.name << ", 100 blocks: " << describe (counts);
+    }
+}
+
+TEST (HostFramework, ComponentStatesThatDoNotFitTheirLengthFieldsChangeNothing)
+{
+    using namespace std::string_literals;
+    const auto presetHeader = "VST3"s + std::string (36, '0'); // a preset file up to its chunk list's offset
+
+    struct Case
+    {
+        const char* name;
+        std::string state;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "VST 2 header whose length runs far past the state", "VstW\x7f\xff\xff\xf0\0\0\0\0\0\0\0\0"s },
+        { "bank header shorter than a bank", "CcnK\0\0\0\x20" "FBCh"s },
+        { "private-data trailer a little larger than the state", "xxxx\x28\0\0\0\0\0\0\0" "JUCEPrivateData"s },
+        { "private-data trailer far larger than the state", "xxxx\0\0\xff\x7f\0\0\0\0" "JUCEPrivateData"s },
+        { "preset chunk list far past the state", presetHeader + "\0\0\xff\x7f" "0000"s },
+        { "preset chunk that starts before the state",
+          presetHeader + "\x30\0\0\0" "0000" "List\x01\0\0\0" "Comp\xf0\xff\xff\xff\xff\xff\xff\xff\x20\0\0\0\0\0\0\0"s },
+    };
+    // clang-format on
+
+    RawPlugin plugin;
+    ASSERT_TRUE (plugin.connected);
+    const auto before = componentState (*plugin.component);
+    ASSERT_GT (before.getSize(), 0u);
+
+    for (const auto& c : cases)
+    {
+        auto state = c.state;
+        Steinberg::MemoryStream stream (state.data(), (Steinberg::TSize) state.size());
+        plugin.component->setState (&stream);
+        EXPECT_EQ (componentState (*plugin.component), before) << c.name;
+    }
+
+    RawProcessing processing (plugin);
+    ASSERT_TRUE (processing.start (Steinberg::Vst::SpeakerArr::kStereo, 512));
+    HostBlock block (2, 512);
+    EXPECT_TRUE (block.process (*processing.processor));
+    EXPECT_TRUE (block.outputEqualsInput());
+}
+
+TEST (HostFramework, BlocksLongerThanSetUpPassUnchanged)
+{
+    struct Case
+    {
+        Steinberg::int32 setUp;
+        int delivered;
+        bool inPlace;
+    };
+
+    for (const auto& c : { Case { 16, 65536, false }, Case { 64, 16384, true } })
+    {
+        RawPlugin plugin;
+        ASSERT_TRUE (plugin.connected);
+        RawProcessing processing (plugin);
+        ASSERT_TRUE (processing.start (Steinberg::Vst::SpeakerArr::kStereo, c.setUp));
+
+        HostBlock block (2, c.delivered, c.inPlace);
+        EXPECT_TRUE (block.process (*processing.processor)) << c.delivered << " samples after setting up for " << c.setUp;
+        EXPECT_TRUE (block.outputEqualsInput()) << c.delivered << " samples after setting up for " << c.setUp
+                                                << (c.inPlace ? ", in place" : ", separate buffers");
+    }
 }
 
 int main (int argc, char** argv)

@@ -58,14 +58,7 @@ juce::String xdotool (const juce::String& arguments)
 /** The visible popup menu windows, oldest first. */
 juce::StringArray visibleMenus()
 {
-    juce::String output;
-    juce::StringArray menus;
-
-    if (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }, output, 3000))
-        menus = juce::StringArray::fromLines (output.trim());
-
-    menus.removeEmptyStrings();
-    return menus;
+    return visibleWindows ("^menu$", [] { runMessages (5); });
 }
 
 /** A window's place on the screen, messages delivered meanwhile; empty when it has gone. */

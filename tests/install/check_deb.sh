@@ -50,6 +50,11 @@ depended=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<< "$depends")
 for library in libc6 libasound2 libgl1 libstdc++6; do
     grep -qxF "$library" <<< "$depended" || fail "Depends does not name $library"
 done
+# The Standalone opens the JACK library at run time, where a JACK server runs; the package must
+# not pull a JACK server or library in.
+if grep -qi jack <<< "$depended"; then
+    fail "Depends names JACK: $(grep -i jack <<< "$depended" | tr '\n' ' ')"
+fi
 
 echo "-- contents, unpacked into a scratch root"
 root="$scratch/root"

@@ -4,6 +4,7 @@
 #include "engine/Resolution.h"
 
 #include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
 #include <lv2/patch/patch.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,19 @@ TEST_F (Lv2Description, ResolutionChoicesAreTheEightStepsByName)
         EXPECT_EQ (points[i].first, (float) i);
         EXPECT_EQ (points[i].second, resolutions[i].name);
     }
+}
+
+// A host files the plug-in under its class (lv2info's "Class") and offers the maintainer's
+// address as one to write to, not as a file inside the bundle.
+TEST_F (Lv2Description, IsAnAnalyserWithAMailAddress)
+{
+    const auto type = uri (LILV_NS_RDF "type");
+    EXPECT_TRUE (lilv_world_ask (world.get(), lilv_plugin_get_uri (plugin), type.get(), uri (LV2_CORE__AnalyserPlugin).get()));
+
+    const auto email = owned (lilv_plugin_get_author_email (plugin));
+    ASSERT_NE (email, nullptr);
+    ASSERT_TRUE (lilv_node_is_uri (email.get())) << lilv_node_as_string (email.get());
+    EXPECT_EQ (std::string (lilv_node_as_uri (email.get())), std::string ("mailto:") + OSTREL_COMPANY_EMAIL);
 }
 
 int main (int argc, char** argv)

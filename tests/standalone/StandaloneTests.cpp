@@ -2,7 +2,11 @@
 // settings) on an X display and checks screenshots of what it shows. The audio input is an ALSA
 // device defined in the scratch home's ~/.asoundrc: ALSA's "file" plug-in reads its capture data
 // from a named pipe that this program fills with a tone at the pace of real time, so no sound
-// card and no sound server are needed. Window size and pointer are driven with xdotool.
+// card and no sound server are needed. For JACK, the test starts a JACK server of its own (jackd
+// with its dummy driver, under a private name) and plays the tone from a JACK client of its own.
+// Window size and pointer are driven with xdotool.
+//
+// The command-line answers (--help, --version, no display) are checked without a display.
 //
 // Usage: ostrel_standalone_tests [gtest options] STANDALONE_PROGRAM SCREENSHOT_DIR
 
@@ -11,6 +15,9 @@
 #include <gtest/gtest.h>
 #include "tests/support/CommandLineTools.h"
 
+#include <jack/jack.h>
+
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,7 +25,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -36,6 +45,12 @@ constexpr int graphMargin = 4;
 // The editor's smallest size in the Standalone application (OstrelAudioProcessorEditor).
 constexpr int minimumEditorWidth = 400;
 constexpr int minimumEditorHeight = 280;
+
+// The line that says no input is open (NoInputHint): its bottom 50 pixels above the editor's
+// bottom, 60 pixels in from its sides, 20 pixels high.
+constexpr int hintBottomGap = 50;
+constexpr int hintSideGap = 60;
+constexpr int hintHeight = 20;
 
 // The input: a sine at half scale on both channels, 5% above the 880 Hz band's centre. Whether
 // the application runs the device at 44.1 or 48 kHz (the tone then reads at 849 or 924 Hz), it
@@ -143,6 +158,109 @@ private:
 };
 
 //==============================================================================
+/** A JACK server of its own: jackd with its dummy driver (no sound card) under a private name,
+    so that no server of the machine's user is touched. Its messages go to a log file. Ended
+    with SIGTERM, on which jackd cleans up after itself. */
+class JackServer
+{
+public:
+    JackServer (const juce::String& name, const juce::File& logFile)
+    {
+        const juce::StringArray arguments { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p", "256" };
+        std::vector<char*> argv;
+
+        for (const auto& argument : arguments)
+            argv.push_back (const_cast<char*> (argument.toRawUTF8()));
+
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init (&files);
+        posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&files, STDOUT_FILENO, STDERR_FILENO);
+
+        if (posix_spawnp (&pid, "jackd", &files, nullptr, argv.data(), environ) != 0)
+            pid = 0;
+
+        posix_spawn_file_actions_destroy (&files);
+    }
+
+    ~JackServer()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid = 0;
+};
+
+/** A JACK client that plays the test tone, at the server's rate, on two output ports. */
+class JackTone
+{
+public:
+    static constexpr const char* name = "ostrel-test-tone";
+
+    /** Connects to the named server; isConnected() says whether it could. */
+    explicit JackTone (const juce::String& server)
+    {
+        jack_status_t status {};
+        client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status, server.toRawUTF8());
+
+        if (client == nullptr)
+            return;
+
+        phaseStep = 2.0 * juce::MathConstants<double>::pi * toneFrequency / jack_get_sample_rate (client);
+
+        for (size_t i = 0; i < ports.size(); ++i)
+            ports[i] = jack_port_register (client, ("out_" + juce::String (i + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+
+        jack_set_process_callback (client, process, this);
+        jack_activate (client);
+    }
+
+    ~JackTone()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    bool isConnected() const { return client != nullptr; }
+
+    /** True when the server has a port of that full name ("client:port"). */
+    bool hasPort (const juce::String& port) const { return jack_port_by_name (client, port.toRawUTF8()) != nullptr; }
+
+    /** Connects output port `index` (1 or 2) to the port of that full name. */
+    bool connect (int index, const juce::String& destination)
+    {
+        return jack_connect (client, (juce::String (name) + ":out_" + juce::String (index)).toRawUTF8(), destination.toRawUTF8()) == 0;
+    }
+
+private:
+    static int process (jack_nframes_t numFrames, void* self)
+    {
+        auto& tone = *static_cast<JackTone*> (self);
+        auto* left = static_cast<float*> (jack_port_get_buffer (tone.ports[0], numFrames));
+        auto* right = static_cast<float*> (jack_port_get_buffer (tone.ports[1], numFrames));
+
+        for (jack_nframes_t i = 0; i < numFrames; ++i)
+        {
+            left[i] = right[i] = toneAmplitude * (float) std::sin (tone.phase);
+            tone.phase = std::fmod (tone.phase + tone.phaseStep, 2.0 * juce::MathConstants<double>::pi);
+        }
+
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    std::array<jack_port_t*, 2> ports {};
+    double phase = 0.0, phaseStep = 0.0;
+};
+
+//==============================================================================
 /** One screenshot of the screen, read in the coordinates of the application's window. */
 struct Screenshot
 {
@@ -194,7 +312,82 @@ struct Frame
     {
         return { side, top, window.getWidth() - 2 * side, window.getHeight() - top - side };
     }
+
+    /** Where the line that says no input is open lies. */
+    juce::Rectangle<int> hintIn (juce::Rectangle<int> window) const
+    {
+        return editorIn (window).reduced (hintSideGap, 0).withTrimmedBottom (hintBottomGap).removeFromBottom (hintHeight);
+    }
 };
+
+/** Heights of the bars of the default plan's bands in a screenshot, measured in the middle of
+    each band's bar from the row above the labels up; 0 where a band shows no bar. */
+std::vector<int> barHeights (const Screenshot& shot, juce::Rectangle<int> graph)
+{
+    const auto pitch = (float) graph.getWidth() / (float) numBands;
+    const auto measureRow = graph.getBottom() - 24;
+    std::vector<int> heights;
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto x = graph.getX() + (int) ((band + 0.4f) * pitch);
+        int top = measureRow;
+
+        while (top > graph.getY() && Screenshot::barPixel (shot.at (x, top - 1)))
+            --top;
+
+        heights.push_back (Screenshot::barPixel (shot.at (x, measureRow)) ? graph.getBottom() - top : 0);
+    }
+
+    return heights;
+}
+
+/** The bars show the tone alone: its band's bar is the tallest and stands at the tone's level,
+    and bands four octaves away stay more than 20 dB lower. */
+void expectToneAlone (const std::vector<int>& heights, juce::Rectangle<int> graph, const juce::File& shot)
+{
+    std::cout << "bar heights:";
+    for (auto h : heights)
+        std::cout << " " << h;
+    std::cout << std::endl;
+
+    const auto tallest = (int) (std::max_element (heights.begin(), heights.end()) - heights.begin());
+    EXPECT_EQ (tallest, toneBand) << "see " << shot.getFullPathName();
+
+    // A sine of amplitude A reads 20 log10 (A / sqrt 2 * sqrt 3) dB in its band (-4.3 dB here;
+    // at most 1 dB less 5% off the centre); the scale spans 80 dB from +10 dB at the top.
+    const auto levelDb = 20.0 * std::log10 (toneAmplitude / std::sqrt (2.0) * std::sqrt (3.0));
+    const auto expectedHeight = graph.getHeight() - (10.0 - levelDb) * (graph.getHeight() - 1) / 80.0;
+    const auto pixelsPerDb = (graph.getHeight() - 1) / 80.0;
+    EXPECT_NEAR (heights[(size_t) toneBand], expectedHeight, 2.0 * pixelsPerDb) << "see " << shot.getFullPathName();
+
+    // Four octaves below and above the tone the band-pass skirts leave it more than 20 dB down.
+    for (const auto far : { toneBand - 12, toneBand + 12 })
+        EXPECT_LT (heights[(size_t) far], heights[(size_t) toneBand] - 20.0 * pixelsPerDb) << "band " << far;
+}
+
+/** The number of text lines in a column of a screenshot: runs of rows holding white pixels,
+    runs less than 4 rows apart counted as one. */
+int textLines (const juce::Image& image, juce::Rectangle<int> column)
+{
+    int lines = 0, lastTextRow = -100;
+
+    for (int y = column.getY(); y < column.getBottom(); ++y)
+    {
+        bool text = false;
+
+        for (int x = column.getX(); x < column.getRight() && ! text; ++x)
+            text = Screenshot::white (image.getPixelAt (x, y));
+
+        if (text)
+        {
+            lines += y - lastTextRow >= 4 ? 1 : 0;
+            lastTextRow = y;
+        }
+    }
+
+    return lines;
+}
 
 } // namespace
 
@@ -216,6 +409,13 @@ protected:
     void TearDown() override
     {
         quitByForce();
+
+        if (lockedFolder != juce::File())
+        {
+            juce::String output;
+            EXPECT_TRUE (runTool ({ "chattr", "-i", lockedFolder.getFullPathName() }, output)) << output;
+        }
+
         feeder.reset();
         home.deleteRecursively();
     }
@@ -244,11 +444,22 @@ protected:
         feeder = std::make_unique<PipeFeeder> (pipe);
     }
 
-    /** Starts the application with the scratch home and waits for its window. */
-    void start()
+    /** Gives ALSA no device at all: its default is a sound card that does not exist. */
+    void provideNoInput()
+    {
+        ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type hw card 99 }\n"));
+    }
+
+    /** Starts the application with the scratch home and waits for its window. It looks for
+        JACK devices on this test's own JACK server (none unless the test starts it).
+        @param streamFlags  juce::ChildProcess's flags: what of its output to keep for
+                            app.readAllProcessOutput() */
+    void start (int streamFlags = 0)
     {
         ASSERT_FALSE (app.isRunning());
-        ASSERT_TRUE (app.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), program.getFullPathName() }, 0));
+        ASSERT_TRUE (app.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), "JACK_DEFAULT_SERVER=" + jackServerName,
+                                                    program.getFullPathName() },
+                                streamFlags));
 
         juce::String output;
         ASSERT_TRUE (runTool ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ostrel$" }, output, 30000)) << output;
@@ -369,8 +580,61 @@ protected:
         }
     }
 
+    /** Screenshots until the tone's bar has stood at the same height (within 2 pixels) in two
+        of them; returns the last, and the bar heights measured in it. */
+    Screenshot captureSettledBars (const juce::String& name, juce::Rectangle<int> graph, std::vector<int>& heights)
+    {
+        heights.clear();
+        auto shot = captureUntil (name, [&] (const Screenshot& next) {
+            const auto previous = std::exchange (heights, barHeights (next, graph));
+            return ! previous.empty() && heights[(size_t) toneBand] > 0
+                   && std::abs (heights[(size_t) toneBand] - previous[(size_t) toneBand]) <= 2;
+        });
+        std::cout << "screenshot " << shot.file.getFullPathName() << std::endl;
+        return shot;
+    }
+
+    /** Opens Options > Audio Settings... with the pointer, as a user does; returns the dialog's
+        place on the screen, empty when it did not open. */
+    juce::Rectangle<int> openAudioSettings()
+    {
+        // The Options button at the title bar's left end; its menu's first item.
+        const auto window = windowBounds();
+        xdotool ("mousemove " + juce::String (window.getX() + 38) + " " + juce::String (window.getY() + 12));
+        xdotool ("click 1");
+        const auto menu = waitForWindow ("^menu$");
+
+        if (menu.isEmpty())
+            return {};
+
+        xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (menu.getY() + 10));
+        xdotool ("click 1");
+        return waitForWindow ("^Audio Settings$");
+    }
+
+    /** The place of the newest visible window of that name once there is one (at most 5 s). */
+    juce::Rectangle<int> waitForWindow (const juce::String& namePattern)
+    {
+        for (int tries = 0; tries < 50; ++tries)
+        {
+            if (const auto windows = visibleWindows (namePattern, {}); ! windows.isEmpty())
+            {
+                // A menu takes no click in its first moments, so a click that opened it cannot
+                // pick an item as well.
+                juce::Thread::sleep (500);
+                return windowGeometry (windows.strings.getLast(), {});
+            }
+
+            juce::Thread::sleep (100);
+        }
+
+        return {};
+    }
+
     juce::File settingsFile() const { return home.getChildFile (".config/Ostrel.settings"); }
 
+    const juce::String jackServerName { "ostrel-test-" + juce::String (::getpid()) };
+    juce::File lockedFolder; // made unchangeable by a test; changeable again at the end
     juce::File home { juce::File::createTempFile ("ostrel-standalone-home") };
     std::unique_ptr<PipeFeeder> feeder;
     juce::ChildProcess app;
@@ -379,8 +643,8 @@ protected:
 
 //==============================================================================
 // A first start with a tone on the default input: without anything being clicked the window
-// shows no feedback banner, the bar of the tone's band stands at the tone's level and far bands
-// stay low.
+// shows no feedback banner and no line saying there is no input, the bar of the tone's band
+// stands at the tone's level and far bands stay low.
 TEST_F (Standalone, AnalysesItsInputFromTheFirstStart)
 {
     provideToneInput();
@@ -394,71 +658,32 @@ TEST_F (Standalone, AnalysesItsInputFromTheFirstStart)
     ASSERT_GT (frame.top, frame.side) << "no title bar above the editor";
     EXPECT_LT (frame.top, 60) << "something stands between the title bar and the editor (a banner?)";
 
-    // Bar heights measured in the middle of each band's bar, from the row above the labels up.
     const auto graph = frame.editorIn (window).reduced (graphMargin);
-    const auto pitch = (float) graph.getWidth() / (float) numBands;
-    const auto measureRow = graph.getBottom() - 24;
-
-    auto barHeights = [&] (const Screenshot& shot) {
-        std::vector<int> heights;
-
-        for (int band = 0; band < numBands; ++band)
-        {
-            const auto x = graph.getX() + (int) ((band + 0.4f) * pitch);
-            int top = measureRow;
-
-            while (top > graph.getY() && Screenshot::barPixel (shot.at (x, top - 1)))
-                --top;
-
-            heights.push_back (Screenshot::barPixel (shot.at (x, measureRow)) ? graph.getBottom() - top : 0);
-        }
-
-        return heights;
-    };
-
-    // Until the tone's bar has stood at the same height (within 2 pixels) in two screenshots.
     std::vector<int> heights;
-    const auto shot = captureUntil ("standalone-1-first-start", [&] (const Screenshot& next) {
-        const auto previous = std::exchange (heights, barHeights (next));
-        return ! previous.empty() && heights[(size_t) toneBand] > 0
-               && std::abs (heights[(size_t) toneBand] - previous[(size_t) toneBand]) <= 2;
-    });
+    const auto shot = captureSettledBars ("standalone-1-first-start", graph, heights);
     ASSERT_TRUE (shot.image.isValid());
-    std::cout << "screenshot " << shot.file.getFullPathName() << std::endl;
 
     EXPECT_EQ (shot.count ({ 0, 0, window.getWidth(), window.getHeight() }, Screenshot::bannerYellow), 0)
         << "the feedback banner's yellow is on screen; see " << shot.file.getFullPathName();
 
-    const auto tallest = (int) (std::max_element (heights.begin(), heights.end()) - heights.begin());
-    std::cout << "bar heights:";
-    for (auto h : heights)
-        std::cout << " " << h;
-    std::cout << std::endl;
+    // With an input open, nothing says there is none: no text where that line would be.
+    EXPECT_EQ (shot.count (frame.hintIn (window), Screenshot::white), 0) << "see " << shot.file.getFullPathName();
 
-    EXPECT_EQ (tallest, toneBand) << "see " << shot.file.getFullPathName();
-
-    // A sine of amplitude A reads 20 log10 (A / sqrt 2 * sqrt 3) dB in its band (-4.3 dB here;
-    // at most 1 dB less 5% off the centre); the scale spans 80 dB from +10 dB at the top.
-    const auto levelDb = 20.0 * std::log10 (toneAmplitude / std::sqrt (2.0) * std::sqrt (3.0));
-    const auto expectedHeight = graph.getHeight() - (10.0 - levelDb) * (graph.getHeight() - 1) / 80.0;
-    const auto pixelsPerDb = (graph.getHeight() - 1) / 80.0;
-    EXPECT_NEAR (heights[(size_t) toneBand], expectedHeight, 2.0 * pixelsPerDb) << "see " << shot.file.getFullPathName();
-
-    // Four octaves below and above the tone the band-pass skirts leave it more than 20 dB down.
-    for (const auto far : { toneBand - 12, toneBand + 12 })
-        EXPECT_LT (heights[(size_t) far], heights[(size_t) toneBand] - 20.0 * pixelsPerDb) << "band " << far;
+    expectToneAlone (heights, graph, shot.file);
 }
 
 // With no audio device at all (no sound card in the scratch home's ALSA and no tone), the window
-// still opens without a banner and shows the frequency axis of the default plan, no bars.
-TEST_F (Standalone, WithoutAnyInputDeviceShowsTheAxis)
+// still opens without a banner, shows the frequency axis of the default plan and no bars, and
+// says in one line over the graph that no input is open.
+TEST_F (Standalone, WithoutAnyInputDeviceShowsTheAxisAndSaysSo)
 {
-    ASSERT_TRUE (home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type hw card 99 }\n"));
+    provideNoInput();
     start();
 
     const auto window = settledWindowBounds();
     const auto frame = Frame::aroundDefaultEditor (window);
     const auto graph = frame.editorIn (window).reduced (graphMargin);
+    const auto hint = frame.hintIn (window);
 
     // The labels and ticks along the bottom, left of the settings panel's column.
     const juce::Rectangle<int> labelRows { graph.getX() + 60, graph.getBottom() - 14, graph.getWidth() - 200, 14 };
@@ -472,9 +697,30 @@ TEST_F (Standalone, WithoutAnyInputDeviceShowsTheAxis)
     std::cout << labelPixels << " white pixels in the label rows; screenshot " << shot.file.getFullPathName() << std::endl;
     EXPECT_GT (labelPixels, 200) << "no frequency labels; see " << shot.file.getFullPathName();
 
-    // No bars: the graph between the level scale and the settings panel stays background.
-    const juce::Rectangle<int> barArea { graph.getX() + 60, graph.getY() + 100, graph.getWidth() - 200, graph.getHeight() - 130 };
+    // One line of text, centred: white pixels in the line's place, at both sides of its centre.
+    const auto hintPixels = shot.count (hint, Screenshot::white);
+    std::cout << hintPixels << " white pixels where the no-input line lies" << std::endl;
+    EXPECT_GT (shot.count (hint.withWidth (hint.getWidth() / 2), Screenshot::white), 100) << "see " << shot.file.getFullPathName();
+    EXPECT_GT (shot.count (hint.withTrimmedLeft (hint.getWidth() / 2), Screenshot::white), 100) << "see " << shot.file.getFullPathName();
+    EXPECT_EQ (textLines (shot.image, hint.translated (window.getX(), window.getY()).expanded (0, 8)), 1)
+        << "see " << shot.file.getFullPathName();
+
+    // No bars: the graph between the level scale and the settings panel, above that line,
+    // stays background.
+    const juce::Rectangle<int> barArea { graph.getX() + 60, graph.getY() + 100, graph.getWidth() - 200, hint.getY() - 4 - (graph.getY() + 100) };
     EXPECT_EQ (shot.count (barArea, Screenshot::barPixel), 0) << "see " << shot.file.getFullPathName();
+
+    // Options > Reset to default state (the menu's last item) makes a new editor; the line
+    // stays.
+    xdotool ("mousemove " + juce::String (window.getX() + 38) + " " + juce::String (window.getY() + 12));
+    xdotool ("click 1");
+    const auto menu = waitForWindow ("^menu$");
+    ASSERT_FALSE (menu.isEmpty()) << "the Options button opened no menu";
+    xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (menu.getBottom() - 10));
+    xdotool ("click 1");
+    xdotool ("mousemove 1279 799");
+    const auto reset = captureUntil ("standalone-2-no-device-reset", [&] (const Screenshot& next) { return next.count (hint, Screenshot::white) > 200; }, 5000);
+    EXPECT_GT (reset.count (hint, Screenshot::white), 200) << "see " << reset.file.getFullPathName();
 }
 
 // The window cannot be dragged smaller than the editor's minimum; the size the user leaves it
@@ -509,6 +755,322 @@ TEST_F (Standalone, KeepsItsMinimumSizeAndRemembersItsSize)
     std::cout << "reopened: window " << reopened.window.toString() << "; screenshot " << reopened.file.getFullPathName() << std::endl;
     EXPECT_EQ (reopened.window.getWidth(), resized.getWidth());
     EXPECT_EQ (reopened.window.getHeight(), resized.getHeight());
+}
+
+// With a JACK server running, the audio settings offer JACK beside ALSA and nothing about MIDI.
+// Chosen there with the pointer, the application becomes a JACK client with input ports, and a
+// tone played into them shows at its level.
+TEST_F (Standalone, OffersJackAndAnalysesWhatIsPlayedIntoIt)
+{
+    const JackServer server (jackServerName, home.getChildFile ("jackd.log"));
+
+    // The server is up once a client can connect (at most 10 s); libjack's report of each
+    // attempt before that is kept quiet.
+    jack_set_error_function ([] (const char*) {});
+    std::unique_ptr<JackTone> tone;
+
+    for (int tries = 0; tries < 100 && tone == nullptr; ++tries)
+    {
+        tone = std::make_unique<JackTone> (jackServerName);
+
+        if (! tone->isConnected())
+        {
+            tone.reset();
+            juce::Thread::sleep (100);
+        }
+    }
+
+    jack_set_error_function ([] (const char* message) { std::cerr << "jack: " << message << std::endl; });
+
+    if (tone == nullptr)
+        GTEST_SKIP() << "no JACK server could be started here (jackd with the dummy driver; install jackd2): "
+                     << home.getChildFile ("jackd.log").loadFileAsString();
+
+    // No ALSA device, so JACK is the only input there is.
+    provideNoInput();
+    start();
+    const auto window = settledWindowBounds();
+    const auto frame = Frame::aroundDefaultEditor (window);
+
+    const auto dialog = openAudioSettings();
+    ASSERT_FALSE (dialog.isEmpty()) << "Options > Audio Settings... opened no dialog";
+    std::cout << "audio settings at " << dialog.toString() << "; screenshot " << capture ("standalone-5-audio-settings").file.getFullPathName() << std::endl;
+
+    // The device type list at the top (the selector's right 60% from 35% of its width, 24
+    // pixels high from 15 down), and in it the second type, after ALSA.
+    xdotool ("mousemove " + juce::String (dialog.getX() + dialog.getWidth() * 65 / 100) + " " + juce::String (dialog.getY() + 27));
+    xdotool ("click 1");
+    const auto types = waitForWindow ("^menu$");
+    ASSERT_FALSE (types.isEmpty()) << "no device type list: the settings offer one type only";
+    std::cout << "device types listed; screenshot " << capture ("standalone-6-device-types").file.getFullPathName() << std::endl;
+    xdotool ("mousemove " + juce::String (types.getCentreX()) + " " + juce::String (types.getY() + types.getHeight() * 3 / 4));
+    xdotool ("click 1");
+
+    // JACK opens its first capture client ("system") and the application's ports appear.
+    for (int tries = 0; tries < 100 && ! tone->hasPort ("Ostrel:in_2"); ++tries)
+        juce::Thread::sleep (100);
+
+    ASSERT_TRUE (tone->hasPort ("Ostrel:in_1") && tone->hasPort ("Ostrel:in_2")) << "the application's JACK input ports did not appear";
+
+    // The dialog, now showing JACK, labels five rows: device type, input, active input
+    // channels, sample rate and buffer size; nothing about MIDI.
+    // The dialog has grown to hold them.
+    juce::Thread::sleep (500);
+    const auto jackDialog = waitForWindow ("^Audio Settings$");
+    const auto settings = capture ("standalone-7-jack-settings");
+    const juce::Rectangle<int> labels { jackDialog.getX() + 8, jackDialog.getY(), jackDialog.getWidth() * 35 / 100 - 12, jackDialog.getHeight() };
+    EXPECT_EQ (textLines (settings.image, labels), 5) << "see " << settings.file.getFullPathName();
+
+    xdotool ("key Escape");
+
+    for (int tries = 0; tries < 50 && ! visibleWindows ("^Audio Settings$", {}).isEmpty(); ++tries)
+        juce::Thread::sleep (100);
+
+    ASSERT_TRUE (visibleWindows ("^Audio Settings$", {}).isEmpty()) << "the dialog did not close";
+    xdotool ("mousemove 1279 799");
+
+    // The tone, played into the application's input as a patch bay does it.
+    ASSERT_TRUE (tone->connect (1, "Ostrel:in_1"));
+    ASSERT_TRUE (tone->connect (2, "Ostrel:in_2"));
+
+    const auto graph = frame.editorIn (window).reduced (graphMargin);
+    std::vector<int> heights;
+    const auto shot = captureSettledBars ("standalone-8-jack-tone", graph, heights);
+    ASSERT_TRUE (shot.image.isValid());
+    expectToneAlone (heights, graph, shot.file);
+
+    // A JACK client quits as usual, and leaves the server as it found it.
+    EXPECT_EQ (quitByCloseButton(), 0);
+    EXPECT_FALSE (tone->hasPort ("Ostrel:in_1"));
+}
+
+namespace
+{
+juce::MemoryBlock utf8 (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+/** A settings file as the application writes it, with the given values ("name", "value"). */
+juce::String settingsWith (std::initializer_list<std::pair<const char*, juce::String>> values)
+{
+    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+
+    for (const auto& [name, value] : values)
+        text << "  <VALUE name=\"" << name << "\" val=\"" << value << "\"/>\n";
+
+    text << "</PROPERTIES>\n";
+    return text;
+}
+
+/** Replaces the file's content with exactly these bytes, none included. */
+bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk() && stream.write (bytes.getData(), bytes.getSize());
+}
+
+/** A saved analyser state in base64 as the settings keep it: magic, length, text, zero byte. */
+juce::String storedState (const juce::String& xml)
+{
+    juce::MemoryOutputStream blob;
+    blob.writeInt (0x21324356);
+    blob.writeInt ((int) xml.getNumBytesAsUTF8());
+    blob << xml;
+    blob.writeByte (0);
+    return blob.getMemoryBlock().toBase64Encoding();
+}
+
+/** A window width no default takes, so a window of it shows the file was used. */
+constexpr int damagedWidth = 600;
+
+/** The settings of a window damagedWidth wide, and the given stored analyser state. */
+juce::MemoryBlock damagedSettings (const juce::String& storedAnalyserState)
+{
+    return utf8 (settingsWith ({ { "windowWidth", juce::String (damagedWidth) }, { "windowHeight", "330" }, { "filterState", storedAnalyserState } }));
+}
+
+/** The application's output, as lines. */
+juce::StringArray outputLines (juce::ChildProcess& app)
+{
+    auto lines = juce::StringArray::fromLines (app.readAllProcessOutput().trimEnd());
+    lines.removeEmptyStrings();
+    return lines;
+}
+} // namespace
+
+// A settings file the application cannot use does not stop it, crash it or get overwritten: it
+// is renamed aside byte for byte, one line on standard error says so, and the application starts
+// with the default settings and saves them as usual when it quits. An earlier kept file is never
+// replaced.
+TEST_F (Standalone, SetsADamagedSettingsFileAsideAndStartsWithDefaults)
+{
+    const auto whole = damagedSettings ({});
+    juce::String deeplyNested = "<PROPERTIES>";
+
+    for (int i = 0; i < 100000; ++i)
+        deeplyNested << "<a>";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock content;
+        bool earlierKeptFile = false;
+    };
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "cut short", { whole.getData(), whole.getSize() / 2 } },
+        { "not text", { "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16 } },
+        { "another program's XML", utf8 (settingsWith ({}).replace ("PROPERTIES", "config")) },
+        { "nested 100000 deep", utf8 (deeplyNested) },
+        { "analyser state not base64", damagedSettings ("@@@@"), true },
+        { "analyser state with a document type",
+          damagedSettings (storedState ("<!DOCTYPE OstrelSettings [<!ENTITY t \"321\">]>"
+                                        "<OstrelSettings><PARAM id=\"time\" value=\"&amp;t;\"/></OstrelSettings>")) },
+    };
+
+    const auto config = settingsFile().getParentDirectory();
+    const auto firstKept = config.getChildFile ("Ostrel.settings.damaged");
+
+    // One case at a time; a failed assertion ends only its case.
+    const auto check = [&] (const Case& c) {
+        config.deleteRecursively();
+        ASSERT_TRUE (config.createDirectory());
+        ASSERT_TRUE (writeBytes (settingsFile(), c.content));
+
+        const juce::String earlier = "kept from an earlier start";
+
+        if (c.earlierKeptFile)
+            ASSERT_TRUE (firstKept.replaceWithText (earlier));
+
+        start (juce::ChildProcess::wantStdErr);
+
+        if (HasFatalFailure())
+            return;
+
+        const auto window = settledWindowBounds();
+        EXPECT_NE (window.getWidth(), damagedWidth) << "the damaged file's window size was used";
+        EXPECT_EQ (quitByCloseButton(), 0);
+
+        const auto kept = c.earlierKeptFile ? config.getChildFile ("Ostrel.settings.damaged-2") : firstKept;
+        const auto lines = outputLines (app);
+        std::cout << lines.joinIntoString ("\n") << std::endl;
+        ASSERT_EQ (lines.size(), 1) << "standard error: " << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].startsWith ("ostrel: ") && lines[0].contains (settingsFile().getFullPathName()) && lines[0].contains (kept.getFullPathName()))
+            << lines[0];
+
+        juce::MemoryBlock keptContent;
+        ASSERT_TRUE (kept.loadFileAsData (keptContent)) << kept.getFullPathName();
+        EXPECT_TRUE (keptContent == c.content) << "the kept file differs from the damaged one";
+
+        if (c.earlierKeptFile)
+            EXPECT_EQ (firstKept.loadFileAsString(), earlier) << "the earlier kept file was replaced";
+
+        // Saved afresh at the quit: the size the window had.
+        const auto saved = juce::parseXML (settingsFile());
+        ASSERT_NE (saved, nullptr) << "no readable settings saved";
+        EXPECT_TRUE (saved->hasTagName ("PROPERTIES"));
+        const auto* width = saved->getChildByAttribute ("name", "windowWidth");
+        ASSERT_NE (width, nullptr);
+        EXPECT_EQ (width->getIntAttribute ("val"), window.getWidth());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        check (c);
+        quitByForce();
+    }
+}
+
+// Where a damaged settings file cannot be renamed (its folder cannot be changed), it is left
+// exactly as it is: the application says so, starts with the default settings and saves nothing.
+TEST_F (Standalone, LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed)
+{
+    const auto config = settingsFile().getParentDirectory();
+    ASSERT_TRUE (config.createDirectory());
+    const auto damaged = damagedSettings ("@@@@");
+    ASSERT_TRUE (writeBytes (settingsFile(), damaged));
+
+    juce::String output;
+
+    if (! runTool ({ "chattr", "+i", config.getFullPathName() }, output))
+        GTEST_SKIP() << "the settings folder cannot be made unchangeable here: " << output;
+
+    lockedFolder = config;
+
+    start (juce::ChildProcess::wantStdErr);
+    EXPECT_NE (settledWindowBounds().getWidth(), damagedWidth) << "the damaged file's window size was used";
+    EXPECT_EQ (quitByCloseButton(), 0);
+
+    const auto lines = outputLines (app);
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].contains (settingsFile().getFullPathName()) && lines[0].contains ("cannot be renamed")) << lines[0];
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (settingsFile().loadFileAsData (after));
+    EXPECT_TRUE (after == damaged) << "the damaged file was changed";
+    EXPECT_EQ (config.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+//==============================================================================
+// The program answers --help and --version and refuses an unknown argument without a display,
+// and where there is no display it says so in one line and ends, instead of crashing.
+TEST (StandaloneCommandLine, AnswersAndEndsWithoutADisplay)
+{
+    ASSERT_TRUE (program.existsAsFile()) << "no Standalone program at '" << program.getFullPathName() << "'";
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String display; // empty: no DISPLAY at all
+        int status;
+        juce::String expectedStdout, expectedStderr; // each the start of that stream
+    };
+
+    const Case cases[] = {
+        { { "--version" }, {}, 0, juce::String ("ostrel ") + OSTREL_EXPECTED_VERSION + "\n", {} },
+        { { "--help" }, {}, 0, "Usage: ostrel ", {} },
+        { { "-h" }, {}, 0, "Usage: ostrel ", {} },
+        { {}, {}, 1, {}, "ostrel: no display" },
+        // A display whose X server cannot be reached.
+        { {}, ":4091", 1, {}, "ostrel: no display" },
+        { { "--frobnicate" }, {}, 2, {}, "ostrel: unknown argument '--frobnicate'" },
+    };
+
+    const auto scratch = juce::File::createTempFile ("ostrel-standalone-cli");
+    ASSERT_TRUE (scratch.createDirectory());
+    const auto out = scratch.getChildFile ("out"), err = scratch.getChildFile ("err"), home = scratch.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("ostrel " + c.arguments.joinIntoString (" ") + " with DISPLAY " + (c.display.isEmpty() ? "unset" : c.display));
+
+        juce::StringArray command { "sh", "-c", "exec \"$@\" > '" + out.getFullPathName() + "' 2> '" + err.getFullPathName() + "'", "sh",
+                                    "env", "-u", "DISPLAY", "HOME=" + home.getFullPathName() };
+
+        if (c.display.isNotEmpty())
+            command.add ("DISPLAY=" + c.display);
+
+        command.add (program.getFullPathName());
+        command.addArray (c.arguments);
+
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command, 0));
+        ASSERT_TRUE (process.waitForProcessToFinish (15000)) << "it did not end";
+        EXPECT_EQ ((int) process.getExitCode(), c.status);
+
+        const auto stdoutText = out.loadFileAsString(), stderrText = err.loadFileAsString();
+        EXPECT_TRUE (c.expectedStdout.isEmpty() ? stdoutText.isEmpty() : stdoutText.startsWith (c.expectedStdout)) << "standard output: " << stdoutText;
+        EXPECT_TRUE (c.expectedStderr.isEmpty() ? stderrText.isEmpty() : stderrText.startsWith (c.expectedStderr)) << "standard error: " << stderrText;
+        EXPECT_LE (juce::StringArray::fromLines (stderrText.trimEnd()).size(), 1) << "standard error: " << stderrText;
+    }
+
+    // Nothing was written: no settings, no folder for them.
+    EXPECT_FALSE (home.getChildFile (".config").exists());
+    scratch.deleteRecursively();
 }
 
 int main (int argc, char** argv)

@@ -62,6 +62,20 @@ inline juce::String runXdotool (const juce::String& arguments, const std::functi
     return output;
 }
 
+/** The visible windows whose name matches the pattern (a regular expression, as xdotool takes
+    it), oldest first; none when there are none. */
+inline juce::StringArray visibleWindows (const juce::String& namePattern, const std::function<void()>& whileWaiting)
+{
+    juce::String output;
+    juce::StringArray windows;
+
+    if (runCommandLineTool ({ "xdotool", "search", "--onlyvisible", "--name", namePattern }, output, 3000, whileWaiting))
+        windows = juce::StringArray::fromLines (output.trim());
+
+    windows.removeEmptyStrings();
+    return windows;
+}
+
 /** True when there is an X display to open windows on. */
 inline bool hasDisplay()
 {

@@ -584,16 +584,17 @@ bool processBlocks (Instance& in, int numChannels, Vst::ParamValue levelValue, V
 }
 
 /** Sets an instance up for 48 kHz processing in the given arrangement and activates it. */
-bool startProcessing (Instance& in, Vst::SpeakerArrangement arrangement, const char* name)
+bool startProcessing (Instance& in, Vst::SpeakerArrangement arrangement, const char* name, int32 maxSamplesPerBlock = 512)
 {
     Vst::SpeakerArrangement ins[] = { arrangement }, outs[] = { arrangement };
     if (! check (in.processor->setBusArrangements (ins, 1, outs, 1) == kResultTrue, "%s: the arrangement is accepted", name))
         return false;
 
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxSamplesPerBlock, 48000.0 };
     check (in.processor->canProcessSampleSize (Vst::kSample32) == kResultTrue, "%s: 32-bit samples are supported", name);
 
-    if (! check (in.processor->setupProcessing (setup) == kResultOk, "%s: processing set up at 48 kHz, 512 samples", name))
+    if (! check (in.processor->setupProcessing (setup) == kResultOk, "%s: processing set up at 48 kHz, %d samples", name,
+                 (int) maxSamplesPerBlock))
         return false;
 
     Vst::SpeakerArrangement actualIn = 0, actualOut = 0;
@@ -679,6 +680,89 @@ void runArrangement (IPluginFactory* factory, const TUID componentId, FUnknown* 
     b.destroy();
     a.destroy();
     std::printf ("%s: both instances torn down\n", name);
+}
+
+//==============================================================================
+/** Component states whose length fields do not fit the state (VST 2 compatible container, its
+    private-data trailer, a VST3 preset's chunk list): restoring one must change nothing. Then
+    blocks longer than the host set up for: the audio must pass unchanged. */
+void runOddStatesAndLongBlocks (IPluginFactory* factory, const TUID componentId, FUnknown* host, Vst::IComponentHandler* handler)
+{
+    const std::string presetHeader = std::string ("VST3") + std::string (36, '0');
+    const struct
+    {
+        const char* name;
+        std::string state;
+    } cases[] = {
+        // clang-format off
+        { "VST 2 header whose length runs far past the state", std::string ("VstW\x7f\xff\xff\xf0\0\0\0\0\0\0\0\0", 16) },
+        { "bank header shorter than a bank", std::string ("CcnK\0\0\0\x20" "FBCh", 12) },
+        { "private-data trailer far larger than the state", std::string ("xxxx\0\0\xff\x7f\0\0\0\0" "JUCEPrivateData", 27) },
+        { "preset chunk list far past the state", presetHeader + std::string ("\0\0\xff\x7f" "0000", 8) },
+        // clang-format on
+    };
+
+    Instance in;
+    if (in.create (factory, componentId, host, handler))
+    {
+        MemoryStream before;
+        in.component->getState (&before);
+
+        for (const auto& c : cases)
+        {
+            MemoryStream odd;
+            odd.data.assign (c.state.begin(), c.state.end());
+            in.component->setState (&odd);
+            MemoryStream after;
+            in.component->getState (&after);
+            check (after.data == before.data, "odd state (%s): the instance keeps its state", c.name);
+        }
+    }
+    in.destroy();
+
+    const struct
+    {
+        int32 setUp;
+        int samples;
+        bool inPlace;
+    } blocks[] = { { 16, 65536, false }, { 64, 16384, true } };
+
+    for (const auto& b : blocks)
+    {
+        Instance longBlocks;
+        if (longBlocks.create (factory, componentId, host, handler)
+            && startProcessing (longBlocks, Vst::SpeakerArr::kStereo, "long block", b.setUp))
+        {
+            uint32_t seed = 99u;
+            std::vector<float> left ((size_t) b.samples), right ((size_t) b.samples);
+            fillTestSignal (left, seed);
+            fillTestSignal (right, seed);
+            const auto originalLeft = left, originalRight = right;
+            std::vector<float> outLeft ((size_t) b.samples, 12345.0f), outRight ((size_t) b.samples, 12345.0f);
+
+            float* inputs[] = { left.data(), right.data() };
+            float* outputs[] = { b.inPlace ? left.data() : outLeft.data(), b.inPlace ? right.data() : outRight.data() };
+            Vst::AudioBusBuffers inBus, outBus;
+            inBus.numChannels = outBus.numChannels = 2;
+            inBus.channelBuffers32 = inputs;
+            outBus.channelBuffers32 = outputs;
+            Vst::ProcessData data;
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = b.samples;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = &inBus;
+            data.outputs = &outBus;
+
+            const bool processed = longBlocks.processor->process (data) == kResultOk;
+            const bool unchanged = std::memcmp (outputs[0], originalLeft.data(), left.size() * sizeof (float)) == 0
+                                   && std::memcmp (outputs[1], originalRight.data(), right.size() * sizeof (float)) == 0;
+            check (processed && unchanged, "a block of %d samples after setting up for %d passes unchanged (%s)", b.samples,
+                   (int) b.setUp, b.inPlace ? "in place" : "separate buffers");
+            stopProcessing (longBlocks);
+        }
+        longBlocks.destroy();
+    }
 }
 
 //==============================================================================
@@ -1071,6 +1155,8 @@ int main (int argc, char** argv)
 
             runArrangement (factory, componentId, &host, &handler, Vst::SpeakerArr::kStereo, 2, "stereo", 0.25, 3.0 / 7.0);
             runArrangement (factory, componentId, &host, &handler, Vst::SpeakerArr::kMono, 1, "mono", 0.5, 6.0 / 7.0);
+
+            runOddStatesAndLongBlocks (factory, componentId, &host, &handler);
 
             // Mixed layouts are not offered.
             Instance mixed;
