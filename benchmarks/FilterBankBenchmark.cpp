@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -162,13 +163,14 @@ void engineChannelMode (benchmark::State& state, ChannelMode mode)
     setCounters (state, largestBank, defaultRate);
 }
 
-/** The channel modes with their benchmark names. */
-const std::pair<ChannelMode, const char*> channelModes[] = {
-    { ChannelMode::sum, "engine_channel/L+R" },
-    { ChannelMode::left, "engine_channel/L" },
-    { ChannelMode::mid, "engine_channel/M" },
-    { ChannelMode::side, "engine_channel/S" },
-};
+/** The channel modes measured (right costs what left does). */
+constexpr ChannelMode measuredChannelModes[] = { ChannelMode::sum, ChannelMode::left, ChannelMode::mid, ChannelMode::side };
+
+/** "engine_channel/" and the mode's short name: "engine_channel/L+R". */
+std::string channelBenchmarkName (ChannelMode mode)
+{
+    return std::string ("engine_channel/") + channelModes[(int) mode].shortName;
+}
 
 void bankAloneK50 (benchmark::State& state)
 {
@@ -372,8 +374,9 @@ int main (int argc, char** argv)
     withRepetitions (benchmark::RegisterBenchmark ("engine_k50/2169", engineProcess))->Unit (benchmark::kMicrosecond);
     withRepetitions (benchmark::RegisterBenchmark ("bank_k50/2169", bankAloneK50))->Unit (benchmark::kMicrosecond);
 
-    for (const auto& [mode, name] : channelModes)
-        withRepetitions (benchmark::RegisterBenchmark (name, engineChannelMode, mode))->Unit (benchmark::kMicrosecond);
+    for (const auto mode : measuredChannelModes)
+        withRepetitions (benchmark::RegisterBenchmark (channelBenchmarkName (mode).c_str(), engineChannelMode, mode))
+            ->Unit (benchmark::kMicrosecond);
 
     benchmark::Initialize (&argc, argv);
     CollectingReporter reporter;
@@ -456,13 +459,13 @@ int main (int argc, char** argv)
         std::printf ("Engine process (K = 50) / bank alone (K = 5):  %.3f\n", engine.median / bank.median);
     }
 
-    if (const auto sum = reporter.get (channelModes[0].second); sum.valid())
+    if (const auto sum = reporter.get (channelBenchmarkName (ChannelMode::sum)); sum.valid())
     {
         std::printf ("\nEngine in each channel mode, N = %d, stereo input, time / L+R time:", largestBank);
 
-        for (const auto& [mode, name] : channelModes)
-            if (const auto m = reporter.get (name); m.valid())
-                std::printf ("  %s %.3f", name + std::strlen ("engine_channel/"), m.median / sum.median);
+        for (const auto mode : measuredChannelModes)
+            if (const auto m = reporter.get (channelBenchmarkName (mode)); m.valid())
+                std::printf ("  %s %.3f", channelModes[(int) mode].shortName, m.median / sum.median);
 
         std::printf ("\n");
     }

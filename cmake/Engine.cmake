@@ -26,9 +26,7 @@ add_library(ostrel_engine STATIC
     engine/EQOptimizedProcessor.cpp
     engine/HistoryRing.cpp
     engine/LevelScaling.cpp
-    engine/NoteName.cpp
     engine/NumberText.cpp
-    engine/PeakHold.cpp
     engine/WideIIRFilterEigen.cpp)
 
 # The module headers and definitions only: the module objects come from the program that links

@@ -13,6 +13,13 @@ ostrel_use_engine_only(ostrel_engine_tests)
 target_link_libraries(ostrel_engine_tests PRIVATE GTest::gtest_main)
 gtest_discover_tests(ostrel_engine_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
+# The display's own tests (axes, views, colour map) link the display, the engine and their JUCE
+# modules only: nothing of the plug-in or the editor.
+add_executable(ostrel_display_tests tests/DisplayTests.cpp)
+ostrel_use_display_only(ostrel_display_tests)
+target_link_libraries(ostrel_display_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(ostrel_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
 # Tests of the plug-in's own classes above the engine (processor, editor) link the shared code.
 add_executable(ostrel_tests
     tests/TestMain.cpp
@@ -114,7 +121,8 @@ ostrel_add_test_host(ostrel_window_tests tests/host/WindowTests.cpp)
 
 foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed HostChangesMadeWhileClosedReachTheAnalyser
                             AveragingTimeSetWhileClosedReachesTheAnalyser SettingsPanelFollowsThePointer
-                            ViewMenuFollowsThePointer)
+                            ViewMenuFollowsThePointer ViewsPassUnderTheSettingsPanel
+                            FirstLabelStaysWholeAtFineResolutions)
     add_test(NAME Window.${window_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.${window_test}"

@@ -7,7 +7,6 @@ find_package(CLI11 2.1 CONFIG REQUIRED)
 add_library(ostrel_render_core STATIC
     tools/AudioFileHeader.cpp
     tools/AudioFileInput.cpp
-    tools/ColourMap.cpp
     tools/DemoSignal.cpp
     tools/Float64SampleReader.cpp
     tools/GraphImageRenderer.cpp

@@ -82,6 +82,28 @@ void SettingsPanel::resized()
     updateVisibility();
 }
 
+juce::RectangleList<int> SettingsPanel::getControlsArea() const
+{
+    juce::RectangleList<int> area;
+
+    const juce::Component* const controls[] = { &levelSlider, &timeSlider, &resolutionSelector };
+
+    for (const auto* control : controls)
+        if (control->isVisible())
+            area.add (control->getBounds());
+
+    // An icon's component spans far more than its triangle, whose box is drawn at the icon's
+    // origin; a pixel more on each side takes the antialiased edges.
+    for (const auto* icon : { &openIcon, &closedIcon })
+        if (icon->isVisible())
+            area.add ((icon->getDrawableBounds().withZeroOrigin() + icon->getPosition().toFloat())
+                          .transformedBy (icon->getTransform())
+                          .getSmallestIntegerContainer()
+                          .expanded (1));
+
+    return area;
+}
+
 void SettingsPanel::clicked()
 {
     updateVisibility();

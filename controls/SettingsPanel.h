@@ -42,6 +42,10 @@ public:
     /** Draws nothing. */
     void paintButton (juce::Graphics& g, bool isMouseOverButton, bool isButtonDown) override;
 
+    /** Where the panel draws, in its own coordinates: the visible controls and the triangle of
+        the state it is in. */
+    juce::RectangleList<int> getControlsArea() const;
+
 private:
     void updateVisibility();
 

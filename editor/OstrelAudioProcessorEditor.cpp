@@ -43,8 +43,14 @@ OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ow
     if (ownerProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
 
-    // The overlay covers the graph, so the graph listens to it and everything inside it.
+    // The overlay covers the graph, so the graph listens to it and everything inside it, and
+    // draws its views around the overlay's controls.
     spectrumGraph.listenToOverlay (uiLayer);
+    spectrumGraph.setControlsArea ([this] {
+        auto area = uiLayer.getControlsArea();
+        area.offsetAll (uiLayer.getPosition() - spectrumGraph.getPosition());
+        return area;
+    });
 
     // The views live in the processor (saved with the project); the graph shows them and its
     // menu changes them there, and every change, from here or a restored state, comes back.

@@ -1,33 +1,30 @@
 #include "editor/SpectrumGraphComponent.h"
 
-#include "engine/NoteName.h"
+#include "display/NoteName.h"
+#include "display/PeakLines.h"
+#include "display/Tilt.h"
+#include "engine/NumberText.h"
 #include "style/Palette.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <iterator>
-#include <locale>
-#include <sstream>
 
 namespace
 {
-constexpr float scaleRangeDb = 80.0f;    // top of scale (offset + 10) to bottom (offset - 70)
-constexpr float scaleHeadroomDb = 10.0f; // top of scale above the level offset
-constexpr float minPixelsPerBand = 4.0f;
-constexpr float gapFraction = 0.2f;
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
 
-/** Moves a label whose area reaches past either edge inside, justified to that edge. */
-void keepInside (SpectrumGraphComponent::TextPlacement& label, float width)
+/** Moves a label whose extent (its area, or the text in it) reaches past either edge against
+    that edge, justified to it. */
+void keepInside (SpectrumGraphComponent::TextPlacement& label, const juce::Rectangle<float>& extent, float width)
 {
-    if (label.area.getX() < 0.0f)
+    if (extent.getX() < 0.0f)
     {
         label.area.setX (0.0f);
         label.justification = juce::Justification::left;
     }
-    else if (label.area.getRight() > width)
+    else if (extent.getRight() > width)
     {
         label.area.setX (width - label.area.getWidth());
         label.justification = juce::Justification::right;
@@ -63,17 +60,6 @@ constexpr TiltChoice tiltChoices[] = {
     { "-3 dB/oct (white noise flat)", -3.0f },
 };
 
-struct ChannelChoice
-{
-    const char* name;
-    ChannelMode mode;
-};
-
-constexpr ChannelChoice channelChoices[] = {
-    { "L+R", ChannelMode::sum },   { "Left", ChannelMode::left }, { "Right", ChannelMode::right },
-    { "Mid", ChannelMode::mid },   { "Side", ChannelMode::side },
-};
-
 // Menu item IDs: a base per submenu plus the index into its table.
 enum MenuItem
 {
@@ -91,14 +77,6 @@ int indexInRange (int itemId, int base, const Table& table)
 {
     const auto index = itemId - base;
     return index >= 0 && index < (int) std::size (table) ? index : -1;
-}
-
-juce::String formatOneDecimal (const char* prefix, double value, const char* suffix)
-{
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream << prefix << std::fixed << std::setprecision (1) << value << suffix;
-    return juce::String (stream.str());
 }
 } // namespace
 
@@ -237,113 +215,18 @@ void SpectrumGraphComponent::showViewMenu()
 void SpectrumGraphComponent::resized() {}
 
 //==============================================================================
-SpectrumGraphComponent::Layout SpectrumGraphComponent::computeLayout (int numBands, int width, float textScale) noexcept
-{
-    Layout layout;
-
-    if (numBands <= 0)
-        return layout;
-
-    const auto w = (float) width;
-    const auto n = (float) numBands;
-
-    layout.columnMode = ! (w / n >= minPixelsPerBand);
-    layout.gap = layout.columnMode ? 0.0f : w * gapFraction / n;
-    layout.barWidth = std::max (0.0f, (w - (n - 1.0f) * layout.gap) / n);
-    layout.pitch = layout.barWidth + layout.gap;
-    layout.labelEvery = w > 0.0f ? std::max (1, (int) (n * pixelsPerLabel * textScale / w)) : 1;
-    return layout;
-}
-
-SpectrumGraphComponent::LevelScale SpectrumGraphComponent::computeLevelScale (int levelOffset, int height) noexcept
-{
-    LevelScale scale;
-    scale.height = (float) std::max (height, 2);
-    scale.top = (float) levelOffset + scaleHeadroomDb;
-    scale.pixelsPerDb = (scale.height - 1.0f) / scaleRangeDb;
-    return scale;
-}
-
 SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtent (float level, float bandWeightFactor,
-                                                                     const LevelScale& scale) noexcept
+                                                                     const LevelAxis& scale) noexcept
 {
     return barExtentDb (levelToDb (level, bandWeightFactor), scale);
 }
 
-SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtentDb (float dB, const LevelScale& scale) noexcept
+SpectrumGraphComponent::BarExtent SpectrumGraphComponent::barExtentDb (float dB, const LevelAxis& scale) noexcept
 {
     // A bar starting more than a full height above the top looks the same once clipped; the
     // limit keeps an infinite level from reaching the renderer.
-    const auto top = std::max ((scale.top - dB) * scale.pixelsPerDb, -scale.height);
-    return { top, std::max (scale.height - top, 0.0f) };
-}
-
-juce::Rectangle<float> SpectrumGraphComponent::peakLine (float dB, float left, float width, const LevelScale& scale) noexcept
-{
-    const auto top = (scale.top - dB) * scale.pixelsPerDb;
-
-    if (! (top < scale.height))
-        return {};
-
-    return { left, std::max (top, 0.0f), width, peakLineHeight };
-}
-
-float SpectrumGraphComponent::frequencyX (double frequency, const BandPlan& plan, int numBands, const Layout& layout) noexcept
-{
-    const auto n = std::min (numBands, (int) plan.bands.size());
-
-    if (n <= 0 || ! (frequency > 0.0) || ! std::isfinite (frequency))
-        return 0.0f;
-
-    // Fractional band index: log-linear between the first and the last band drawn, or by the
-    // plan's bands per octave when there is only one.
-    const auto first = std::log2 (plan.bands.front().frequency);
-    const auto bandsPerOctave = n > 1 ? (double) (n - 1) / (std::log2 (plan.bands[(size_t) n - 1].frequency) - first)
-                                      : (double) BandPlan::bandsPerOctave (plan.resolution);
-    const auto index = (std::log2 (frequency) - first) * bandsPerOctave;
-    return (float) (index * (double) layout.pitch + (double) layout.barWidth * 0.5);
-}
-
-void SpectrumGraphComponent::layoutReferenceOutline (const ReferenceCurve& reference, float tiltDbPerOctave,
-                                                     const BandPlan& plan, int numBands, const Layout& layout,
-                                                     const LevelScale& scale, std::vector<juce::Point<float>>& points)
-{
-    points.clear();
-    const auto count = std::min (reference.frequencies.size(), reference.levelsDb.size());
-
-    if (count == 0 || numBands <= 0)
-        return;
-
-    const auto& f = reference.frequencies;
-    const auto x = [&] (double frequency) { return frequencyX (frequency, plan, numBands, layout); };
-
-    // Edges between neighbours at their geometric mean; the ends half a step out (one band's
-    // own width when the reference holds a single value).
-    const auto edge = [&] (size_t k) -> float {
-        if (k > 0 && k < count)
-            return x (std::sqrt (f[k - 1] * f[k]));
-
-        if (count == 1)
-            return x (f[0]) + (k == 0 ? -0.5f : 0.5f) * layout.pitch;
-
-        return k == 0 ? 1.5f * x (f[0]) - 0.5f * x (f[1]) : 1.5f * x (f[count - 1]) - 0.5f * x (f[count - 2]);
-    };
-
-    auto left = edge (0);
-
-    for (size_t k = 0; k < count; ++k)
-    {
-        const auto dB = reference.levelsDb[k] + LevelScaling::tiltDb (f[k], tiltDbPerOctave);
-        auto y = (scale.top - dB) * scale.pixelsPerDb;
-
-        // Kept just outside the drawn area, so a value off the scale draws no line inside it.
-        y = std::isnan (y) ? scale.height + 1.0f : juce::jlimit (-1.0f, scale.height + 1.0f, y);
-
-        const auto right = edge (k + 1); // the next value's left edge
-        points.emplace_back (left, y);
-        points.emplace_back (right, y);
-        left = right;
-    }
+    const auto top = std::max (scale.dbToY (dB), -scale.getHeight());
+    return { top, std::max (scale.getHeight() - top, 0.0f) };
 }
 
 juce::Colour SpectrumGraphComponent::barColour (int band, int numBands, float change, float gain) noexcept
@@ -357,18 +240,21 @@ juce::Colour SpectrumGraphComponent::barColour (int band, int numBands, float ch
     return juce::Colour (hue, (float) (r * 75.0 + 0.25), (float) (r * 100.0 + 0.1), (juce::uint8) 255);
 }
 
-int SpectrumGraphComponent::columnBand (int x, int width, int numBands) noexcept
+int SpectrumGraphComponent::labelEvery (int numBands, int width, float textScale) noexcept
 {
-    const auto i = (int) ((float) x * (1.0f / (float) width) * (float) numBands);
-    return juce::jlimit (0, std::max (numBands - 1, 0), i);
+    const auto w = (float) width;
+    return w > 0.0f ? std::max (1, (int) ((float) numBands * pixelsPerLabel * textScale / w)) : 1;
 }
 
-void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
+void SpectrumGraphComponent::layoutFrequencyAxis (const FrequencyAxis& axis, int height,
                                                   std::vector<juce::Rectangle<float>>& ticks,
                                                   std::vector<TextPlacement>& labels, const TextStyle& style)
 {
     ticks.clear();
     labels.clear();
+
+    const auto numBands = axis.getNumBands();
+    const auto width = axis.getWidth();
 
     if (numBands <= 0)
         return;
@@ -377,11 +263,13 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numB
     const auto labelY = (float) height - 20.0f * s;
     const auto tickY = (float) height - 5.0f * s;
 
-    if (! layout.columnMode)
+    if (! axis.isColumnMode())
     {
-        for (int i = 0; i < numBands; i += layout.labelEvery)
+        const auto every = labelEvery (numBands, width, s);
+
+        for (int i = 0; i < numBands; i += every)
         {
-            const auto centre = (float) i * layout.pitch + layout.barWidth * 0.5f;
+            const auto centre = axis.barCentre (i);
             ticks.emplace_back ((float) (int) centre, tickY, s, 5.0f * s);
             labels.push_back ({ i, { (float) (int) (centre - 40.0f * s), labelY, 80.0f * s, 20.0f * s },
                                 juce::Justification::centred });
@@ -402,8 +290,7 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numB
         for (int k = 2; k <= 8; k += 2)
         {
             const auto p = (float) k * (lastX / 10.0f);
-            const auto band = juce::jlimit (0, numBands - 1, (int) (p * (1.0f / (float) width) * (float) numBands));
-            labels.push_back ({ band, { (float) (int) (p - 40.0f * s), labelY, 80.0f * s, 20.0f * s },
+            labels.push_back ({ axis.bandAt (p), { (float) (int) (p - 40.0f * s), labelY, 80.0f * s, 20.0f * s },
                                 juce::Justification::centred });
         }
     }
@@ -412,10 +299,10 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numB
         return;
 
     for (auto& label : labels)
-        keepInside (label, (float) width);
+        keepInside (label, label.area, (float) width);
 
     // On a narrow graph the labels between may reach the two end labels; the ends stay.
-    if (layout.columnMode)
+    if (axis.isColumnMode())
         labels.erase (std::remove_if (labels.begin() + 2, labels.end(),
                                       [&labels] (const TextPlacement& label) {
                                           return label.area.intersects (labels[0].area)
@@ -424,11 +311,37 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numB
                       labels.end());
 }
 
-void SpectrumGraphComponent::layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
+void SpectrumGraphComponent::layoutFrequencyAxis (const FrequencyAxis& axis, int height,
                                                   std::vector<juce::Rectangle<float>>& ticks,
                                                   std::vector<TextPlacement>& labels)
 {
-    layoutFrequencyAxis (layout, numBands, width, height, ticks, labels, TextStyle());
+    layoutFrequencyAxis (axis, height, ticks, labels, TextStyle());
+}
+
+void SpectrumGraphComponent::keepTextsInside (std::vector<TextPlacement>& labels, const std::vector<float>& textWidths,
+                                              int width, bool columnMode)
+{
+    jassert (textWidths.size() == labels.size());
+
+    const auto text = [&] (size_t k) {
+        const auto& label = labels[k];
+        return label.justification.appliedToRectangle (juce::Rectangle<float> (textWidths[k], label.area.getHeight()),
+                                                       label.area);
+    };
+
+    for (size_t k = 0; k < labels.size(); ++k)
+        keepInside (labels[k], text (k), (float) width);
+
+    if (! columnMode || labels.size() <= 2)
+        return;
+
+    // From the back, so that each label still has its own width's index when it is looked at.
+    const auto first = text (0);
+    const auto last = text (1);
+
+    for (auto k = labels.size(); k-- > 2;)
+        if (text (k).intersects (first) || text (k).intersects (last))
+            labels.erase (labels.begin() + (std::ptrdiff_t) k);
 }
 
 float SpectrumGraphComponent::scaleMarkY (int j, float pixelsPerDb) noexcept
@@ -465,17 +378,6 @@ void SpectrumGraphComponent::setTextStyle (const TextStyle& newStyle)
     repaint();
 }
 
-int SpectrumGraphComponent::hoverBand (int x, int width, int numBands) noexcept
-{
-    if (numBands <= 0)
-        return -1;
-
-    // The pointer can lie left of the graph (over the editor's margin) when the event comes
-    // from the overlay, so the index is clamped at both ends.
-    const auto h = (int) ((float) x / (float) std::max (width, 1) * (float) numBands);
-    return juce::jlimit (0, numBands - 1, h);
-}
-
 juce::Point<int> SpectrumGraphComponent::hoverBoxPosition (int x, int y, int width, int height) noexcept
 {
     return { std::max (64, std::min (std::max (0, x) + 20, width - 184)),
@@ -487,11 +389,6 @@ juce::String SpectrumGraphComponent::frequencyLabelText (double frequency)
     return juce::String ((int) frequency) + " Hz";
 }
 
-float SpectrumGraphComponent::scaleBottomDb (float levelOffsetDb) noexcept
-{
-    return levelOffsetDb + scaleHeadroomDb - scaleRangeDb;
-}
-
 juce::String SpectrumGraphComponent::levelScaleText (int dB)
 {
     return juce::String (dB) + " dB";
@@ -499,12 +396,12 @@ juce::String SpectrumGraphComponent::levelScaleText (int dB)
 
 juce::String SpectrumGraphComponent::hoverFrequencyText (double frequency)
 {
-    return formatOneDecimal ("x: ", frequency, " Hz");
+    return "x: " + NumberText::fixed (frequency, 1) + " Hz";
 }
 
 juce::String SpectrumGraphComponent::hoverLevelText (float dB)
 {
-    return formatOneDecimal ("y: ", (double) dB, " dB");
+    return "y: " + NumberText::fixed ((double) dB, 1) + " dB";
 }
 
 //==============================================================================
@@ -524,116 +421,80 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (Palette::background));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    const auto numBands = (int) levels.size();
-    const auto width = getWidth();
-    const auto layout = computeLayout (numBands, width, textStyle.scale);
-    const auto scale = computeLevelScale (levelOffset, getHeight());
+    const FrequencyAxis axis ((int) levels.size(), getWidth());
+    const LevelAxis scale (levelOffset, getHeight());
+    const auto controls = controlsArea ? controlsArea() : juce::RectangleList<int>();
 
-    drawReference (g, layout, scale, numBands);
+    drawView (g, controls, [&] {
+        referenceOutline.draw (g, referenceCurve, viewSettings.tiltDbPerOctave, snapshot, axis, scale,
+                               juce::Colour (Palette::reference));
+    });
+
+    drawBars (g, axis, scale, gain);
+
+    drawView (g, controls, [&] {
+        PeakLines::draw (g, shownPeaks, bandTiltDb, axis, scale, juce::Colour (Palette::peakHold));
+    });
+
+    drawFrequencyAxis (g, axis);
+    drawLevelScale (g, levelOffset, scale);
+    drawReadout (g, axis, scale);
+}
+
+template <typename DrawView>
+void SpectrumGraphComponent::drawView (juce::Graphics& g, const juce::RectangleList<int>& controls, DrawView&& drawView)
+{
+    // The controls over the graph paint no background, so whatever the graph draws shows
+    // through them. The bars are the graph's own ground; a view's thin bright lines would cut
+    // across the controls' outlines and texts, so a view is drawn around them.
+    const juce::Graphics::ScopedSaveState state (g);
+
+    for (const auto& area : controls)
+        g.excludeClipRegion (area);
+
+    if (! g.isClipEmpty())
+        drawView();
+}
+
+void SpectrumGraphComponent::drawBars (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale, float gain)
+{
+    const auto numBands = axis.getNumBands();
 
     // With no tilt every added term is 0 and the bars are exactly the untilted ones.
-    if (! layout.columnMode)
+    const auto barDb = [&] (int band) { return levelToDb (levels[(size_t) band], weight) + bandTiltDb[(size_t) band]; };
+
+    if (! axis.isColumnMode())
     {
         for (int i = 0; i < numBands; ++i)
         {
-            const auto bar = barExtentDb (levelToDb (levels[(size_t) i], weight) + bandTiltDb[(size_t) i], scale);
+            const auto bar = barExtentDb (barDb (i), scale);
 
             if (bar.height <= 0.0f)
                 continue;
 
             g.setColour (barColour (i, numBands, changes[(size_t) i], gain));
-            g.fillRect (juce::Rectangle<float> ((float) i * layout.pitch, bar.top, layout.barWidth, bar.height));
-        }
-    }
-    else
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            const auto i = columnBand (x, width, numBands);
-            const auto bar = barExtentDb (levelToDb (levels[(size_t) i], weight) + bandTiltDb[(size_t) i], scale);
-
-            if (bar.height <= 0.0f)
-                continue;
-
-            g.setColour (barColour (i, numBands, changes[(size_t) i], gain));
-            g.fillRect (juce::Rectangle<float> ((float) x, bar.top, 1.0f, bar.height));
-        }
-    }
-
-    drawPeaks (g, layout, scale, numBands);
-    drawFrequencyAxis (g, layout, numBands);
-    drawLevelScale (g, levelOffset, scale);
-    drawReadout (g, scale, numBands);
-}
-
-void SpectrumGraphComponent::drawReference (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands)
-{
-    if (referenceCurve.empty())
-        return;
-
-    layoutReferenceOutline (referenceCurve, viewSettings.tiltDbPerOctave, snapshot, numBands, layout, scale, outlinePoints);
-
-    // One-pixel lines along whole rows and columns: far cheaper than stroking a path of up to
-    // 4338 points, and as sharp.
-    g.setColour (juce::Colour (Palette::reference));
-
-    for (size_t k = 0; k + 1 < outlinePoints.size(); k += 2)
-    {
-        const auto& left = outlinePoints[k];
-        const auto& right = outlinePoints[k + 1];
-        g.drawHorizontalLine ((int) left.y, left.x, right.x);
-
-        if (k + 2 < outlinePoints.size())
-        {
-            const auto nextY = outlinePoints[k + 2].y;
-            g.drawVerticalLine ((int) right.x, (float) (int) std::min (left.y, nextY), (float) (int) std::max (left.y, nextY) + 1.0f);
-        }
-    }
-}
-
-void SpectrumGraphComponent::drawPeaks (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands)
-{
-    if (numBands <= 0 || (int) shownPeaks.size() != numBands)
-        return;
-
-    g.setColour (juce::Colour (Palette::peakHold));
-
-    const auto peakDb = [&] (int band) { return shownPeaks[(size_t) band] + bandTiltDb[(size_t) band]; };
-
-    if (! layout.columnMode)
-    {
-        for (int i = 0; i < numBands; ++i)
-        {
-            const auto line = peakLine (peakDb (i), (float) i * layout.pitch, layout.barWidth, scale);
-
-            if (! line.isEmpty())
-                g.fillRect (line);
+            g.fillRect (juce::Rectangle<float> (axis.barLeft (i), bar.top, axis.getBarWidth(), bar.height));
         }
 
         return;
     }
 
-    // Column mode: a line along the tops, joined upright where neighbouring columns differ.
-    const auto width = getWidth();
-    auto previous = juce::Rectangle<float>();
-
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < axis.getWidth(); ++x)
     {
-        const auto line = peakLine (peakDb (columnBand (x, width, numBands)), (float) x, 1.0f, scale);
+        const auto i = axis.bandAt ((float) x);
+        const auto bar = barExtentDb (barDb (i), scale);
 
-        if (! line.isEmpty())
-        {
-            const auto join = previous.isEmpty() ? line : line.getUnion (line.withY (previous.getY()));
-            g.drawVerticalLine (x, join.getY(), join.getBottom());
-        }
+        if (bar.height <= 0.0f)
+            continue;
 
-        previous = line;
+        g.setColour (barColour (i, numBands, changes[(size_t) i], gain));
+        g.fillRect (juce::Rectangle<float> ((float) x, bar.top, 1.0f, bar.height));
     }
 }
 
-void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands)
+void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis)
 {
-    layoutFrequencyAxis (layout, numBands, getWidth(), getHeight(), axisTicks, axisLabels, textStyle);
+    layoutFrequencyAxis (axis, getHeight(), axisTicks, axisLabels, textStyle);
 
     g.setColour (juce::Colour (Palette::foreground));
 
@@ -642,42 +503,58 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Layout&
 
     g.setFont (fontHeight * textStyle.scale);
 
+    const auto text = [this] (const TextPlacement& label) {
+        return label.value < (int) snapshot.bands.size() ? frequencyLabelText (snapshot.bands[(size_t) label.value].frequency)
+                                                         : juce::String();
+    };
+
+    // The picture's labels keep their whole areas inside already; the window's keep their texts.
+    if (! textStyle.keepLabelsWhole)
+    {
+        labelWidths.clear();
+
+        for (const auto& label : axisLabels)
+            labelWidths.push_back (g.getCurrentFont().getStringWidthFloat (text (label)));
+
+        keepTextsInside (axisLabels, labelWidths, getWidth(), axis.isColumnMode());
+    }
+
     for (const auto& label : axisLabels)
         if (label.value < (int) snapshot.bands.size())
-            g.drawText (frequencyLabelText (snapshot.bands[(size_t) label.value].frequency),
-                        label.area, label.justification, true);
+            g.drawText (text (label), label.area, label.justification, true);
 }
 
-void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale)
+void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale)
 {
     const auto t = textStyle.scale;
+    const auto pixelsPerDb = scale.getPixelsPerDb();
     g.setColour (juce::Colour (Palette::foreground));
 
     for (int j = 1; j <= 8; ++j)
-        g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (j, scale.pixelsPerDb), 5.0f * t, t));
+        g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (j, pixelsPerDb), 5.0f * t, t));
 
     // The longer mark is the line of the level offset itself.
-    g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (1, scale.pixelsPerDb), 15.0f * t, t));
+    g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (1, pixelsPerDb), 15.0f * t, t));
 
     g.setFont (fontHeight * t);
 
-    for (const auto& text : levelScaleTexts (levelOffset, scale.pixelsPerDb, t))
+    for (const auto& text : levelScaleTexts (levelOffset, pixelsPerDb, t))
         if (! textStyle.keepLabelsWhole || levelTextClearsFrequencyLabels (text.area, getHeight(), t))
             g.drawText (levelScaleText (text.value), text.area, text.justification, true);
 }
 
-void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands)
+void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale)
 {
     if (! hovering)
         return;
 
-    const auto band = hoverBand (hoverX, getWidth(), numBands);
+    const auto band = axis.bandAt ((float) hoverX);
 
     if (band < 0 || band >= (int) snapshot.bands.size())
         return;
 
     const auto frequency = snapshot.bands[(size_t) band].frequency;
-    const auto level = scale.top - (float) hoverY / scale.pixelsPerDb;
+    const auto level = scale.yToDb ((float) hoverY);
     const auto box = hoverBoxPosition (hoverX, hoverY, getWidth(), getHeight()).toFloat();
 
     auto frequencyText = hoverFrequencyText (frequency);
@@ -719,13 +596,7 @@ void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
 
 void SpectrumGraphComponent::updateBandTilt()
 {
-    // One tilt per band, so that paint() adds a number instead of taking a logarithm.
-    bandTiltDb.resize (levels.size());
-
-    for (size_t i = 0; i < bandTiltDb.size(); ++i)
-        bandTiltDb[i] = i < snapshot.bands.size()
-                            ? LevelScaling::tiltDb (snapshot.bands[i].frequency, viewSettings.tiltDbPerOctave)
-                            : 0.0f;
+    Tilt::forBands (snapshot, levels.size(), viewSettings.tiltDbPerOctave, bandTiltDb);
 }
 
 void SpectrumGraphComponent::resetPeaks()
@@ -767,8 +638,8 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
     for (int k = 0; k < (int) std::size (tiltChoices); ++k)
         tilt.addItem (tiltItems + k, tiltChoices[k].name, true, settings.tiltDbPerOctave == tiltChoices[k].dbPerOctave);
 
-    for (int k = 0; k < (int) std::size (channelChoices); ++k)
-        channel.addItem (channelItems + k, channelChoices[k].name, true, settings.channel == channelChoices[k].mode);
+    for (int k = 0; k < numChannelModes; ++k)
+        channel.addItem (channelItems + k, channelModes[k].name, true, settings.channel == channelModes[k].mode);
 
     menu.addSubMenu ("Peak hold", hold);
     menu.addSubMenu ("Tilt", tilt);
@@ -812,8 +683,8 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.peakHoldSeconds = holdChoices[k].seconds;
     else if (const auto t = indexInRange (itemId, tiltItems, tiltChoices); t >= 0)
         settings.tiltDbPerOctave = tiltChoices[t].dbPerOctave;
-    else if (const auto c = indexInRange (itemId, channelItems, channelChoices); c >= 0)
-        settings.channel = channelChoices[c].mode;
+    else if (const auto c = indexInRange (itemId, channelItems, channelModes); c >= 0)
+        settings.channel = channelModes[c].mode;
     else if (itemId == noteNamesItem)
         settings.noteNames = ! settings.noteNames;
 
@@ -846,6 +717,12 @@ ReferenceCurve SpectrumGraphComponent::getReferenceCurve() const
 {
     const juce::SpinLock::ScopedLockType sl (graphLock);
     return referenceCurve;
+}
+
+void SpectrumGraphComponent::setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls)
+{
+    controlsArea = std::move (areaOfControls);
+    repaint();
 }
 
 void SpectrumGraphComponent::setPeaks (const std::vector<float>& peaksDb)

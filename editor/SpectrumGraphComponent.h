@@ -1,9 +1,13 @@
 #pragma once
 
+#include "display/FrequencyAxis.h"
+#include "display/LevelAxis.h"
+#include "display/PeakHold.h"
+#include "display/ReferenceCurve.h"
+#include "display/ReferenceOutline.h"
+#include "display/ViewSettings.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
-#include "engine/PeakHold.h"
-#include "engine/ViewSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,22 +20,25 @@
     The live spectrum: one bar per band over a dB scale, with frequency labels along the bottom
     and a read-out of the frequency and level under the pointer.
 
-    Views beyond the bars, all off by default (ViewSettings): held peaks drawn as short bright
-    lines over the bars, a captured reference drawn as a thin outline behind them, a tilt in dB
-    per octave around 1 kHz added to everything drawn, and note names in the read-out. A
-    right-click opens the menu that sets them; a double-click resets the held peaks.
-
     A 5 ms timer copies the engine's band levels and changes into the graph's own arrays and
     repaints. The horizontal axis is the band index (every band gets the same width, so the axis
-    is logarithmic in frequency); the vertical axis spans 80 dB from the level offset + 10 dB at
-    the top to the level offset - 70 dB at the bottom.
+    is logarithmic in frequency; FrequencyAxis); the vertical axis spans 80 dB from the level
+    offset + 10 dB at the top to the level offset - 70 dB at the bottom (LevelAxis).
+
+    Views beyond the bars, all off by default (ViewSettings), are display/ classes that paint()
+    calls: held peaks (PeakHold, drawn by PeakLines) as short bright lines over the bars, a
+    captured reference (ReferenceOutline) as a thin outline behind them, a tilt (Tilt) added to
+    everything drawn, and note names (NoteName) in the read-out. They are drawn where the
+    controls lying over the graph leave it free (setControlsArea), so they pass under the
+    controls instead of across them. A right-click opens the menu that sets them; a
+    double-click resets the held peaks.
 
     Until the engine is first prepared it has no bands; the graph then draws the axis of the
     plan the engine's resolution has at previewSampleRate, without bars, so a window opened
     before any audio arrives is not blank. Once prepared, the engine's own plan is drawn.
 
-    The geometry lives in small static functions so that it can be checked without pixels;
-    paint() draws with exactly these functions.
+    The geometry lives in small static functions and plain display/ values so that it can be
+    checked without pixels; paint() draws with exactly these.
 */
 class SpectrumGraphComponent final : public juce::Component,
                                      private juce::Timer
@@ -43,27 +50,6 @@ public:
     /** The rate of the plan shown before the engine is first prepared, in Hz. */
     static constexpr double previewSampleRate = 48000.0;
 
-    /** Horizontal layout of the bands for one width.
-
-        Bar mode (at least 4 pixels per band) leaves a gap of a fifth of the band pitch between
-        bars; column mode (fewer pixels per band) draws one band per pixel column instead. */
-    struct Layout
-    {
-        bool columnMode = false;
-        float gap = 0.0f;      ///< pixels between two bars; 0 in column mode
-        float barWidth = 0.0f; ///< pixels
-        float pitch = 0.0f;    ///< barWidth + gap
-        int labelEvery = 1;    ///< bar mode labels every labelEvery-th band
-    };
-
-    /** The vertical dB scale for one level offset and height. */
-    struct LevelScale
-    {
-        float top = 10.0f;        ///< dB at y = 0 (level offset + 10)
-        float pixelsPerDb = 1.0f; ///< (H - 1) / 80
-        float height = 2.0f;      ///< H: the component height, at least 2; bars end here
-    };
-
     /** Vertical extent of one bar: from top down to top + height (pixels, not rounded). */
     struct BarExtent
     {
@@ -72,13 +58,15 @@ public:
     };
 
     /** How big the texts are and where labels may go. The live window keeps the defaults; the
-        render tool scales the texts with the picture and keeps every label whole. */
+        render tool scales the texts with the picture and keeps every label's whole area inside.
+        Either way no frequency label's text is cut by the graph's edge. */
     struct TextStyle
     {
         float scale = 1.0f; ///< multiplies fontHeight, the text boxes and the scale marks
 
-        /** Frequency labels cut by the graph's edge move inside it, and level-scale texts
-            that would run into the frequency labels are left out. */
+        /** Frequency labels whose areas (not only their texts) reach past the graph's edge move
+            inside it, and level-scale texts that would run into the frequency labels are left
+            out. */
         bool keepLabelsWhole = false;
     };
 
@@ -176,48 +164,26 @@ public:
     /** Called (message thread) when the user captures (the curve) or clears (empty) the reference. */
     std::function<void (const ReferenceCurve&)> onReferenceCurveChanged;
 
+    /** Where the controls lying over the graph draw, in the graph's coordinates, asked for
+        while painting (message thread, or the rendering thread holding the message-thread
+        lock); the views are kept out of it. Without it they may take the whole graph. */
+    void setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls);
+
     /** Number of values the graph currently draws. */
     int getNumValues() const noexcept { return (int) levels.size(); }
 
     /** The band weight of a resolution (LevelScaling::bandWeight). */
     static float bandWeight (int resolution) noexcept { return LevelScaling::bandWeight (resolution); }
 
-    /** Bar or column layout of numBands bands over width pixels; labels are spaced for texts
-        of that scale. No bands: bar mode with zero sizes. */
-    static Layout computeLayout (int numBands, int width, float textScale = 1.0f) noexcept;
-
-    /** The dB scale for a level offset (whole dB) and component height in pixels. */
-    static LevelScale computeLevelScale (int levelOffset, int height) noexcept;
-
     /** A linear level times the band weight in dB (LevelScaling::levelToDb). */
     static float levelToDb (float level, float weight) noexcept { return LevelScaling::levelToDb (level, weight); }
 
     /** Where band's bar starts and how tall it is; bars always reach down to the scale's
         height and may start above y = 0 (clipped when drawn). */
-    static BarExtent barExtent (float level, float weight, const LevelScale& scale) noexcept;
+    static BarExtent barExtent (float level, float weight, const LevelAxis& scale) noexcept;
 
     /** The bar of a displayed level in dB (barExtent once the level is in dB). */
-    static BarExtent barExtentDb (float dB, const LevelScale& scale) noexcept;
-
-    /** Thickness of a held peak's line, in pixels. */
-    static constexpr float peakLineHeight = 2.0f;
-
-    /** The held peak's line over a bar from x = left, width wide: its top at the peak's level,
-        kept inside the top edge; empty when the peak lies below the scale. */
-    static juce::Rectangle<float> peakLine (float dB, float left, float width, const LevelScale& scale) noexcept;
-
-    /** Horizontal position of a frequency on the axis of a plan: the centre of the bar or
-        column whose band has that frequency, and in between log-linear. The first numBands bands
-        of the plan are drawn; no bands, or a frequency that is not a positive number: 0. */
-    static float frequencyX (double frequency, const BandPlan& plan, int numBands, const Layout& layout) noexcept;
-
-    /** The reference outline: a step along the level of each reference value over the span
-        between the geometric means with its neighbours (half a step beyond the ends), placed at
-        the reference's own frequencies on the current axis, with the tilt added. The points are
-        in drawing order; the vector is cleared first and keeps its capacity. */
-    static void layoutReferenceOutline (const ReferenceCurve& reference, float tiltDbPerOctave, const BandPlan& plan,
-                                        int numBands, const Layout& layout, const LevelScale& scale,
-                                        std::vector<juce::Point<float>>& points);
+    static BarExtent barExtentDb (float dB, const LevelAxis& scale) noexcept;
 
     /** Gain of the level offset (LevelScaling::offsetGain). */
     static float offsetGain (int levelOffset) noexcept { return LevelScaling::offsetGain (levelOffset); }
@@ -227,19 +193,26 @@ public:
         full at 1% of the gain. */
     static juce::Colour barColour (int band, int numBands, float change, float gain) noexcept;
 
-    /** The band under pixel column x in column mode. */
-    static int columnBand (int x, int width, int numBands) noexcept;
+    /** Bar mode labels every labelEvery-th band: one label per 100 pixels, spaced for texts of
+        that scale. */
+    static int labelEvery (int numBands, int width, float textScale = 1.0f) noexcept;
 
-    /** Fills the tick rectangles and the frequency-label placements of the bottom axis. The
-        vectors are cleared first and keep their capacity. */
-    static void layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
-                                     std::vector<juce::Rectangle<float>>& ticks,
+    /** Fills the tick rectangles and the frequency-label placements of the bottom axis of a
+        graph of that height. The vectors are cleared first and keep their capacity. */
+    static void layoutFrequencyAxis (const FrequencyAxis& axis, int height, std::vector<juce::Rectangle<float>>& ticks,
                                      std::vector<TextPlacement>& labels, const TextStyle& style);
 
     /** The same with the live window's texts. */
-    static void layoutFrequencyAxis (const Layout& layout, int numBands, int width, int height,
-                                     std::vector<juce::Rectangle<float>>& ticks,
+    static void layoutFrequencyAxis (const FrequencyAxis& axis, int height, std::vector<juce::Rectangle<float>>& ticks,
                                      std::vector<TextPlacement>& labels);
+
+    /** Keeps the texts of laid-out labels whole inside a graph of that width: a label whose
+        text (textWidths, one per label, as drawText() justifies it in the area) reaches past
+        an edge moves against that edge, justified to it, and in column mode the labels between
+        the two ends that would then run into the text of an end are left out. Labels whose
+        texts lie inside stay as they are. */
+    static void keepTextsInside (std::vector<TextPlacement>& labels, const std::vector<float>& textWidths, int width,
+                                 bool columnMode);
 
     /** Top edge of level-scale mark j (1..8, one every 10 dB). */
     static float scaleMarkY (int j, float pixelsPerDb) noexcept;
@@ -256,17 +229,11 @@ public:
     /** Sets how the texts are drawn (message thread). */
     void setTextStyle (const TextStyle& newStyle);
 
-    /** The band under the pointer, clamped to 0..numBands - 1; -1 when there are no bands. */
-    static int hoverBand (int hoverX, int width, int numBands) noexcept;
-
     /** Top-left corner of the read-out text, kept inside the component away from its edges. */
     static juce::Point<int> hoverBoxPosition (int hoverX, int hoverY, int width, int height) noexcept;
 
     /** "440 Hz": the frequency truncated to whole Hz. */
     static juce::String frequencyLabelText (double frequency);
-
-    /** The level at the bottom of the scale for a level offset (70 dB under it). */
-    static float scaleBottomDb (float levelOffsetDb) noexcept;
 
     /** "-20 dB". */
     static juce::String levelScaleText (int dB);
@@ -278,11 +245,15 @@ public:
     static juce::String hoverLevelText (float dB);
 
 private:
-    void drawFrequencyAxis (juce::Graphics& g, const Layout& layout, int numBands);
-    void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelScale& scale);
-    void drawReadout (juce::Graphics& g, const LevelScale& scale, int numBands);
-    void drawReference (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands);
-    void drawPeaks (juce::Graphics& g, const Layout& layout, const LevelScale& scale, int numBands);
+    void drawBars (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale, float gain);
+    void drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis);
+    void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale);
+    void drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale);
+
+    /** Runs a view's drawing with the controls' area left out of the clip. */
+    template <typename DrawView>
+    void drawView (juce::Graphics& g, const juce::RectangleList<int>& controls, DrawView&& drawView);
+
     void updateBandTilt();
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
@@ -301,6 +272,8 @@ private:
     std::vector<float> shownPeaks;
     std::vector<float> displayedDb;
     std::vector<float> bandTiltDb;
+    ReferenceOutline referenceOutline;
+    std::function<juce::RectangleList<int>()> controlsArea;
     juce::Component::SafePointer<juce::Component> overlayAbove;
     bool hovering = false;
     int hoverX = 0;
@@ -309,7 +282,7 @@ private:
     TextStyle textStyle;
     std::vector<juce::Rectangle<float>> axisTicks;
     std::vector<TextPlacement> axisLabels;
-    std::vector<juce::Point<float>> outlinePoints;
+    std::vector<float> labelWidths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumGraphComponent)
 };

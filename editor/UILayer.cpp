@@ -37,3 +37,15 @@ void UILayer::resized()
     const auto panelW = juce::jmin (width, panelWidth);
     settingsPanel.setBounds (width - panelW, panelTop, panelW, juce::jmax (0, height - panelTop - panelBottomGap));
 }
+
+juce::RectangleList<int> UILayer::getControlsArea() const
+{
+    auto area = settingsPanel.getControlsArea();
+    area.offsetAll (settingsPanel.getPosition());
+
+    // Logo and title are shown while the button's toggle is on (see LogoAndTitle::clicked).
+    if (title.getToggleState())
+        area.add (title.getBounds());
+
+    return area;
+}

@@ -28,6 +28,11 @@ public:
         Both shrink with a smaller layer, down to zero size. */
     void resized() override;
 
+    /** Where the controls of the layer draw, in its own coordinates: the title button's area
+        while it shows the logo, and the settings panel's controls. Message thread, or the
+        rendering thread holding the message-thread lock. */
+    juce::RectangleList<int> getControlsArea() const;
+
 private:
     LogoAndTitle title;
     SettingsPanel settingsPanel;

@@ -20,9 +20,9 @@ void BandPlan::build (double newSampleRate)
     sampleRate = newSampleRate;
     bands.clear();
 
-    // Between 440 and 880 Hz the anchor itself lies above Nyquist and its biquad would be
+    // Between 440 Hz and minSampleRate the anchor itself lies above Nyquist and its biquad would be
     // unstable; above resolution 7 there is no bank to hold the bands.
-    if (! (newSampleRate >= 880.0) || resolution > maxResolution)
+    if (! (newSampleRate >= minSampleRate) || resolution > maxResolution)
         return;
 
     const int b = bandsPerOctave (resolution);

@@ -19,6 +19,10 @@ struct BandPlan
 {
     static constexpr int maxResolution = numResolutions - 1;
 
+    /** The lowest sample rate with bands, in Hz: the anchor band at 440 Hz must lie at or below
+        the Nyquist frequency. */
+    static constexpr double minSampleRate = 880.0;
+
     int resolution = 0;      ///< 0 = 1/1 octave ... 7 = 1/192 octave
     std::vector<Band> bands; ///< ascending frequency; empty until built
     double sampleRate = 0.0; ///< the true rate the plan was last built for
@@ -31,8 +35,8 @@ struct BandPlan
         Each band gets its design in double precision, its single-precision coefficients and
         whether the bank must run it in double precision.
 
-        Rates below 880 Hz give an empty plan, since no band around 440 Hz fits below their
-        Nyquist frequency; so do resolutions above 7, for which no filter bank exists.
+        Rates below minSampleRate give an empty plan, since no band around 440 Hz fits below
+        their Nyquist frequency; so do resolutions above 7, for which no filter bank exists.
     */
     void build (double newSampleRate);
 };

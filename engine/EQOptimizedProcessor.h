@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EQProcessor.h"
-#include "engine/ViewSettings.h"
+#include "engine/ChannelMode.h"
 #include "engine/WideIIRFilter.h"
 
 #include <atomic>

@@ -27,11 +27,3 @@ float LevelScaling::offsetGain (int levelOffset) noexcept
 {
     return levelOffset > -100 ? std::pow (10.0f, (float) levelOffset * 0.05f) : 0.0f;
 }
-
-float LevelScaling::tiltDb (double frequency, float dbPerOctave) noexcept
-{
-    if (dbPerOctave == 0.0f || ! (frequency > 0.0))
-        return 0.0f;
-
-    return (float) ((double) dbPerOctave * std::log2 (frequency / 1000.0));
-}

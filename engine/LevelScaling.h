@@ -18,10 +18,6 @@ struct LevelScaling
     /** Gain of the level offset: 10^(levelOffset / 20), or 0 at -100 dB and below. */
     static float offsetGain (int levelOffset) noexcept;
 
-    /** The display tilt at a frequency: dbPerOctave per octave above 1 kHz (negative below),
-        0 at 1 kHz. Added to what is drawn only, never to a measured level. */
-    static float tiltDb (double frequency, float dbPerOctave) noexcept;
-
     /** The lowest level shown, in dB. */
     static constexpr float floorDb = -100.0f;
 };

@@ -1,5 +1,6 @@
 #include "engine/NumberText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -27,6 +28,20 @@ std::optional<Number> read (std::string_view text) noexcept
 
     return value;
 }
+
+template <typename... Format>
+juce::String write (Format... format)
+{
+    // Room for any shortest form and for fixed forms of every value the program writes; a text
+    // that would not fit (a fixed form of a value beyond 10^60 or so) comes out as "nan".
+    std::array<char, 64> text {};
+    const auto result = std::to_chars (text.data(), text.data() + text.size(), format...);
+
+    if (result.ec != std::errc())
+        return "nan";
+
+    return juce::String (text.data(), (size_t) (result.ptr - text.data()));
+}
 } // namespace
 
 std::optional<double> NumberText::toDouble (std::string_view text) noexcept
@@ -37,4 +52,27 @@ std::optional<double> NumberText::toDouble (std::string_view text) noexcept
 std::optional<float> NumberText::toFloat (std::string_view text) noexcept
 {
     return read<float> (text);
+}
+
+juce::String NumberText::fixed (double value, int decimals)
+{
+    return write (value, std::chars_format::fixed, decimals);
+}
+
+juce::String NumberText::shortest (float value)
+{
+    return write (value);
+}
+
+juce::String NumberText::shortest (double value)
+{
+    return write (value);
+}
+
+juce::String NumberText::plain (double value)
+{
+    if (value == 0.0)
+        return "0"; // also for -0
+
+    return value == std::floor (value) && std::abs (value) < 1.0e15 ? fixed (value, 0) : shortest (value);
 }

@@ -5,8 +5,6 @@
 #include "engine/Resolution.h"
 #include "plugin/StateBlob.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <type_traits>
@@ -21,25 +19,9 @@ constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
 
-constexpr int lastChannel = (int) ChannelMode::side;
+constexpr int lastChannel = numChannelModes - 1;
 
-/** The shortest text that reads back as exactly the same number. */
-template <typename Number>
-void appendNumber (juce::String& text, Number value)
-{
-    std::array<char, 64> digits {};
-    const auto result = std::to_chars (digits.data(), digits.data() + digits.size(), value);
-    text += juce::String (digits.data(), (size_t) (result.ptr - digits.data()));
-}
-
-template <typename Number>
-juce::String numberText (Number value)
-{
-    juce::String text;
-    appendNumber (text, value);
-    return text;
-}
-
+/** The values in their shortest exact forms, separated by spaces. */
 template <typename Number>
 juce::String numberList (const std::vector<Number>& values)
 {
@@ -51,14 +33,14 @@ juce::String numberList (const std::vector<Number>& values)
         if (i > 0)
             text += ' ';
 
-        appendNumber (text, values[i]);
+        text += NumberText::shortest (values[i]);
     }
 
     return text;
 }
 
 /** The text as a number if it is a plain one that the type holds finite, read back exactly as
-    appendNumber wrote it. */
+    NumberText::shortest wrote it. */
 template <typename Number = double>
 std::optional<Number> plainNumber (const juce::String& text)
 {
@@ -160,11 +142,11 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     auto element = std::make_unique<juce::XmlElement> (tagName);
 
     if (settings.peakHoldSeconds != defaults.peakHoldSeconds)
-        element->setAttribute (holdAttribute, std::isinf (settings.peakHoldSeconds) ? numberText (holdForeverValue)
-                                                                                    : numberText (settings.peakHoldSeconds));
+        element->setAttribute (holdAttribute, std::isinf (settings.peakHoldSeconds) ? NumberText::shortest (holdForeverValue)
+                                                                                    : NumberText::shortest (settings.peakHoldSeconds));
 
     if (settings.tiltDbPerOctave != defaults.tiltDbPerOctave)
-        element->setAttribute (tiltAttribute, numberText (settings.tiltDbPerOctave));
+        element->setAttribute (tiltAttribute, NumberText::shortest (settings.tiltDbPerOctave));
 
     if (settings.channel != defaults.channel)
         element->setAttribute (channelAttribute, (int) settings.channel);

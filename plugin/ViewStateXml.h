@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/ViewSettings.h"
+#include "display/ReferenceCurve.h"
+#include "display/ViewSettings.h"
 
 #include <juce_core/juce_core.h>
 

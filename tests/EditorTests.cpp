@@ -4,6 +4,8 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/XErrorHandling.h"
 
+#include <algorithm>
+
 namespace
 {
 template <typename ComponentType>
@@ -313,4 +315,92 @@ TEST_F (EditorTest, GraphViewsFollowTheProcessorBothWays)
     runMessages (100);
     EXPECT_TRUE (graph->getViewSettings() == restored);
     EXPECT_TRUE (graph->getReferenceCurve() == reference);
+}
+
+/** The controls lying over the graph paint no background, so the graph shows through them. The
+    bars do, as they always have; a view's thin lines (held peaks, the reference outline) would
+    cut across the controls' outlines and texts, so they pass under each control instead: inside
+    the controls the window is as without the view, beside them the view is drawn. At 1/192
+    octave one peak line runs along the whole width. */
+TEST_F (EditorTest, ViewsPassUnderTheControlsOverTheGraph)
+{
+    auto* res = processor.parameters.getParameter ("res");
+    res->setValueNotifyingHost (1.0f); // 1/192 octave: 2169 bands at 48 kHz
+
+    const auto editor = open();
+    auto* graph = findChild<SpectrumGraphComponent> (*editor);
+    auto* overlay = findChild<UILayer> (*editor);
+    ASSERT_NE (graph, nullptr);
+    ASSERT_EQ (graph->getNumValues(), 2169);
+
+    // Where the controls draw, in the editor's coordinates: the title and the panel's three rows.
+    auto* title = findChild<LogoAndTitle> (*overlay);
+    auto* panel = findChild<SettingsPanel> (*overlay);
+    ASSERT_TRUE (title->getToggleState() && panel->getToggleState()) << "logo and panel start shown";
+    std::vector<juce::Rectangle<int>> controls { editor->getLocalArea (title, title->getLocalBounds()) };
+
+    for (auto* control : panel->getChildren())
+        if (control->isVisible() && dynamic_cast<juce::Drawable*> (control) == nullptr)
+            controls.push_back (editor->getLocalArea (control, control->getLocalBounds()));
+
+    ASSERT_EQ (controls.size(), 4u);
+
+    const auto snapshot = [&editor] { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); };
+    const auto plain = snapshot();
+
+    // Each view at a level whose line crosses a control: -20 dB the level slider (graph y
+    // 131.6, editor 135.6), -40 dB the resolution selector's text (editor 223.4), +5 dB the logo
+    // (26.0). A peak's line is 2 pixels thick below that, the outline a pixel row at it.
+    struct Case
+    {
+        const char* view;
+        float dB;
+        int row; ///< the editor row the line covers
+    };
+
+    const Case cases[] = { { "peaks", -20.0f, 136 }, { "peaks", -40.0f, 224 }, { "peaks", 5.0f, 26 },
+                           { "reference", -20.0f, 135 }, { "reference", -40.0f, 223 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.view) + " at " + juce::String (c.dB) + " dB");
+        const auto peaks = juce::String (c.view) == "peaks";
+        auto reference = graph->captureReference();
+        std::fill (reference.levelsDb.begin(), reference.levelsDb.end(), c.dB);
+        graph->setReferenceCurve (peaks ? ReferenceCurve() : reference);
+        graph->setPeaks (peaks ? std::vector<float> (2169, c.dB) : std::vector<float>());
+        const auto image = snapshot();
+
+        int crossing = 0, drawn = 0;
+
+        for (int x = 4; x < 956; ++x)
+        {
+            const auto underControl = std::any_of (controls.begin(), controls.end(),
+                                                   [&] (const auto& area) { return area.contains (x, c.row); });
+            const auto changed = image.getPixelAt (x, c.row) != plain.getPixelAt (x, c.row);
+            (underControl ? crossing : drawn) += changed ? 1 : 0;
+        }
+
+        EXPECT_EQ (crossing, 0) << "pixels of the view inside a control";
+        EXPECT_GT (drawn, 500) << "the view is not drawn beside the controls";
+
+        for (const auto& area : controls)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    ASSERT_EQ (image.getPixelAt (x, y), plain.getPixelAt (x, y)) << x << "," << y << " in " << area.toString();
+    }
+
+    // The bars, the graph's own ground, still show through the controls.
+    graph->setReferenceCurve ({});
+    graph->setPeaks ({});
+    graph->setValues (std::vector<float> (2169, 0.1f), std::vector<float> (2169, 0.01f));
+    const auto bars = snapshot();
+    int barPixels = 0;
+
+    for (const auto& area : controls)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                barPixels += bars.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (barPixels, 5000);
 }

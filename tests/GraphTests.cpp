@@ -1,7 +1,9 @@
+#include "display/PeakLines.h"
+#include "display/Tilt.h"
 #include "editor/SpectrumGraphComponent.h"
-#include "engine/NoteName.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/BandPlans.h"
 
 #include <cmath>
 #include <functional>
@@ -80,41 +82,6 @@ juce::MouseEvent makeMouseEvent (juce::Component& target, juce::Point<float> pos
 } // namespace
 
 //==============================================================================
-struct LayoutCase
-{
-    int numBands;
-    bool columnMode;
-    float gap, barWidth, pitch;
-    int labelEvery;
-};
-
-TEST (GraphLayout, BarAndColumnModesAt952Pixels)
-{
-    const LayoutCase cases[] = {
-        { 11, false, 17.309f, 70.810f, 88.119f, 1 },
-        { 33, false, 5.7697f, 23.2536f, 29.0233f, 3 },
-        { 67, false, 2.8418f, 11.4096f, 14.2514f, 7 },
-        { 135, false, 1.4104f, 5.6519f, 7.0623f, 14 },
-        { 271, true, 0.0f, 3.5129f, 3.5129f, 28 },
-        { 2169, true, 0.0f, 0.43891f, 0.43891f, 227 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.numBands);
-        const auto layout = Graph::computeLayout (c.numBands, graphWidth);
-        EXPECT_EQ (layout.columnMode, c.columnMode);
-        EXPECT_NEAR (layout.gap, c.gap, 1e-3);
-        EXPECT_NEAR (layout.barWidth, c.barWidth, 1e-3);
-        EXPECT_NEAR (layout.pitch, c.pitch, 1e-3);
-        EXPECT_EQ (layout.labelEvery, c.labelEvery);
-    }
-
-    const auto empty = Graph::computeLayout (0, graphWidth);
-    EXPECT_FALSE (empty.columnMode);
-    EXPECT_EQ (empty.pitch, 0.0f);
-}
-
 TEST (GraphLayout, BarModeLabelsEveryNthBandUnderItsBar)
 {
     const std::pair<int, int> cases[] = { { 11, 1 }, { 33, 3 }, { 67, 7 }, { 135, 14 } };
@@ -124,8 +91,8 @@ TEST (GraphLayout, BarModeLabelsEveryNthBandUnderItsBar)
     for (const auto& [numBands, every] : cases)
     {
         SCOPED_TRACE (numBands);
-        const auto layout = Graph::computeLayout (numBands, graphWidth);
-        Graph::layoutFrequencyAxis (layout, numBands, graphWidth, graphHeight, ticks, labels);
+        EXPECT_EQ (Graph::labelEvery (numBands, graphWidth), every);
+        Graph::layoutFrequencyAxis (FrequencyAxis (numBands, graphWidth), graphHeight, ticks, labels);
 
         ASSERT_EQ (labels.size(), (size_t) ((numBands + every - 1) / every));
         ASSERT_EQ (ticks.size(), labels.size());
@@ -148,8 +115,7 @@ TEST (GraphLayout, BarModeLabelsEveryNthBandUnderItsBar)
     }
 
     // At 11 bands every bar carries its label: bar 0's centre is at 35.4, bar 1's at 123.5.
-    const auto layout = Graph::computeLayout (11, graphWidth);
-    Graph::layoutFrequencyAxis (layout, 11, graphWidth, graphHeight, ticks, labels);
+    Graph::layoutFrequencyAxis (FrequencyAxis (11, graphWidth), graphHeight, ticks, labels);
     EXPECT_EQ (ticks[0].getX(), 35.0f);
     EXPECT_EQ (ticks[1].getX(), 123.0f);
     EXPECT_EQ (labels[1].area, juce::Rectangle<float> (83.0f, 332.0f, 80.0f, 20.0f));
@@ -166,8 +132,7 @@ TEST (GraphLayout, ColumnModeHasTenTicksAndSixLabels)
     for (const auto& [numBands, inner] : cases)
     {
         SCOPED_TRACE (numBands);
-        Graph::layoutFrequencyAxis (Graph::computeLayout (numBands, graphWidth), numBands, graphWidth, graphHeight,
-                                    ticks, labels);
+        Graph::layoutFrequencyAxis (FrequencyAxis (numBands, graphWidth), graphHeight, ticks, labels);
 
         const float tickX[] = { 0, 95, 190, 285, 380, 475, 570, 665, 760, 855 };
         ASSERT_EQ (ticks.size(), 10u);
@@ -193,41 +158,16 @@ TEST (GraphLayout, ColumnModeHasTenTicksAndSixLabels)
     }
 }
 
-TEST (GraphLayout, ColumnBandsRunMonotonicallyOverTheWidth)
-{
-    for (const auto numBands : { 271, 2169 })
-    {
-        std::set<int> shown { Graph::columnBand (0, graphWidth, numBands) };
-
-        for (int x = 1; x < graphWidth; ++x)
-        {
-            const auto band = Graph::columnBand (x, graphWidth, numBands);
-            ASSERT_GE (band, Graph::columnBand (x - 1, graphWidth, numBands));
-            ASSERT_LT (band, numBands);
-            shown.insert (band);
-        }
-
-        EXPECT_EQ (*shown.begin(), 0);
-        EXPECT_EQ ((int) shown.size(), std::min (numBands, graphWidth)) << numBands;
-    }
-
-    EXPECT_EQ (Graph::columnBand (951, graphWidth, 271), 270);
-    EXPECT_EQ (Graph::columnBand (476, graphWidth, 2169), 1084);
-}
-
 //==============================================================================
 TEST (GraphScale, MarksAndTextsAtHeight352)
 {
-    const auto scale = Graph::computeLevelScale (0, graphHeight);
-    EXPECT_NEAR (scale.pixelsPerDb, 4.3875f, 1e-5);
-    EXPECT_EQ (scale.top, 10.0f);
-
+    const auto pixelsPerDb = LevelAxis (0, graphHeight).getPixelsPerDb();
     const float marks[] = { 43, 87, 131, 175, 219, 263, 307, 351 };
 
     for (int j = 1; j <= 8; ++j)
-        EXPECT_EQ (Graph::scaleMarkY (j, scale.pixelsPerDb), marks[j - 1]) << j;
+        EXPECT_EQ (Graph::scaleMarkY (j, pixelsPerDb), marks[j - 1]) << j;
 
-    const auto texts = Graph::levelScaleTexts (0, scale.pixelsPerDb);
+    const auto texts = Graph::levelScaleTexts (0, pixelsPerDb);
     const juce::String expectedText[] = { "0 dB", "-20 dB", "-40 dB", "-60 dB" };
     const juce::Point<float> expectedPosition[] = { { 25, 33 }, { 15, 120 }, { 15, 208 }, { 15, 296 } };
 
@@ -241,20 +181,16 @@ TEST (GraphScale, MarksAndTextsAtHeight352)
 
 TEST (GraphScale, LevelOffsetMovesTheScale)
 {
-    const auto scale = Graph::computeLevelScale (-30, graphHeight);
-    EXPECT_EQ (scale.top, -20.0f);
+    const LevelAxis scale (-30, graphHeight);
 
     // -100 dB is the bottom row at this offset.
     EXPECT_NEAR (Graph::barExtent (1.0e-5f, 1.0f, scale).top, 351.0f, 1e-3);
 
     const juce::String expected[] = { "-30 dB", "-50 dB", "-70 dB", "-90 dB" };
-    const auto texts = Graph::levelScaleTexts (-30, scale.pixelsPerDb);
+    const auto texts = Graph::levelScaleTexts (-30, scale.getPixelsPerDb());
 
     for (size_t k = 0; k < 4; ++k)
         EXPECT_EQ (Graph::levelScaleText (texts[k].value), expected[k]);
-
-    // Tiny windows keep a usable scale.
-    EXPECT_NEAR (Graph::computeLevelScale (0, 0).pixelsPerDb, 1.0f / 80.0f, 1e-7);
 }
 
 TEST (GraphBars, LevelToBarExtent)
@@ -281,7 +217,7 @@ TEST (GraphBars, LevelToBarExtent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.level);
-        const auto bar = Graph::barExtent (c.level, c.weight, Graph::computeLevelScale (c.offset, graphHeight));
+        const auto bar = Graph::barExtent (c.level, c.weight, LevelAxis (c.offset, graphHeight));
         EXPECT_NEAR (bar.top, c.top, 2e-3);
         EXPECT_NEAR (bar.height, c.height, 2e-3);
     }
@@ -289,8 +225,7 @@ TEST (GraphBars, LevelToBarExtent)
     EXPECT_EQ (Graph::levelToDb (std::nanf (""), 1.0f), -100.0f);
     EXPECT_EQ (Graph::levelToDb (1.0e-7f, 1.0f), -100.0f);
 
-    const auto infinite = Graph::barExtent (std::numeric_limits<float>::infinity(), 1.0f,
-                                            Graph::computeLevelScale (0, graphHeight));
+    const auto infinite = Graph::barExtent (std::numeric_limits<float>::infinity(), 1.0f, LevelAxis (0, graphHeight));
     EXPECT_TRUE (std::isfinite (infinite.top) && std::isfinite (infinite.height));
     EXPECT_LE (infinite.top, 0.0f);
 }
@@ -362,7 +297,7 @@ TEST (GraphText, FormatsIndependentOfLocale)
 }
 
 //==============================================================================
-TEST (GraphHover, BoxStaysInsideAndBandIsClamped)
+TEST (GraphHover, BoxStaysInside)
 {
     struct Case
     {
@@ -380,13 +315,6 @@ TEST (GraphHover, BoxStaysInsideAndBandIsClamped)
 
     for (const auto& c : boxes)
         EXPECT_EQ (Graph::hoverBoxPosition (c.x, c.y, c.width, c.height), c.box) << c.x << "," << c.y;
-
-    EXPECT_EQ (Graph::hoverBand (476, 952, 11), 5);
-    EXPECT_EQ (Graph::hoverBand (951, 952, 11), 10);
-    EXPECT_EQ (Graph::hoverBand (2000, 952, 11), 10);
-    EXPECT_EQ (Graph::hoverBand (-4, 952, 2169), 0);
-    EXPECT_EQ (Graph::hoverBand (10, 0, 11), 10);
-    EXPECT_EQ (Graph::hoverBand (10, 952, 0), -1);
 }
 
 //==============================================================================
@@ -403,12 +331,12 @@ protected:
     /** The pixel columns fully inside bar `band`, without its label tick. */
     std::vector<int> innerColumns (int band) const
     {
-        const auto layout = Graph::computeLayout (11, graphWidth);
-        const auto left = (float) band * layout.pitch;
-        const auto tick = (int) (left + layout.barWidth * 0.5f);
+        const FrequencyAxis axis (11, graphWidth);
+        const auto left = axis.barLeft (band);
+        const auto tick = (int) axis.barCentre (band);
         std::vector<int> columns;
 
-        for (auto x = (int) std::ceil (left) + 1; x < (int) std::floor (left + layout.barWidth) - 1; ++x)
+        for (auto x = (int) std::ceil (left) + 1; x < (int) std::floor (left + axis.getBarWidth()) - 1; ++x)
             if (x != tick)
                 columns.push_back (x);
 
@@ -669,9 +597,9 @@ TEST_P (GraphEngine, TallestBarSitsAtTheToneFrequency)
 
     const auto plan = engine->getBandPlan();
     const auto numBands = (int) plan.bands.size();
-    const auto layout = Graph::computeLayout (numBands, graphWidth);
+    const FrequencyAxis axis (numBands, graphWidth);
     const auto x = topColumns[topColumns.size() / 2];
-    const auto band = layout.columnMode ? Graph::columnBand (x, graphWidth, numBands) : (int) ((float) x / layout.pitch);
+    const auto band = axis.isColumnMode() ? axis.bandAt ((float) x) : (int) ((float) x / axis.getPitch());
     EXPECT_LT (std::abs (std::log2 (plan.bands[(size_t) band].frequency / 400.0)), 0.25) << band;
 }
 
@@ -682,208 +610,12 @@ INSTANTIATE_TEST_SUITE_P (GraphResolutions, GraphEngine,
                                            EngineCase { 48000.0, 7, 3 }));
 
 //==============================================================================
-// Peak hold: each band keeps its highest level for the hold time, then falls at 20 dB/s until a
-// level reaches it again.
-TEST (GraphPeakHold, HoldsThenFallsAtTwentyDbPerSecond)
-{
-    struct Frame
-    {
-        double time;
-        float level, peak;
-    };
-
-    struct Case
-    {
-        const char* name;
-        float holdSeconds;
-        std::vector<Frame> frames;
-    };
-
-    const Case cases[] = {
-        { "held for the hold time, then falling",
-          1.0f,
-          { { 0.0, -10, -10 }, { 0.5, -40, -10 }, { 1.0, -40, -10 }, { 1.5, -40, -20 }, { 2.0, -40, -30 }, { 2.5, -40, -40 }, { 3.0, -40, -40 } } },
-        { "a frame across the end of the hold falls only by the time past it",
-          1.0f,
-          { { 0.0, -10, -10 }, { 1.25, -50, -15 } } },
-        { "a new high restarts the hold",
-          1.0f,
-          { { 0.0, -10, -10 }, { 0.9, -5, -5 }, { 1.5, -30, -5 }, { 2.4, -30, -15 } } },
-        { "a level that meets a falling peak holds it again",
-          3.0f,
-          { { 0.0, 0, 0 }, { 3.5, -20, -10 }, { 4.0, -20, -20 }, { 5.0, -30, -20 }, { 7.0, -30, -20 }, { 7.5, -30, -30 } } },
-        { "infinite hold never falls",
-          ViewSettings::holdForever,
-          { { 0.0, -10, -10 }, { 100.0, -90, -10 }, { 1.0e6, -100, -10 }, { 1.0e6 + 1, -3, -3 } } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        PeakHold hold;
-        hold.setHoldTime (c.holdSeconds);
-        ASSERT_TRUE (hold.isActive());
-
-        for (const auto& frame : c.frames)
-        {
-            hold.update ({ frame.level }, frame.time);
-            ASSERT_EQ (hold.getPeaks().size(), 1u);
-            EXPECT_NEAR (hold.getPeaks()[0], frame.peak, 1e-4) << "at " << frame.time << " s";
-        }
-    }
-}
-
-TEST (GraphPeakHold, BandsAreIndependentAndResetOffAndNewCountsStartAgain)
-{
-    PeakHold hold;
-    hold.setHoldTime (1.0f);
-    hold.update ({ -10.0f, -60.0f }, 0.0);
-    hold.update ({ -50.0f, -20.0f }, 1.5);
-    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -20.0f, -20.0f }));
-
-    hold.reset();
-    EXPECT_TRUE (hold.getPeaks().empty());
-    hold.update ({ -50.0f, -70.0f }, 1.6);
-    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -50.0f, -70.0f }));
-
-    // Another band count (a resolution change) starts from that frame's levels.
-    hold.update ({ -80.0f, -80.0f, -30.0f }, 1.7);
-    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -80.0f, -80.0f, -30.0f }));
-
-    // Turning a longer hold on keeps the peaks; off clears them and ignores frames.
-    hold.setHoldTime (ViewSettings::holdForever);
-    EXPECT_EQ (hold.getPeaks().size(), 3u);
-
-    for (const auto off : { 0.0f, -1.0f, std::nanf ("") })
-    {
-        hold.setHoldTime (1.0f);
-        hold.update ({ -1.0f }, 2.0);
-        hold.setHoldTime (off);
-        EXPECT_FALSE (hold.isActive()) << off;
-        EXPECT_TRUE (hold.getPeaks().empty()) << off;
-        hold.update ({ -1.0f }, 3.0);
-        EXPECT_TRUE (hold.getPeaks().empty()) << off;
-    }
-}
-
-//==============================================================================
 TEST (GraphTilt, PivotsAtOneKilohertz)
 {
-    struct Case
-    {
-        double frequency;
-        float dbPerOctave, tilt;
-    };
-
-    const Case cases[] = {
-        { 1000.0, 3.0f, 0.0f },   { 2000.0, 3.0f, 3.0f },  { 500.0, 3.0f, -3.0f },   { 8000.0, 1.5f, 4.5f },
-        { 4000.0, -3.0f, -6.0f }, { 125.0, 4.5f, -13.5f }, { 16000.0, 0.0f, 0.0f }, { 0.0, 3.0f, 0.0f },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_NEAR (LevelScaling::tiltDb (c.frequency, c.dbPerOctave), c.tilt, 1e-5) << c.frequency << " Hz";
-
     // On the 352-pixel scale: a tone at 1 kHz stays where it is, one at 2 kHz rises 3 dB.
-    const auto scale = Graph::computeLevelScale (0, graphHeight);
-    EXPECT_NEAR (Graph::barExtentDb (-20.0f + LevelScaling::tiltDb (1000.0, 3.0f), scale).top, 131.625f, 1e-3);
-    EXPECT_NEAR (Graph::barExtentDb (-20.0f + LevelScaling::tiltDb (2000.0, 3.0f), scale).top, 131.625f - 13.1625f, 1e-3);
-}
-
-//==============================================================================
-TEST (GraphReference, FrequenciesMapToTheCurrentAxis)
-{
-    // 48 kHz: 1/1 octave has 11 bands (440 Hz is band 5), 1/3 octave 33 (440 Hz is band 16).
-    BandPlan octave, third;
-    octave.resolution = 0;
-    octave.build (48000.0);
-    third.resolution = 1;
-    third.build (48000.0);
-    ASSERT_EQ (octave.bands.size(), 11u);
-    ASSERT_EQ (third.bands.size(), 33u);
-
-    const auto octaveLayout = Graph::computeLayout (11, graphWidth);  // pitch 88.119, bar 70.810
-    const auto thirdLayout = Graph::computeLayout (33, graphWidth);   // pitch 29.0233, bar 23.2536
-
-    struct Case
-    {
-        double frequency;
-        float octaveX, thirdX;
-    };
-
-    const Case cases[] = {
-        { 440.0, 475.999f, 475.999f },   // 5 · 88.119 + 35.405; 16 · 29.0233 + 11.6268
-        { 1760.0, 652.238f, 650.140f },  // band 7; band 22
-        { 1244.51f, 608.179f, 606.605f }, // 2^1.5 · 440: band 6.5; band 20.5
-        { 13.75, 35.405f, 40.650f },     // band 0; band 1 (the third plan starts at 10.9 Hz)
-    };
-
-    for (const auto& c : cases)
-    {
-        EXPECT_NEAR (Graph::frequencyX (c.frequency, octave, 11, octaveLayout), c.octaveX, 0.01) << c.frequency;
-        EXPECT_NEAR (Graph::frequencyX (c.frequency, third, 33, thirdLayout), c.thirdX, 0.01) << c.frequency;
-    }
-
-    for (const auto odd : { 0.0, -440.0, std::numeric_limits<double>::infinity(), std::nan ("") })
-        EXPECT_EQ (Graph::frequencyX (odd, third, 33, thirdLayout), 0.0f) << odd;
-
-    // A reference captured in octaves, drawn on the 1/3-octave axis: the step of its 1760 Hz
-    // value spans from 2^1.5 · 440 to 2^2.5 · 440, bands 20.5 to 23.5, at that value's height
-    // plus the tilt; with no bands nothing is laid out.
-    ReferenceCurve reference;
-    reference.resolution = 0;
-
-    for (const auto& band : octave.bands)
-    {
-        reference.frequencies.push_back (band.frequency);
-        reference.levelsDb.push_back (-20.0f);
-    }
-
-    reference.levelsDb[7] = 0.0f;
-    const auto scale = Graph::computeLevelScale (0, graphHeight);
-    std::vector<juce::Point<float>> points;
-    Graph::layoutReferenceOutline (reference, 3.0f, third, 33, thirdLayout, scale, points);
-
-    ASSERT_EQ (points.size(), 22u);
-    const auto tilt = 3.0f * std::log2 (1.76f); // 2.4468 dB above 1 kHz
-    EXPECT_NEAR (points[14].x, 606.605f, 0.01);
-    EXPECT_NEAR (points[15].x, 693.675f, 0.01); // 23.5 · 29.0233 + 11.6268
-    EXPECT_NEAR (points[14].y, (10.0f - tilt) * 4.3875f, 1e-3);
-    EXPECT_EQ (points[15].y, points[14].y);
-    EXPECT_EQ (points[13].x, points[14].x); // the steps join
-    EXPECT_NEAR (points[0].x, -2.885f, 0.01); // half an octave below 13.75 Hz: band -0.5
-
-    // Values off the scale stay just outside it; non-numbers go below.
-    reference.levelsDb[0] = 200.0f;
-    reference.levelsDb[1] = std::nanf ("");
-    Graph::layoutReferenceOutline (reference, 0.0f, third, 33, thirdLayout, scale, points);
-    EXPECT_EQ (points[0].y, -1.0f);
-    EXPECT_EQ (points[2].y, 353.0f);
-
-    Graph::layoutReferenceOutline (reference, 0.0f, third, 0, Graph::computeLayout (0, graphWidth), scale, points);
-    EXPECT_TRUE (points.empty());
-}
-
-//==============================================================================
-TEST (GraphText, NoteNamesWithCentsFromA440)
-{
-    const std::pair<double, const char*> cases[] = {
-        { 440.0, "A4 +0 ct" },
-        { 261.6256, "C4 +0 ct" },            // middle C
-        { 138.5913 * std::pow (2.0, -0.12 / 12.0), "C#3 -12 ct" },
-        { 1000.0, "B5 +21 ct" },            // 14.21 semitones above A4
-        { 453.0, "A#4 -50 ct" },            // 50.4 cents above A4: A#4 is nearer
-        { 27.5, "A0 +0 ct" },
-        { 13.75, "A-1 +0 ct" },
-        { 8.1758, "C-1 +0 ct" },            // note 0
-        { 14080.0, "A9 +0 ct" },
-        { 0.0, "" },
-        { -440.0, "" },
-        { std::numeric_limits<double>::infinity(), "" },
-        { std::nan (""), "" },
-    };
-
-    for (const auto& [frequency, text] : cases)
-        EXPECT_EQ (NoteName::text (frequency), juce::String (text)) << frequency;
+    const LevelAxis scale (0, graphHeight);
+    EXPECT_NEAR (Graph::barExtentDb (-20.0f + Tilt::dbAt (1000.0, 3.0f), scale).top, 131.625f, 1e-3);
+    EXPECT_NEAR (Graph::barExtentDb (-20.0f + Tilt::dbAt (2000.0, 3.0f), scale).top, 131.625f - 13.1625f, 1e-3);
 }
 
 //==============================================================================
@@ -1155,7 +887,7 @@ TEST_F (GraphPixels, TimerHoldsPeaksUntilDoubleClick)
     EXPECT_LT (graph.captureReference().levelsDb[5], -60.0f);
 
     // The bar has gone; its peak's line still stands at the tone's level.
-    const auto line = Graph::peakLine (loud, 0.0f, 1.0f, Graph::computeLevelScale (0, graphHeight));
+    const auto line = PeakLines::line (loud, 0.0f, 1.0f, LevelAxis (0, graphHeight));
     const auto row = (int) line.getY() + 1;
     const auto x = innerColumns (5)[4];
     EXPECT_EQ (render (graph).getPixelAt (x, row).getARGB(), 0xffffffffu);
@@ -1188,37 +920,134 @@ TEST_F (GraphPixels, TimerHoldsPeaksUntilDoubleClick)
     EXPECT_TRUE (samePixel (render (graph), blank, x, row));
 }
 
-TEST (GraphPeaksInColumns, ALineAlongTheTopsJoinedAtSteps)
+//==============================================================================
+/** The first label of bar mode is centred on the first bar, which lies a few pixels from the
+    left edge at fine resolutions (5.7 pixels at 1/6 octave, 2.8 at 1/12): its text must not be
+    cut by the edge. The label row's left end shows the text as wide and with as many text pixels
+    as the text drawn alone, at every resolution. */
+TEST (GraphLabels, FirstLabelIsWholeAtEveryResolution)
 {
-    // 2169 bands in 952 columns: -20 dB (top 131.625) up to band 1084, -40 dB (219.375) above.
-    const auto engine = makeEngine (7, 48000.0);
-    Graph graph (engine, engine->getNumBands());
-    graph.setBounds (0, 0, graphWidth, graphHeight);
-    const auto blank = render (graph);
-
-    std::vector<float> peaks ((size_t) engine->getNumBands(), -40.0f);
-    std::fill (peaks.begin(), peaks.begin() + 1085, -20.0f);
-    graph.setPeaks (peaks);
-    const auto image = render (graph);
-
-    // Column x shows band (int) (x · 2169 / 952): 476 shows 1084 (1084.5), 477 shows 1086 (1086.8).
-    const auto step = 477;
-    ASSERT_EQ (Graph::columnBand (step - 1, graphWidth, 2169), 1084);
-    ASSERT_EQ (Graph::columnBand (step, graphWidth, 2169), 1086);
-
-    for (int x = 70; x < graphWidth; ++x)
+    struct Text
     {
-        const auto row = x < step ? 132 : 220;
-        ASSERT_EQ (image.getPixelAt (x, row).getARGB(), 0xffffffffu) << x;
-        ASSERT_TRUE (samePixel (image, blank, x, row + 3)) << x;
+        int pixels = 0, left = -1, right = -1; ///< bright pixels and the columns they span
+    };
 
-        if (x != step)
+    const auto brightText = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        Text text;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                {
+                    ++text.pixels;
+                    text.left = text.left < 0 ? x : std::min (text.left, x);
+                    text.right = std::max (text.right, x);
+                }
+
+        return text;
+    };
+
+    for (int resolution = 0; resolution < numResolutions; ++resolution)
+    {
+        const auto engine = makeEngine (resolution, 48000.0);
+        Graph graph (engine, engine->getNumBands());
+        graph.setBounds (0, 0, graphWidth, graphHeight);
+        const auto label = Graph::frequencyLabelText (engine->getBandPlan().bands[0].frequency);
+        SCOPED_TRACE (juce::String (resolutions[resolution].name) + ": " + label);
+
+        juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
         {
-            ASSERT_TRUE (samePixel (image, blank, x, row - 2)) << x;
+            juce::Graphics g (alone);
+            g.setColour (juce::Colours::white);
+            g.setFont (Graph::fontHeight);
+            g.drawText (label, alone.getBounds().toFloat(), juce::Justification::centred, false);
+        }
+
+        // The label rows above the ticks, left of the second label.
+        const auto expected = brightText (alone, alone.getBounds());
+        const auto drawn = brightText (render (graph), { 0, graphHeight - 20, 50, 15 });
+        ASSERT_GT (expected.pixels, 10);
+        EXPECT_NEAR (drawn.pixels, expected.pixels, expected.pixels / 10);
+        EXPECT_NEAR (drawn.right - drawn.left, expected.right - expected.left, 1) << "from " << drawn.left;
+    }
+}
+
+/** Labels whose texts reach past an edge move against it; the others stay where they were, so
+    a window whose labels all fit looks as it always has. Column mode leaves out a label between
+    the ends whose text would run into an end's. */
+TEST (GraphLabels, TextsReachingPastAnEdgeMoveAgainstIt)
+{
+    using Justification = juce::Justification;
+    using Area = juce::Rectangle<float>;
+
+    // Texts 17, 30 and 40 pixels wide, centred: -2.5 .. 14.5, 90 .. 120, 920 .. 960 of 952.
+    std::vector<Graph::TextPlacement> bars { { 0, { -34, 332, 80, 20 }, Justification::centred },
+                                             { 7, { 65, 332, 80, 20 }, Justification::centred },
+                                             { 60, { 900, 332, 80, 20 }, Justification::centred } };
+    Graph::keepTextsInside (bars, { 17.0f, 30.0f, 40.0f }, graphWidth, false);
+
+    EXPECT_EQ (bars[0].area, Area (0, 332, 80, 20));
+    EXPECT_EQ (bars[0].justification, Justification (Justification::left));
+    EXPECT_EQ (bars[1].area, Area (65, 332, 80, 20));
+    EXPECT_EQ (bars[1].justification, Justification (Justification::centred));
+    EXPECT_EQ (bars[2].area, Area (872, 332, 80, 20));
+    EXPECT_EQ (bars[2].justification, Justification (Justification::right));
+
+    // The ends' texts span 10 .. 40 and 912 .. 942; band 20's (25 .. 45) runs into the first.
+    std::vector<Graph::TextPlacement> columns { { 0, { 10, 332, 40, 20 }, Justification::left },
+                                                { 99, { 902, 332, 40, 20 }, Justification::right },
+                                                { 20, { -5, 332, 80, 20 }, Justification::centred },
+                                                { 50, { 400, 332, 80, 20 }, Justification::centred },
+                                                { 90, { 850, 332, 80, 20 }, Justification::centred } };
+    Graph::keepTextsInside (columns, { 30.0f, 30.0f, 20.0f, 20.0f, 20.0f }, graphWidth, true);
+
+    std::vector<int> kept;
+
+    for (const auto& label : columns)
+        kept.push_back (label.value);
+
+    EXPECT_EQ (kept, (std::vector<int> { 0, 99, 50, 90 }));
+}
+
+/** At every resolution and window size the window's frequency labels, laid out and kept whole as
+    paint() does, show their texts inside the graph and apart from each other. */
+TEST (GraphLabels, EveryTextStaysInsideAndApartAtEverySize)
+{
+    const juce::Font font (Graph::fontHeight);
+    std::vector<juce::Rectangle<float>> ticks;
+    std::vector<Graph::TextPlacement> labels;
+
+    for (int resolution = 0; resolution < numResolutions; ++resolution)
+    {
+        const auto plan = planAt (resolution, 48000.0);
+
+        for (const auto width : { 92, 200, 392, 600, 952, 1592, 2400 })
+        {
+            SCOPED_TRACE (juce::String (resolutions[resolution].name) + " at " + juce::String (width));
+            const FrequencyAxis axis ((int) plan.bands.size(), width);
+            Graph::layoutFrequencyAxis (axis, graphHeight, ticks, labels);
+            std::vector<float> widths;
+
+            for (const auto& label : labels)
+                widths.push_back (font.getStringWidthFloat (Graph::frequencyLabelText (plan.bands[(size_t) label.value].frequency)));
+
+            Graph::keepTextsInside (labels, widths, width, axis.isColumnMode());
+            ASSERT_FALSE (labels.empty());
+            std::vector<juce::Rectangle<float>> texts;
+
+            for (const auto& label : labels)
+            {
+                const auto text = Graph::frequencyLabelText (plan.bands[(size_t) label.value].frequency);
+                const auto box = label.justification.appliedToRectangle (
+                    juce::Rectangle<float> (font.getStringWidthFloat (text), Graph::fontHeight), label.area);
+                EXPECT_GE (box.getX(), 0.0f) << text;
+                EXPECT_LE (box.getRight(), (float) width) << text;
+
+                for (const auto& other : texts)
+                    EXPECT_FALSE (box.intersects (other)) << text << " runs into " << other.toString();
+
+                texts.push_back (box);
+            }
         }
     }
-
-    // The column of the step joins the two levels.
-    for (int y = 132; y <= 220; ++y)
-        ASSERT_EQ (image.getPixelAt (step, y).getARGB(), 0xffffffffu) << y;
 }

@@ -1,9 +1,12 @@
+#include "display/ColourMap.h"
+#include "display/FrequencyAxis.h"
+#include "display/LevelAxis.h"
 #include "editor/SpectrumGraphComponent.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
+#include "engine/NumberText.h"
 #include "style/Palette.h"
 #include "tools/AudioFileInput.h"
-#include "tools/ColourMap.h"
 #include "tools/GraphImageRenderer.h"
 #include "tools/LevelReadingTable.h"
 #include "tools/LevelTableWriter.h"
@@ -625,10 +628,10 @@ TEST (RenderOptions, RefusesInTheToolsOwnWords)
 TEST (RenderOptions, CsvNumbersReadBackExactlyInAnyLocale)
 {
     for (const auto value : { 5.07003e-05f, 0.70710677f, 1.0f, 0.0f, 123456.78f })
-        EXPECT_EQ (toFloat (LevelTableWriter::exact (value)), value);
+        EXPECT_EQ (toFloat (NumberText::shortest (value)), value);
 
-    EXPECT_EQ (LevelTableWriter::fixed (-12.34567, 3), "-12.346");
-    EXPECT_EQ (LevelTableWriter::fixed (1108.7316, 3), "1108.732");
+    EXPECT_EQ (NumberText::fixed (-12.34567, 3), "-12.346");
+    EXPECT_EQ (NumberText::fixed (1108.7316, 3), "1108.732");
     EXPECT_EQ (LevelTableWriter::displayedDb (0.0f, 1), -100.0f);
 }
 
@@ -859,12 +862,12 @@ TEST (RenderTool, PngShowsTheTallestBarOverTheToneAtItsLevel)
         }
 
     ASSERT_GE (tallestX, 0);
-    const auto layout = SpectrumGraphComponent::computeLayout ((int) plan.bands.size(), graph.getWidth());
-    const auto barLeft = (float) graph.getX() + (float) band * layout.pitch;
+    const FrequencyAxis axis ((int) plan.bands.size(), graph.getWidth());
+    const auto barLeft = (float) graph.getX() + axis.barLeft (band);
     EXPECT_GE ((float) tallestX, barLeft - 1.0f);
-    EXPECT_LE ((float) tallestX, barLeft + layout.barWidth + 1.0f);
+    EXPECT_LE ((float) tallestX, barLeft + axis.getBarWidth() + 1.0f);
 
-    const auto scale = SpectrumGraphComponent::computeLevelScale (levelOffset, graph.getHeight());
+    const LevelAxis scale (levelOffset, graph.getHeight());
     const auto bar = SpectrumGraphComponent::barExtent (toFloat (csv.rows[(size_t) band][3]),
                                                         SpectrumGraphComponent::bandWeight (1), scale);
     EXPECT_NEAR ((float) tallestTop, (float) graph.getY() + bar.top, 1.5f);
@@ -1767,10 +1770,9 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                 const auto plan = planAt (resolution, 48000.0);
                 const auto numBands = (int) plan.bands.size();
                 const auto graph = GraphImageRenderer::graphBounds (size.width, size.height, withTitle);
-                const auto layout = SpectrumGraphComponent::computeLayout (numBands, graph.getWidth(), scale);
                 std::vector<juce::Rectangle<float>> ticks;
                 std::vector<SpectrumGraphComponent::TextPlacement> labels;
-                SpectrumGraphComponent::layoutFrequencyAxis (layout, numBands, graph.getWidth(), graph.getHeight(),
+                SpectrumGraphComponent::layoutFrequencyAxis (FrequencyAxis (numBands, graph.getWidth()), graph.getHeight(),
                                                              ticks, labels, { scale, true });
 
                 // Where the glyphs of each text land, as drawText() justifies them in their areas.
@@ -1795,10 +1797,10 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                 for (const auto& label : labels)
                     place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
 
-                const auto scaleY = SpectrumGraphComponent::computeLevelScale (0, graph.getHeight());
+                const LevelAxis scaleY (0, graph.getHeight());
                 int levelTexts = 0;
 
-                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.pixelsPerDb, scale))
+                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.getPixelsPerDb(), scale))
                     if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
                     {
                         place (SpectrumGraphComponent::levelScaleText (text.value), text);
@@ -1860,27 +1862,19 @@ TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
 }
 
 //==============================================================================
-TEST (ColourMap, GetsLighterFromEndToEndAndMapsTheRangeOntoIt)
+// The palette's spectrogram anchors make a map that gets lighter from end to end.
+TEST (ColourMap, GetsLighterFromEndToEnd)
 {
     const auto luma = [] (juce::Colour c) {
         return 0.2126f * (float) c.getRed() + 0.7152f * (float) c.getGreen() + 0.0722f * (float) c.getBlue();
     };
 
+    const ColourMap colours (Palette::spectrogramAnchors);
+
     for (int i = 1; i < ColourMap::size; ++i)
-        EXPECT_GE (luma (ColourMap::colour (i)), luma (ColourMap::colour (i - 1))) << i;
+        EXPECT_GE (luma (colours.colour (i)), luma (colours.colour (i - 1))) << i;
 
-    EXPECT_GT (luma (ColourMap::colour (ColourMap::size - 1)) - luma (ColourMap::colour (0)), 150.0f);
-
-    struct Case
-    {
-        float dB;
-        int index;
-    };
-
-    for (const auto c : { Case { -70.0f, 0 }, Case { 0.0f, 255 }, Case { -35.0f, 128 }, Case { -69.9f, 0 },
-                          Case { -120.0f, 0 }, Case { 6.0f, 255 }, Case { std::numeric_limits<float>::quiet_NaN(), 0 },
-                          Case { std::numeric_limits<float>::infinity(), 255 } })
-        EXPECT_EQ (ColourMap::indexFor (c.dB, -70.0f, 0.0f), c.index) << c.dB;
+    EXPECT_GT (luma (colours.colour (ColourMap::size - 1)) - luma (colours.colour (0)), 150.0f);
 }
 
 // Columns worked out by hand: a column shows the loudest of its steps, columns no step falls
@@ -1994,10 +1988,11 @@ TEST (RenderTool, SpectrogramShowsAToneSwitchingBandsHalfway)
     const auto numBands = (int) plan.bands.size();
 
     // The colour index nearest a pixel's colour.
-    const auto indexOf = [] (juce::Colour c) {
+    const ColourMap colours (Palette::spectrogramAnchors);
+    const auto indexOf = [&colours] (juce::Colour c) {
         int best = 0;
-        auto distance = [c] (int i) {
-            const auto m = ColourMap::colour (i);
+        auto distance = [&colours, c] (int i) {
+            const auto m = colours.colour (i);
             return std::abs (m.getRed() - c.getRed()) + std::abs (m.getGreen() - c.getGreen())
                    + std::abs (m.getBlue() - c.getBlue());
         };
@@ -2042,8 +2037,8 @@ TEST (RenderTool, SpectrogramShowsAToneSwitchingBandsHalfway)
     }
 
     const auto& bar = layout.legend;
-    EXPECT_EQ (image.getPixelAt (bar.getCentreX(), bar.getY()), ColourMap::colour (ColourMap::size - 1));
-    EXPECT_EQ (image.getPixelAt (bar.getCentreX(), bar.getBottom() - 1), ColourMap::colour (0));
+    EXPECT_EQ (image.getPixelAt (bar.getCentreX(), bar.getY()), colours.colour (ColourMap::size - 1));
+    EXPECT_EQ (image.getPixelAt (bar.getCentreX(), bar.getBottom() - 1), colours.colour (0));
 
     const auto legend = SpectrogramRenderer::legendAxis (layout, -70.0f, 0.0f);
     ASSERT_GE (legend.labels.size(), 2u);

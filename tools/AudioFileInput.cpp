@@ -1,5 +1,7 @@
 #include "tools/AudioFileInput.h"
 
+#include "engine/BandPlan.h"
+#include "engine/NumberText.h"
 #include "tools/AudioFileHeader.h"
 #include "tools/Float64SampleReader.h"
 
@@ -24,8 +26,7 @@ juce::String quoted (const juce::File& file)
 
 juce::String hertz (double rate)
 {
-    const bool whole = rate == std::floor (rate) && std::abs (rate) < 1.0e15;
-    return (whole ? juce::String ((juce::int64) rate) : juce::String (rate)) + " Hz";
+    return NumberText::plain (rate) + " Hz";
 }
 
 /** Passes reads to another reader with the length limited to the frames the input holds. They
@@ -460,10 +461,10 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
         return false;
     }
 
-    if (! (reader->sampleRate >= minSampleRate))
+    if (! (reader->sampleRate >= BandPlan::minSampleRate))
     {
         error = description + " has a sample rate of " + hertz (reader->sampleRate) + "; the analyser needs at least "
-                + hertz (minSampleRate);
+                + hertz (BandPlan::minSampleRate);
         return false;
     }
 

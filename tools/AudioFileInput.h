@@ -29,10 +29,6 @@
 class AudioFileInput
 {
 public:
-    /** The lowest sample rate at which the analyser has bands: the anchor band at 440 Hz must
-        lie below the Nyquist frequency. */
-    static constexpr double minSampleRate = 880.0;
-
     /** Standard input is copied into an anonymous temporary file (removed by the system when
         the program ends, however it ends) because the readers seek; beyond this size it is
         refused. */

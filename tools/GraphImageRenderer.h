@@ -1,7 +1,8 @@
 #pragma once
 
+#include "display/ReferenceCurve.h"
+#include "display/ViewSettings.h"
 #include "engine/EQOptimizedProcessor.h"
-#include "engine/ViewSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,6 +2,7 @@
 
 #include "engine/BandPlan.h"
 #include "engine/LevelScaling.h"
+#include "engine/NumberText.h"
 #include "tools/LevelTableWriter.h"
 #include "tools/OfflineAnalyser.h"
 #include "tools/PinkNoise.h"
@@ -131,7 +132,7 @@ float noiseReading (int resolution, const std::vector<float>& samples)
 
 juce::String cell (float dB)
 {
-    return (dB >= 0.0f ? "+" : "") + LevelTableWriter::fixed (dB, 1) + " dB";
+    return (dB >= 0.0f ? "+" : "") + NumberText::fixed (dB, 1) + " dB";
 }
 } // namespace
 

@@ -1,10 +1,8 @@
 #include "tools/LevelTableWriter.h"
 
+#include "display/NoteName.h"
 #include "engine/LevelScaling.h"
-#include "engine/NoteName.h"
-
-#include <array>
-#include <charconv>
+#include "engine/NumberText.h"
 
 namespace
 {
@@ -21,33 +19,11 @@ float levelAt (const std::vector<float>& levels, size_t band) noexcept
 {
     return band < levels.size() ? levels[band] : 0.0f;
 }
-
-template <typename... Format>
-juce::String toText (Format... format)
-{
-    std::array<char, 64> text {};
-    const auto result = std::to_chars (text.data(), text.data() + text.size(), format...);
-
-    if (result.ec != std::errc())
-        return "nan";
-
-    return juce::String (text.data(), (size_t) (result.ptr - text.data()));
-}
 } // namespace
 
 double LevelTableWriter::estimateSeriesBytes (juce::int64 numRows, int numBands, bool decibels) noexcept
 {
     return (double) numRows * (timeCellBytes + numBands * (decibels ? decibelCellBytes : rmsCellBytes));
-}
-
-juce::String LevelTableWriter::fixed (double value, int decimals)
-{
-    return toText (value, std::chars_format::fixed, decimals);
-}
-
-juce::String LevelTableWriter::exact (float value)
-{
-    return toText (value);
 }
 
 float LevelTableWriter::displayedDb (float level, int resolution) noexcept
@@ -66,11 +42,11 @@ bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& 
     for (size_t i = 0; i < plan.bands.size(); ++i)
     {
         const auto level = levelAt (levels, i);
-        text << (int) i << ',' << fixed (plan.bands[i].frequency, frequencyDecimals) << ','
-             << fixed (displayedDb (level, plan.resolution), dbDecimals) << ',' << exact (level);
+        text << (int) i << ',' << NumberText::fixed (plan.bands[i].frequency, frequencyDecimals) << ','
+             << NumberText::fixed (displayedDb (level, plan.resolution), dbDecimals) << ',' << NumberText::shortest (level);
 
         if (withPeaks)
-            text << ',' << fixed (i < peaksDb.size() ? peaksDb[i] : LevelScaling::floorDb, dbDecimals);
+            text << ',' << NumberText::fixed (i < peaksDb.size() ? peaksDb[i] : LevelScaling::floorDb, dbDecimals);
 
         if (notes)
             text << ',' << NoteName::text (plan.bands[i].frequency);
@@ -86,7 +62,7 @@ bool LevelTableWriter::writeSeriesHeader (juce::OutputStream& stream, const Band
     juce::String text (timeColumn);
 
     for (const auto& band : plan.bands)
-        text << ',' << fixed (band.frequency, frequencyDecimals);
+        text << ',' << NumberText::fixed (band.frequency, frequencyDecimals);
 
     text << '\n';
     return stream.writeText (text, false, false, nullptr);
@@ -95,13 +71,13 @@ bool LevelTableWriter::writeSeriesHeader (juce::OutputStream& stream, const Band
 bool LevelTableWriter::writeSeriesRow (juce::OutputStream& stream, const BandPlan& plan, double seconds,
                                        const std::vector<float>& levels, bool decibels)
 {
-    juce::String text (fixed (seconds, timeDecimals));
+    juce::String text (NumberText::fixed (seconds, timeDecimals));
     text.preallocateBytes (plan.bands.size() * 12 + 16);
 
     for (size_t i = 0; i < plan.bands.size(); ++i)
     {
         const auto level = levelAt (levels, i);
-        text << ',' << (decibels ? fixed (displayedDb (level, plan.resolution), dbDecimals) : exact (level));
+        text << ',' << (decibels ? NumberText::fixed (displayedDb (level, plan.resolution), dbDecimals) : NumberText::shortest (level));
     }
 
     text << '\n';

@@ -8,7 +8,7 @@
 
 /**
     Formats band levels as CSV: comma-separated, '.' as the decimal point whatever the process
-    locale, one header line, '\n' line ends.
+    locale (NumberText writes the numbers), one header line, '\n' line ends.
 
     One moment: one row per band, "band,frequency_hz,level_db,rms", then ",peak_db" when peaks
     are given and ",note" (the nearest note to the band's centre, "A4 +0 ct") when asked for.
@@ -54,10 +54,4 @@ public:
 
     /** The dB value written for a linear level at a resolution. */
     static float displayedDb (float level, int resolution) noexcept;
-
-    /** A number with a fixed count of decimals ("-12.345"). */
-    static juce::String fixed (double value, int decimals);
-
-    /** The shortest text that reads back as exactly the same float ("5.07003e-05"). */
-    static juce::String exact (float value);
 };

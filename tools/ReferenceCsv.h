@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ViewSettings.h"
+#include "display/ReferenceCurve.h"
 
 #include <juce_core/juce_core.h>
 

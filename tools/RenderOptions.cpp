@@ -51,11 +51,6 @@ std::optional<int> readInteger (const juce::String& text)
 
     return (int) *value;
 }
-
-juce::String formatNumber (double value)
-{
-    return value == std::floor (value) ? juce::String ((juce::int64) value) : juce::String (value);
-}
 } // namespace
 
 int RenderOptions::parseResolution (const juce::String& text)
@@ -213,9 +208,6 @@ bool spelledAsNumber (const juce::String& text)
     return ! t.empty() && end == t.c_str() + t.size();
 }
 
-/** The spellings of --channel, in ChannelMode's order. */
-constexpr const char* channelNames[] = { "L+R", "L", "R", "M", "S" };
-
 juce::String resolutionList()
 {
     juce::StringArray names;
@@ -328,11 +320,11 @@ const std::vector<OptionDescriptor>& optionTable()
           "L+R) or S (side: half the difference of the channels). A mono input is analysed as it is.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
-              for (int mode = 0; mode < (int) std::size (channelNames); ++mode)
+              for (const auto& channel : channelModes)
               {
-                  if (value.trim().equalsIgnoreCase (channelNames[mode]))
+                  if (value.trim().equalsIgnoreCase (channel.shortName))
                   {
-                      o.view.channel = (ChannelMode) mode;
+                      o.view.channel = channel.mode;
                       return juce::String();
                   }
               }
@@ -471,7 +463,7 @@ juce::String applyOption (const OptionDescriptor& option, const juce::String& na
 
             if (! number || *number < r.low || *number > r.high)
                 return invalid (juce::String (r.what) + " must be a " + (r.whole ? "whole " : "") + "number from "
-                                + formatNumber (r.low) + " to " + formatNumber (r.high) + r.unit);
+                                + NumberText::plain (r.low) + " to " + NumberText::plain (r.high) + r.unit);
 
             option.setNumber (o, *number);
             return {};
@@ -646,7 +638,8 @@ enum class ManualSection
 /** One part of the help after the usage line: a heading and a text, or a group of options.
 
     In a text, a blank line separates paragraphs, a line that starts with four spaces is shown as
-    it is (a command, a line of a table), and the other lines are words, wrapped to the width. */
+    it is (a command, a line of a table), and the other lines are words, wrapped to the width;
+    "{minRate}" stands for the lowest sample rate the analyser takes. */
 struct HelpPart
 {
     const char* heading; ///< empty: the introduction under the usage line
@@ -668,7 +661,7 @@ plug-in would show at that time. Without INPUT it analyses a built-in demo
 signal (tones over pink noise, always the same) and writes demo.wav, demo.png
 and demo.csv into a folder it names.)" },
 
-    { "Input", ManualSection::description, R"(A WAV, AIFF, FLAC or Ogg Vorbis file, any sample rate from 880 Hz up. Mono and
+    { "Input", ManualSection::description, R"(A WAV, AIFF, FLAC or Ogg Vorbis file, any sample rate from {minRate} Hz up. Mono and
 stereo files are analysed as the plug-in analyses a mono or stereo track. A file
 with more channels is analysed as the plug-in would see its first two channels
 (a stereo pair); the rest are ignored, and a note says so. The format is
@@ -807,7 +800,9 @@ std::vector<TextBlock> splitText (const char* text)
         paragraph.clear();
     };
 
-    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (text)))
+    const auto filledIn = juce::String::fromUTF8 (text).replace ("{minRate}", NumberText::plain (BandPlan::minSampleRate));
+
+    for (const auto& line : juce::StringArray::fromLines (filledIn))
     {
         if (line.startsWith ("    "))
         {
@@ -867,7 +862,7 @@ juce::String optionSpellings (const OptionDescriptor& option, const juce::String
 juce::String optionHelp (const OptionDescriptor& option)
 {
     return juce::String (option.help)
-        .replace ("{range}", formatNumber (option.range.low) + " to " + formatNumber (option.range.high))
+        .replace ("{range}", NumberText::plain (option.range.low) + " to " + NumberText::plain (option.range.high))
         .replace ("{resolutions}", resolutionList())
         .replace ("{lastIndex}", juce::String (BandPlan::maxResolution));
 }

@@ -1,8 +1,9 @@
 #include "tools/RenderTool.h"
 
-#include "editor/SpectrumGraphComponent.h"
+#include "display/LevelAxis.h"
+#include "display/PeakHold.h"
 #include "engine/LevelScaling.h"
-#include "engine/PeakHold.h"
+#include "engine/NumberText.h"
 #include "tools/AudioFileInput.h"
 #include "tools/DemoSignal.h"
 #include "tools/GraphImageRenderer.h"
@@ -46,7 +47,7 @@ juce::String quoted (const SafeOutputFile& output)
 
 juce::String seconds (double s)
 {
-    return LevelTableWriter::fixed (s, 3) + " s";
+    return NumberText::fixed (s, 3) + " s";
 }
 
 juce::String clockTime (double s)
@@ -359,7 +360,7 @@ private:
             // Its columns are the picture's plot columns, so the memory it takes is fixed here.
             const auto high = std::isnan (options.spectrogramHighDb) ? (float) (int) options.levelOffsetDb
                                                                      : options.spectrogramHighDb;
-            const auto low = std::isnan (options.spectrogramLowDb) ? SpectrumGraphComponent::scaleBottomDb (high)
+            const auto low = std::isnan (options.spectrogramLowDb) ? LevelAxis::bottomDb (high)
                                                                    : options.spectrogramLowDb;
             const auto layout = SpectrogramRenderer::computeLayout (options.spectrogramWidth, options.spectrogramHeight,
                                                                     low, high);
@@ -383,7 +384,7 @@ private:
         const auto bytes = LevelTableWriter::estimateSeriesBytes (numRows, (int) plan.bands.size(), seriesDb());
 
         if (bytes > seriesSizeLimitBytes)
-            return fail ("the time series would be about " + LevelTableWriter::fixed (bytes / 1.0e9, 1) + " GB ("
+            return fail ("the time series would be about " + NumberText::fixed (bytes / 1.0e9, 1) + " GB ("
                              + juce::String (numRows) + " rows of " + juce::String ((int) plan.bands.size())
                              + " bands); a longer --step or a coarser --res makes it smaller, --force writes it anyway",
                          RenderTool::exitUsage);
@@ -593,10 +594,10 @@ private:
 
         if (spectrogram)
             say ("Spectrogram: " + spectrogram->getName() + " (" + juce::String (options.spectrogramWidth) + " x "
-                 + juce::String (options.spectrogramHeight) + ", " + LevelTableWriter::fixed (spectrogramBuilder->getLowDb(), 1)
-                 + " to " + LevelTableWriter::fixed (spectrogramBuilder->getHighDb(), 1) + " dB, "
+                 + juce::String (options.spectrogramHeight) + ", " + NumberText::fixed (spectrogramBuilder->getLowDb(), 1)
+                 + " to " + NumberText::fixed (spectrogramBuilder->getHighDb(), 1) + " dB, "
                  + juce::String (spectrogramBuilder->getNumColumns()) + " columns of "
-                 + LevelTableWriter::fixed ((double) endSample / sampleRate / spectrogramBuilder->getNumColumns(), 4)
+                 + NumberText::fixed ((double) endSample / sampleRate / spectrogramBuilder->getNumColumns(), 4)
                  + " s)");
 
         if (csv && options.series)
@@ -605,7 +606,7 @@ private:
         else if (csv)
             say ("CSV: " + csv->getName() + " (" + numBands + " bands, " + shownText() + ")");
 
-        const auto speed = elapsedSeconds > 0.0 ? LevelTableWriter::fixed (audioSeconds / elapsedSeconds, 0) + " x real time"
+        const auto speed = elapsedSeconds > 0.0 ? NumberText::fixed (audioSeconds / elapsedSeconds, 0) + " x real time"
                                                 : juce::String ("instantly");
         say ("Speed: " + seconds (audioSeconds) + " of audio in " + seconds (elapsedSeconds) + " (" + speed + ")");
 
@@ -642,16 +643,16 @@ private:
 
         const auto start = average->getNumIntervals() > 0 ? (double) average->getSpanStart() / sampleRate : options.fromSeconds;
         const auto end = average->getNumIntervals() > 0 ? (double) average->getSpanEnd() / sampleRate : start;
-        return "average over " + LevelTableWriter::fixed (start, 3) + juce::String::fromUTF8 ("\xe2\x80\x93")
+        return "average over " + NumberText::fixed (start, 3) + juce::String::fromUTF8 ("\xe2\x80\x93")
                + seconds (end);
     }
 
     /** The analysed channel after a comma, unless it is the default. */
     juce::String channelView() const
     {
-        static const char* const channels[] = { "L+R", "L", "R", "M (mid)", "S (side)" };
         const auto channel = options.view.channel;
-        return channel != ChannelMode::sum ? ", channel " + juce::String (channels[(int) channel]) : juce::String();
+        return channel != ChannelMode::sum ? ", channel " + juce::String (channelModes[(int) channel].writtenName)
+                                           : juce::String();
     }
 
     /** The views that change the picture, each after a comma; empty without any. */

@@ -1,7 +1,7 @@
 #include "tools/SpectrogramBuilder.h"
 
+#include "display/ColourMap.h"
 #include "engine/LevelScaling.h"
-#include "tools/ColourMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,11 @@
 #include "tools/SpectrogramRenderer.h"
 
+#include "display/ColourMap.h"
+#include "display/SpectrogramGeometry.h"
 #include "editor/SpectrumGraphComponent.h"
+#include "engine/NumberText.h"
 #include "style/Palette.h"
-#include "tools/ColourMap.h"
 #include "tools/GraphImageRenderer.h"
-#include "tools/LevelTableWriter.h"
 
 #include <cmath>
 
@@ -20,31 +21,14 @@ float textWidth (const juce::Font& font, const juce::String& text)
     return std::ceil (font.getStringWidthFloat (text)) + 1.0f;
 }
 
-/** The smallest of 1, 2, 5 times a power of ten that is at least minimum. */
-double niceStep (double minimum)
-{
-    auto decade = std::pow (10.0, std::floor (std::log10 (minimum)));
-
-    for (;; decade *= 10.0)
-        for (const auto m : { 1.0, 2.0, 5.0 })
-            if (m * decade >= minimum * (1.0 - 1.0e-9))
-                return m * decade;
-}
-
-/** Decimals that tell apart the multiples of a 1-2-5 step. */
-int decimalsFor (double step)
-{
-    return std::max (0, (int) std::ceil (-std::log10 (step) - 1.0e-9));
-}
-
 juce::String secondsText (double seconds, int decimals)
 {
-    return LevelTableWriter::fixed (seconds, decimals) + " s";
+    return NumberText::fixed (seconds, decimals) + " s";
 }
 
 juce::String decibelText (double dB, int decimals)
 {
-    return LevelTableWriter::fixed (dB == 0.0 ? 0.0 : dB, decimals) + " dB";
+    return NumberText::fixed (dB == 0.0 ? 0.0 : dB, decimals) + " dB";
 }
 } // namespace
 
@@ -125,8 +109,8 @@ SpectrogramRenderer::Axis SpectrogramRenderer::timeAxis (const Layout& layout, d
 
     // Room for the widest label and two text heights between labels.
     const auto widest = textWidth (font, secondsText (totalSeconds, 3));
-    const auto step = niceStep ((widest + 2.0f * fh) * totalSeconds / plot.getWidth());
-    const auto decimals = decimalsFor (step);
+    const auto step = SpectrogramGeometry::niceStep ((widest + 2.0f * fh) * totalSeconds / plot.getWidth());
+    const auto decimals = SpectrogramGeometry::decimalsFor (step);
 
     for (int k = 0; k * step <= totalSeconds * (1.0 + 1.0e-9); ++k)
     {
@@ -183,37 +167,20 @@ SpectrogramRenderer::Axis SpectrogramRenderer::frequencyAxis (const Layout& layo
     return axis;
 }
 
-int SpectrogramRenderer::legendIndex (int y, int legendHeight) noexcept
-{
-    if (legendHeight <= 1)
-        return ColourMap::size - 1;
-
-    const auto fromBottom = (float) (legendHeight - 1 - juce::jlimit (0, legendHeight - 1, y));
-    return juce::roundToInt (fromBottom / (float) (legendHeight - 1) * (float) (ColourMap::size - 1));
-}
-
 SpectrogramRenderer::Axis SpectrogramRenderer::legendAxis (const Layout& layout, float lowDb, float highDb)
 {
     Axis axis;
-
-    if (! (highDb > lowDb))
-        return axis;
-
     const auto font = fontFor (layout);
     const auto fh = layout.fontHeight;
     const auto tick = std::round (fh * 0.5f);
     const auto& bar = layout.legend;
-    const auto pixelsPerDb = (double) (bar.getHeight() - 1) / (double) (highDb - lowDb);
-    const auto step = niceStep (fh * 2.0 / pixelsPerDb);
-    const auto decimals = decimalsFor (step);
+    const auto scale = SpectrogramGeometry::legendScale (lowDb, highDb, bar, fh * 2.0);
 
-    for (auto k = std::ceil (lowDb / step - 1.0e-9); k * step <= highDb + 1.0e-6; k += 1.0)
+    for (const auto& mark : scale.marks)
     {
-        const auto dB = k * step;
-        const auto y = (float) ((double) bar.getBottom() - 1.0 - (dB - lowDb) * pixelsPerDb);
-        const auto text = decibelText (dB, decimals);
-        axis.ticks.emplace_back ((float) bar.getRight(), std::floor (y), tick, std::max (1.0f, layout.textScale));
-        axis.labels.push_back ({ text, { (float) bar.getRight() + 2.0f * tick, y - fh * 0.5f, textWidth (font, text), fh } });
+        const auto text = decibelText (mark.dB, scale.decimals);
+        axis.ticks.emplace_back ((float) bar.getRight(), std::floor (mark.y), tick, std::max (1.0f, layout.textScale));
+        axis.labels.push_back ({ text, { (float) bar.getRight() + 2.0f * tick, mark.y - fh * 0.5f, textWidth (font, text), fh } });
     }
 
     return axis;
@@ -223,6 +190,7 @@ juce::Image SpectrogramRenderer::render (const SpectrogramBuilder& builder, cons
                                          int width, int height, const juce::String& title)
 {
     const auto layout = computeLayout (width, height, builder.getLowDb(), builder.getHighDb());
+    const ColourMap colours (Palette::spectrogramAnchors);
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
 
     {
@@ -247,7 +215,7 @@ juce::Image SpectrogramRenderer::render (const SpectrogramBuilder& builder, cons
                 for (int b = first; b <= last; ++b)
                     index = std::max (index, (int) builder.getIndex (x, b));
 
-                pixels.setPixelColour (plot.getX() + x, plot.getY() + y, ColourMap::colour (index));
+                pixels.setPixelColour (plot.getX() + x, plot.getY() + y, colours.colour (index));
             }
         }
 
@@ -255,7 +223,8 @@ juce::Image SpectrogramRenderer::render (const SpectrogramBuilder& builder, cons
 
         for (int y = 0; y < bar.getHeight(); ++y)
             for (int x = 0; x < bar.getWidth(); ++x)
-                pixels.setPixelColour (bar.getX() + x, bar.getY() + y, ColourMap::colour (legendIndex (y, bar.getHeight())));
+                pixels.setPixelColour (bar.getX() + x, bar.getY() + y,
+                                       colours.colour (SpectrogramGeometry::legendIndex (y, bar.getHeight())));
     }
 
     juce::Graphics g (image);

@@ -10,9 +10,10 @@
 /**
     Draws a spectrogram gathered by SpectrogramBuilder: time from left to right, the bands from
     the lowest at the bottom to the highest at the top (every band the same height, so the
-    frequency axis is logarithmic as the band plan spaces it), each level in ColourMap's colours;
-    a title line above, time labels in seconds below, frequency labels in Hz on the left and a
-    legend of the colours in dB on the right. Texts grow with the picture like the graph's
+    frequency axis is logarithmic as the band plan spaces it), each level in the colours of a
+    ColourMap through the palette's spectrogram anchors; a title line above, time labels in
+    seconds below, frequency labels in Hz on the left and a legend of the colours in dB on the
+    right (SpectrogramGeometry). Texts grow with the picture like the graph's
     (GraphImageRenderer::textScaleFor).
 
     The geometry comes from the static functions below, which render() itself calls. Needs the
@@ -69,10 +70,6 @@ public:
 
     /** The legend's texts in dB beside the colour bar, at a 1-2-5 spacing that fits. */
     static Axis legendAxis (const Layout& layout, float lowDb, float highDb);
-
-    /** The colour index of row y of the legend bar (0 = top): ColourMap::size - 1 at the top,
-        0 at the bottom. */
-    static int legendIndex (int y, int legendHeight) noexcept;
 
     /** The picture. The builder's columns must number layout.plot's width for this size. */
     static juce::Image render (const SpectrogramBuilder& builder, const BandPlan& plan, double totalSeconds, int width,

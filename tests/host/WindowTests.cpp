@@ -264,6 +264,24 @@ double bandFrequency (int bandsPerOctave, int index, int bandsAbove440)
     return 440.0 * std::pow (ratio, index - bandsAbove440);
 }
 
+/** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
+constexpr int menuBorder = 2;
+constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18 };
+enum ViewMenuRow
+{
+    peakHoldRow,
+    tiltRow,
+    channelRow,
+    noteNamesRow = 4,
+    captureRow = 6,
+    clearRow
+};
+
+int rowCentre (int row)
+{
+    return menuBorder + std::accumulate (viewMenuRows, viewMenuRows + row, 0) + viewMenuRows[row] / 2;
+}
+
 } // namespace
 
 //==============================================================================
@@ -426,6 +444,87 @@ protected:
         pointTo (x, y);
         xdotool ("click 1");
         runMessages (150);
+    }
+
+    /** Replaces the tones by silence, moves the pointer away and captures the window once the
+        bars have gone. */
+    Screenshot captureAfterSilence (const juce::String& name)
+    {
+        feeder.reset();
+        startTones ({}, 0.0f);
+        pointAway();
+        runMessages (1500);
+        return capture (name);
+    }
+
+    /** Opens the view menu with a right-click on bare graph and returns its window's place. The
+        menu opens under the pointer, which then already opens its first submenu; the menu is
+        the window as tall as its rows. */
+    juce::Rectangle<int> openViewMenu (const juce::String& shotName)
+    {
+        const auto menuHeight = 2 * menuBorder + std::accumulate (std::begin (viewMenuRows), std::end (viewMenuRows), 0);
+        pointTo (graphArea.getX() + 300, graphArea.getY() + 60);
+        xdotool ("click 3");
+        juce::Rectangle<int> menu;
+        EXPECT_TRUE (waitUntil ([&] {
+            for (const auto& window : visibleMenus())
+                if (const auto area = windowGeometry (window); area.getHeight() == menuHeight)
+                    menu = area;
+            return ! menu.isEmpty();
+        }, 5000)) << "a right-click on the graph opened no menu of " << menuHeight << " pixels";
+        runMessages (400);
+        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << "; menu at " << menu.toString() << std::endl;
+        return menu;
+    }
+
+    /** Picks a row of the view menu, or an item of that row's submenu (submenus open level with
+        their row and have 18-pixel rows too). The screenshot shows the menu open at the pick. */
+    void pickFromViewMenu (int row, int subItem, const juce::String& shotName)
+    {
+        const auto menu = openViewMenu (shotName + "-open");
+        ASSERT_FALSE (menu.isEmpty());
+        // A second, small move after a pause: the menu holds the first row's highlight while the
+        // pointer seems to head for that row's submenu.
+        const auto rowY = menu.getY() + rowCentre (row);
+        xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (rowY));
+        runMessages (300);
+        xdotool ("mousemove " + juce::String (menu.getCentreX() - 5) + " " + juce::String (rowY));
+        runMessages (300);
+
+        if (subItem >= 0)
+        {
+            const auto rowTop = menu.getY() + rowCentre (row) - 9 - menuBorder;
+            juce::Rectangle<int> submenu;
+            ASSERT_TRUE (waitUntil ([&] {
+                for (const auto& window : visibleMenus())
+                    if (const auto area = windowGeometry (window); ! area.isEmpty() && area != menu && std::abs (area.getY() - rowTop) <= 4)
+                        submenu = area;
+                return ! submenu.isEmpty();
+            }, 5000)) << "no submenu beside row " << row;
+
+            // Along the row into the submenu first, then down to the item.
+            xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (rowY));
+            runMessages (200);
+            xdotool ("mousemove " + juce::String (submenu.getCentreX()) + " "
+                     + juce::String (submenu.getY() + menuBorder + subItem * 18 + 9));
+            runMessages (400);
+        }
+
+        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << std::endl;
+        xdotool ("click 1");
+
+        // Under load a click on a menu is now and then lost on the way (the item stays
+        // highlighted, the menu open); one more click then picks the item.
+        if (! waitUntil ([&] { return visibleMenus().isEmpty(); }, 2000))
+        {
+            std::cout << "the menu stayed open after the click (see " << capture (shotName + "-unclicked").file.getFullPathName()
+                      << "); clicking again" << std::endl;
+            xdotool ("click 1");
+        }
+
+        EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000))
+            << "the menu stayed open: " << visibleMenus().joinIntoString (" ") << "; see "
+            << capture (shotName + "-after").file.getFullPathName();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -792,26 +891,6 @@ TEST_F (Window, SettingsPanelFollowsThePointer)
 // "+3 dB/oct" tilts the bars (a tone at 11175 Hz rises 3 · log2 (11.1753) = 10.45 dB, one at
 // 1108.7 Hz 0.45 dB); the processor keeps the choice, so a newly opened window shows it too;
 // "Capture reference" leaves an outline at the captured bars once the tone is gone.
-namespace
-{
-/** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
-constexpr int menuBorder = 2;
-constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18 };
-enum ViewMenuRow
-{
-    peakHoldRow,
-    tiltRow,
-    channelRow,
-    noteNamesRow = 4,
-    captureRow = 6
-};
-
-int rowCentre (int row)
-{
-    return menuBorder + std::accumulate (viewMenuRows, viewMenuRows + row, 0) + viewMenuRows[row] / 2;
-}
-} // namespace
-
 TEST_F (Window, ViewMenuFollowsThePointer)
 {
     constexpr int bands = 33, bandsPerOctave = 3;
@@ -842,66 +921,8 @@ TEST_F (Window, ViewMenuFollowsThePointer)
     const auto flat = captureWhenSteady ("views-1-flat", heights);
     ASSERT_TRUE (flat.image.isValid());
 
-    // Opens the menu with a right-click on bare graph and returns its window's place. The menu
-    // opens under the pointer, which then already opens its first submenu; the menu is the
-    // window as tall as its rows.
-    const auto menuHeight = 2 * menuBorder + std::accumulate (std::begin (viewMenuRows), std::end (viewMenuRows), 0);
-    const auto openMenu = [&] (const juce::String& shotName) {
-        pointTo (graphArea.getX() + 300, graphArea.getY() + 60);
-        xdotool ("click 3");
-        juce::Rectangle<int> menu;
-        EXPECT_TRUE (waitUntil ([&] {
-            for (const auto& window : visibleMenus())
-                if (const auto area = windowGeometry (window); area.getHeight() == menuHeight)
-                    menu = area;
-            return ! menu.isEmpty();
-        }, 5000)) << "a right-click on the graph opened no menu of " << menuHeight << " pixels";
-        runMessages (400);
-        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << "; menu at " << menu.toString() << std::endl;
-        return menu;
-    };
-
-    // Picks a row of the menu, or an item of that row's submenu (submenus open level with their
-    // row and have 18-pixel rows too). The screenshot shows the menu open at the pick.
-    const auto pick = [&] (int row, int subItem, const juce::String& shotName) {
-        const auto menu = openMenu (shotName + "-open");
-        ASSERT_FALSE (menu.isEmpty());
-        // A second, small move after a pause: the menu holds the first row's highlight while the
-        // pointer seems to head for that row's submenu.
-        const auto rowY = menu.getY() + rowCentre (row);
-        xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (rowY));
-        runMessages (300);
-        xdotool ("mousemove " + juce::String (menu.getCentreX() - 5) + " " + juce::String (rowY));
-        runMessages (300);
-
-        if (subItem >= 0)
-        {
-            const auto rowTop = menu.getY() + rowCentre (row) - 9 - menuBorder;
-            juce::Rectangle<int> submenu;
-            ASSERT_TRUE (waitUntil ([&] {
-                for (const auto& window : visibleMenus())
-                    if (const auto area = windowGeometry (window); ! area.isEmpty() && area != menu && std::abs (area.getY() - rowTop) <= 4)
-                        submenu = area;
-                return ! submenu.isEmpty();
-            }, 5000)) << "no submenu beside row " << row;
-
-            // Along the row into the submenu first, then down to the item.
-            xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (rowY));
-            runMessages (200);
-            xdotool ("mousemove " + juce::String (submenu.getCentreX()) + " "
-                     + juce::String (submenu.getY() + menuBorder + subItem * 18 + 9));
-            runMessages (400);
-        }
-
-        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << std::endl;
-        xdotool ("click 1");
-        EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000))
-            << "the menu stayed open: " << visibleMenus().joinIntoString (" ") << "; see "
-            << capture (shotName + "-after").file.getFullPathName();
-    };
-
     // 1. Tilt, then "+3 dB/oct", the third of its five items.
-    pick (tiltRow, 2, "views-2-tilt-menu");
+    pickFromViewMenu (tiltRow, 2, "views-2-tilt-menu");
     ASSERT_FALSE (HasFatalFailure());
 
     pointAway();
@@ -926,16 +947,12 @@ TEST_F (Window, ViewMenuFollowsThePointer)
     // 3. Hold the peaks for ever, capture the bars as the reference and name the notes; then
     // silence the input: the bars go, while the outline (light grey, 0xa0) and the peak lines
     // (white) stay at the captured tops.
-    pick (peakHoldRow, 4, "views-6-hold-menu");
-    pick (captureRow, -1, "views-7-capture-menu");
-    pick (noteNamesRow, -1, "views-8-notes-menu");
+    pickFromViewMenu (peakHoldRow, 4, "views-6-hold-menu");
+    pickFromViewMenu (captureRow, -1, "views-7-capture-menu");
+    pickFromViewMenu (noteNamesRow, -1, "views-8-notes-menu");
     ASSERT_FALSE (HasFatalFailure());
 
-    feeder.reset();
-    startTones ({}, 0.0f);
-    pointAway();
-    runMessages (1500);
-    const auto silent = capture ("views-9-reference-and-peaks");
+    const auto silent = captureAfterSilence ("views-9-reference-and-peaks");
     ASSERT_TRUE (silent.image.isValid());
     // The peak line covers the bar's width; the outline shows in the gap beside it.
     const auto top = graphArea.getHeight() - after[1];
@@ -961,6 +978,136 @@ TEST_F (Window, ViewMenuFollowsThePointer)
     const auto dark = [] (juce::Colour c) { return std::max ({ c.getRed(), c.getGreen(), c.getBlue() }) <= 5; };
     EXPECT_TRUE (dark (named.atGraph (417 + 85, 147))) << "the read-out box is not widened; see " << named.file.getFullPathName();
     EXPECT_TRUE (dark (named.atGraph (417 + 20, 147))) << "no read-out; see " << named.file.getFullPathName();
+}
+
+//==============================================================================
+// Held peaks and the reference outline belong to the graph: they pass under the controls lying
+// over it instead of across them. Tones at every 1/3-octave band centre are held and captured
+// as the reference, then silenced; the views stay at the bars' old tops, a row that crosses the
+// resolution selector's text. The controls look exactly as they did before there were views,
+// and beside them the views are drawn.
+TEST_F (Window, ViewsPassUnderTheSettingsPanel)
+{
+    constexpr int bands = 33, bandsAbove440 = 16, bandsPerOctave = 3;
+
+    // Each band's own tone at -38.5 dB; with its neighbours' it reads about -37 dB, graph row 206.
+    // The lowest bands get no tone: tones there, a third of an octave apart, beat slower than the
+    // averaging time and the bars would never settle.
+    const auto amplitude = (float) (std::pow (10.0, -38.5 / 20.0) * std::sqrt (2.0 / bandsPerOctave));
+    constexpr int firstTone = 6, firstMeasured = 10;
+    std::vector<double> frequencies;
+
+    for (int band = firstTone; band < bands; ++band)
+        frequencies.push_back (bandFrequency (bandsPerOctave, band, bandsAbove440));
+
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+    runMessages (1500);
+    const auto plain = capture ("under-panel-1-plain");
+    ASSERT_TRUE (plain.image.isValid());
+
+    startTones (frequencies, amplitude);
+    const auto width = (double) graphArea.getWidth();
+    const auto gap = width * 0.2 / bands;
+    const auto barWidth = (width - (bands - 1) * gap) / bands;
+    const auto heights = [&] (const Screenshot& shot) {
+        std::vector<int> h;
+
+        for (int band = firstMeasured; band < bands; ++band)
+            h.push_back (shot.barHeight ((int) (band * (barWidth + gap) + barWidth * 0.5)));
+
+        return h;
+    };
+
+    captureWhenSteady ("under-panel-2-tones", heights, 0);
+    pickFromViewMenu (peakHoldRow, 4, "under-panel-3-hold-menu");
+    pickFromViewMenu (captureRow, -1, "under-panel-4-capture-menu");
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto views = captureAfterSilence ("under-panel-5-views");
+    ASSERT_TRUE (views.image.isValid());
+
+    // Pixels of the window that differ from the picture before the views.
+    const auto changed = [&] (juce::Rectangle<int> area) {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += views.at (x, y) != plain.at (x, y) ? 1 : 0;
+
+        return n;
+    };
+
+    // The title and the panel's three rows (108 x 28 at x 12 and y 58, 90, 122 inside the panel).
+    const juce::Rectangle<int> title { 756, 12, 192, 76 };
+    const auto selector = juce::Rectangle<int> (settingsPanel.getX() + 12, settingsPanel.getY() + 122, 108, 28);
+    const juce::Rectangle<int> controls[] = { title, selector.withY (settingsPanel.getY() + 58),
+                                              selector.withY (settingsPanel.getY() + 90), selector };
+
+    // The views really lie in the selector's rows: beside the panel they changed those rows.
+    const auto besidePanel = selector.withX (graphArea.getX()).withRight (settingsPanel.getX() - 2);
+    std::cout << "changed pixels beside the panel in the selector's rows: " << changed (besidePanel) << std::endl;
+    EXPECT_GT (changed (besidePanel), 500) << "no views in the selector's rows; see " << views.file.getFullPathName();
+
+    for (const auto& area : controls)
+        EXPECT_LE (changed (area), 4) << "the views cross the control at " << area.toString() << "; see "
+                                      << views.file.getFullPathName() << " and " << plain.file.getFullPathName();
+}
+
+// The first frequency label of bar mode is centred on the first bar, a few pixels from the
+// graph's left edge at fine resolutions (5.7 at 1/6 octave, 2.8 at 1/12): its text stays whole,
+// as wide on the screen as the text is. Cut by the edge it showed only part of "9 Hz".
+TEST_F (Window, FirstLabelStaysWholeAtFineResolutions)
+{
+    struct Case
+    {
+        float res; ///< the normalised "res"
+        const char* shotName;
+    };
+
+    const Case cases[] = { { 2.0f / 7.0f, "labels-1-sixth-octave" }, { 3.0f / 7.0f, "labels-2-twelfth-octave" } };
+    const auto textWidth = juce::Font (9.0f).getStringWidthFloat ("9 Hz");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shotName);
+        setParameter ("Res", c.res);
+
+        if (editor == nullptr)
+        {
+            openEditor();
+            ASSERT_FALSE (HasFatalFailure());
+        }
+
+        pointAway();
+        runMessages (1000);
+        const auto shot = capture (c.shotName);
+        ASSERT_TRUE (shot.image.isValid());
+
+        // The first label's columns: its text rows above the ticks, from the left edge up to the
+        // first gap of 6 columns.
+        int left = -1, right = -1;
+
+        for (int x = 0; x < 60 && (left < 0 || x - right <= 6); ++x)
+        {
+            auto text = false;
+
+            for (int y = graphArea.getHeight() - labelRows; y < graphArea.getHeight() - 5; ++y)
+                text = text || std::min ({ shot.atGraph (x, y).getRed(), shot.atGraph (x, y).getGreen(), shot.atGraph (x, y).getBlue() }) >= 128;
+
+            if (text)
+            {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+
+        std::cout << c.shotName << ": first label from graph x " << left << " to " << right << ", \"9 Hz\" is "
+                  << textWidth << " pixels wide" << std::endl;
+        ASSERT_GE (left, 0) << "no label; see " << shot.file.getFullPathName();
+        EXPECT_GE ((float) (right - left + 1), textWidth - 1.5f) << "the label is cut; see " << shot.file.getFullPathName();
+    }
 }
 
 int main (int argc, char** argv)

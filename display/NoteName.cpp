@@ -1,4 +1,4 @@
-#include "engine/NoteName.h"
+#include "display/NoteName.h"
 
 #include <cmath>
 

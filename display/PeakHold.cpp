@@ -1,4 +1,4 @@
-#include "engine/PeakHold.h"
+#include "display/PeakHold.h"
 
 #include <algorithm>
 #include <cmath>

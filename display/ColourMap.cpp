@@ -1,38 +1,28 @@
-#include "tools/ColourMap.h"
+#include "display/ColourMap.h"
 
-#include "style/Palette.h"
-
-#include <array>
+#include <algorithm>
 #include <cmath>
 
-namespace
+ColourMap::ColourMap (const juce::uint32* anchors, int numAnchors)
 {
-constexpr int numAnchors = (int) std::size (Palette::spectrogramAnchors);
+    jassert (numAnchors >= 2);
 
-std::array<juce::Colour, ColourMap::size> buildTable()
-{
-    std::array<juce::Colour, ColourMap::size> table;
-
-    for (int i = 0; i < ColourMap::size; ++i)
+    for (int i = 0; i < size; ++i)
     {
-        const auto position = (float) i * (float) (numAnchors - 1) / (float) (ColourMap::size - 1);
+        const auto position = (float) i * (float) (numAnchors - 1) / (float) (size - 1);
         const auto low = std::min ((int) position, numAnchors - 2);
         const auto t = position - (float) low;
         const auto mix = [t] (juce::uint8 a, juce::uint8 b) {
             return (juce::uint8) juce::roundToInt ((float) a + ((float) b - (float) a) * t);
         };
-        const juce::Colour a (Palette::spectrogramAnchors[low]), b (Palette::spectrogramAnchors[low + 1]);
+        const juce::Colour a (anchors[low]), b (anchors[low + 1]);
         table[(size_t) i] = juce::Colour (mix (a.getRed(), b.getRed()), mix (a.getGreen(), b.getGreen()),
                                           mix (a.getBlue(), b.getBlue()));
     }
-
-    return table;
 }
-} // namespace
 
-juce::Colour ColourMap::colour (int index) noexcept
+juce::Colour ColourMap::colour (int index) const noexcept
 {
-    static const auto table = buildTable();
     return table[(size_t) juce::jlimit (0, size - 1, index)];
 }
 

@@ -1,0 +1,72 @@
+#include "display/ReferenceOutline.h"
+
+#include "display/Tilt.h"
+
+#include <algorithm>
+#include <cmath>
+
+void ReferenceOutline::layout (const ReferenceCurve& reference, float tiltDbPerOctave, const BandPlan& plan,
+                               const FrequencyAxis& axis, const LevelAxis& levels, std::vector<juce::Point<float>>& points)
+{
+    points.clear();
+    const auto count = std::min (reference.frequencies.size(), reference.levelsDb.size());
+
+    if (count == 0 || axis.getNumBands() <= 0)
+        return;
+
+    const auto& f = reference.frequencies;
+    const auto x = [&] (double frequency) { return axis.frequencyX (frequency, plan); };
+
+    // Edges between neighbours at their geometric mean; the ends half a step out (one band's
+    // own width when the reference holds a single value).
+    const auto edge = [&] (size_t k) -> float {
+        if (k > 0 && k < count)
+            return x (std::sqrt (f[k - 1] * f[k]));
+
+        if (count == 1)
+            return x (f[0]) + (k == 0 ? -0.5f : 0.5f) * axis.getPitch();
+
+        return k == 0 ? 1.5f * x (f[0]) - 0.5f * x (f[1]) : 1.5f * x (f[count - 1]) - 0.5f * x (f[count - 2]);
+    };
+
+    auto left = edge (0);
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto y = levels.dbToY (reference.levelsDb[k] + Tilt::dbAt (f[k], tiltDbPerOctave));
+
+        // Kept just outside the drawn area, so a value off the scale draws no line inside it.
+        y = std::isnan (y) ? levels.getHeight() + 1.0f : juce::jlimit (-1.0f, levels.getHeight() + 1.0f, y);
+
+        const auto right = edge (k + 1); // the next value's left edge
+        points.emplace_back (left, y);
+        points.emplace_back (right, y);
+        left = right;
+    }
+}
+
+void ReferenceOutline::draw (juce::Graphics& g, const ReferenceCurve& reference, float tiltDbPerOctave,
+                             const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels, juce::Colour colour)
+{
+    if (reference.empty())
+        return;
+
+    layout (reference, tiltDbPerOctave, plan, axis, levels, points);
+
+    // One-pixel lines along whole rows and columns: far cheaper than stroking a path of up to
+    // 4338 points, and as sharp.
+    g.setColour (colour);
+
+    for (size_t k = 0; k + 1 < points.size(); k += 2)
+    {
+        const auto& left = points[k];
+        const auto& right = points[k + 1];
+        g.drawHorizontalLine ((int) left.y, left.x, right.x);
+
+        if (k + 2 < points.size())
+        {
+            const auto nextY = points[k + 2].y;
+            g.drawVerticalLine ((int) right.x, (float) (int) std::min (left.y, nextY), (float) (int) std::max (left.y, nextY) + 1.0f);
+        }
+    }
+}

@@ -1,0 +1,484 @@
+#include "display/ColourMap.h"
+#include "display/FrequencyAxis.h"
+#include "display/LevelAxis.h"
+#include "display/NoteName.h"
+#include "display/PeakHold.h"
+#include "display/PeakLines.h"
+#include "display/ReferenceOutline.h"
+#include "display/SpectrogramGeometry.h"
+#include "display/Tilt.h"
+#include "display/ViewSettings.h"
+
+#include <gtest/gtest.h>
+#include "tests/support/BandPlans.h"
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace
+{
+// The live window's graph at its default size.
+constexpr int graphWidth = 952;
+constexpr int graphHeight = 352;
+} // namespace
+
+//==============================================================================
+struct AxisCase
+{
+    int numBands;
+    bool columnMode;
+    float gap, barWidth, pitch;
+};
+
+TEST (FrequencyAxis, BarAndColumnModesAt952Pixels)
+{
+    const AxisCase cases[] = {
+        { 11, false, 17.309f, 70.810f, 88.119f },   { 33, false, 5.7697f, 23.2536f, 29.0233f },
+        { 67, false, 2.8418f, 11.4096f, 14.2514f }, { 135, false, 1.4104f, 5.6519f, 7.0623f },
+        { 271, true, 0.0f, 3.5129f, 3.5129f },      { 2169, true, 0.0f, 0.43891f, 0.43891f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.numBands);
+        const FrequencyAxis axis (c.numBands, graphWidth);
+        EXPECT_EQ (axis.isColumnMode(), c.columnMode);
+        EXPECT_NEAR (axis.getGap(), c.gap, 1e-3);
+        EXPECT_NEAR (axis.getBarWidth(), c.barWidth, 1e-3);
+        EXPECT_NEAR (axis.getPitch(), c.pitch, 1e-3);
+        EXPECT_NEAR (axis.barLeft (3), 3.0f * c.pitch, 3e-3);
+        EXPECT_NEAR (axis.barCentre (3), 3.0f * c.pitch + 0.5f * c.barWidth, 3e-3);
+    }
+
+    const FrequencyAxis empty (0, graphWidth);
+    EXPECT_FALSE (empty.isColumnMode());
+    EXPECT_EQ (empty.getPitch(), 0.0f);
+    EXPECT_EQ (empty.bandAt (100.0f), -1);
+}
+
+TEST (FrequencyAxis, EveryColumnShowsOneBandInOrder)
+{
+    for (const auto numBands : { 271, 2169 })
+    {
+        const FrequencyAxis axis (numBands, graphWidth);
+        std::set<int> shown { axis.bandAt (0.0f) };
+
+        for (int x = 1; x < graphWidth; ++x)
+        {
+            const auto band = axis.bandAt ((float) x);
+            ASSERT_GE (band, axis.bandAt ((float) (x - 1)));
+            ASSERT_LT (band, numBands);
+            shown.insert (band);
+        }
+
+        EXPECT_EQ (*shown.begin(), 0);
+        EXPECT_EQ ((int) shown.size(), std::min (numBands, graphWidth)) << numBands;
+    }
+}
+
+// The band under a pointer or a pixel column, by hand: x / W · n truncated, and clamped for a
+// pointer beside the graph.
+TEST (FrequencyAxis, BandAtAPositionIsClampedToTheBands)
+{
+    struct Case
+    {
+        int numBands, width;
+        float x;
+        int band;
+    };
+
+    const Case cases[] = {
+        { 11, 952, 476.0f, 5 },     { 11, 952, 951.0f, 10 },   { 11, 952, 2000.0f, 10 }, { 2169, 952, -4.0f, 0 },
+        { 271, 952, 951.0f, 270 },  { 2169, 952, 476.0f, 1084 }, { 2169, 952, 477.0f, 1086 },
+        { 11, 0, 10.0f, 10 },       { 11, 1, 0.5f, 5 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (FrequencyAxis (c.numBands, c.width).bandAt (c.x), c.band) << c.numBands << " bands, x " << c.x;
+}
+
+TEST (FrequencyAxis, FrequenciesMapToTheBandsOfThePlan)
+{
+    // 48 kHz: 1/1 octave has 11 bands (440 Hz is band 5), 1/3 octave 33 (440 Hz is band 16).
+    const auto octave = planAt (0, 48000.0), third = planAt (1, 48000.0);
+    ASSERT_EQ (octave.bands.size(), 11u);
+    ASSERT_EQ (third.bands.size(), 33u);
+
+    const FrequencyAxis octaveAxis (11, graphWidth); // pitch 88.119, bar 70.810
+    const FrequencyAxis thirdAxis (33, graphWidth);  // pitch 29.0233, bar 23.2536
+
+    struct Case
+    {
+        double frequency;
+        float octaveX, thirdX;
+    };
+
+    const Case cases[] = {
+        { 440.0, 475.999f, 475.999f },    // 5 · 88.119 + 35.405; 16 · 29.0233 + 11.6268
+        { 1760.0, 652.238f, 650.140f },   // band 7; band 22
+        { 1244.51f, 608.179f, 606.605f }, // 2^1.5 · 440: band 6.5; band 20.5
+        { 13.75, 35.405f, 40.650f },      // band 0; band 1 (the third plan starts at 10.9 Hz)
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (octaveAxis.frequencyX (c.frequency, octave), c.octaveX, 0.01) << c.frequency;
+        EXPECT_NEAR (thirdAxis.frequencyX (c.frequency, third), c.thirdX, 0.01) << c.frequency;
+    }
+
+    for (const auto odd : { 0.0, -440.0, std::numeric_limits<double>::infinity(), std::nan ("") })
+        EXPECT_EQ (thirdAxis.frequencyX (odd, third), 0.0f) << odd;
+}
+
+//==============================================================================
+TEST (LevelAxis, EightyDbFromTenAboveTheOffset)
+{
+    const LevelAxis scale (0, graphHeight);
+    EXPECT_NEAR (scale.getPixelsPerDb(), 4.3875f, 1e-5);
+    EXPECT_EQ (scale.getTopDb(), 10.0f);
+    EXPECT_EQ (scale.getHeight(), 352.0f);
+    EXPECT_NEAR (scale.dbToY (0.0f), 43.875f, 1e-4);
+    EXPECT_NEAR (scale.dbToY (-70.0f), 351.0f, 1e-4); // the bottom row
+    EXPECT_NEAR (scale.yToDb (131.625f), -20.0f, 1e-4);
+
+    const LevelAxis lowered (-30, graphHeight);
+    EXPECT_EQ (lowered.getTopDb(), -20.0f);
+    EXPECT_NEAR (lowered.dbToY (-100.0f), 351.0f, 1e-3);
+    EXPECT_EQ (LevelAxis::bottomDb (-30.0f), -100.0f);
+    EXPECT_EQ (LevelAxis::bottomDb (0.0f), -70.0f);
+
+    // Tiny windows keep a usable scale.
+    EXPECT_EQ (LevelAxis (0, 0).getHeight(), 2.0f);
+    EXPECT_NEAR (LevelAxis (0, 0).getPixelsPerDb(), 1.0f / 80.0f, 1e-7);
+}
+
+//==============================================================================
+// Peak hold: each band keeps its highest level for the hold time, then falls at 20 dB/s until a
+// level reaches it again.
+TEST (PeakHold, HoldsThenFallsAtTwentyDbPerSecond)
+{
+    struct Frame
+    {
+        double time;
+        float level, peak;
+    };
+
+    struct Case
+    {
+        const char* name;
+        float holdSeconds;
+        std::vector<Frame> frames;
+    };
+
+    const Case cases[] = {
+        { "held for the hold time, then falling",
+          1.0f,
+          { { 0.0, -10, -10 }, { 0.5, -40, -10 }, { 1.0, -40, -10 }, { 1.5, -40, -20 }, { 2.0, -40, -30 }, { 2.5, -40, -40 }, { 3.0, -40, -40 } } },
+        { "a frame across the end of the hold falls only by the time past it",
+          1.0f,
+          { { 0.0, -10, -10 }, { 1.25, -50, -15 } } },
+        { "a new high restarts the hold",
+          1.0f,
+          { { 0.0, -10, -10 }, { 0.9, -5, -5 }, { 1.5, -30, -5 }, { 2.4, -30, -15 } } },
+        { "a level that meets a falling peak holds it again",
+          3.0f,
+          { { 0.0, 0, 0 }, { 3.5, -20, -10 }, { 4.0, -20, -20 }, { 5.0, -30, -20 }, { 7.0, -30, -20 }, { 7.5, -30, -30 } } },
+        { "infinite hold never falls",
+          ViewSettings::holdForever,
+          { { 0.0, -10, -10 }, { 100.0, -90, -10 }, { 1.0e6, -100, -10 }, { 1.0e6 + 1, -3, -3 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PeakHold hold;
+        hold.setHoldTime (c.holdSeconds);
+        ASSERT_TRUE (hold.isActive());
+
+        for (const auto& frame : c.frames)
+        {
+            hold.update ({ frame.level }, frame.time);
+            ASSERT_EQ (hold.getPeaks().size(), 1u);
+            EXPECT_NEAR (hold.getPeaks()[0], frame.peak, 1e-4) << "at " << frame.time << " s";
+        }
+    }
+}
+
+TEST (PeakHold, BandsAreIndependentAndResetOffAndNewCountsStartAgain)
+{
+    PeakHold hold;
+    hold.setHoldTime (1.0f);
+    hold.update ({ -10.0f, -60.0f }, 0.0);
+    hold.update ({ -50.0f, -20.0f }, 1.5);
+    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -20.0f, -20.0f }));
+
+    hold.reset();
+    EXPECT_TRUE (hold.getPeaks().empty());
+    hold.update ({ -50.0f, -70.0f }, 1.6);
+    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -50.0f, -70.0f }));
+
+    // Another band count (a resolution change) starts from that frame's levels.
+    hold.update ({ -80.0f, -80.0f, -30.0f }, 1.7);
+    EXPECT_EQ (hold.getPeaks(), (std::vector<float> { -80.0f, -80.0f, -30.0f }));
+
+    // Turning a longer hold on keeps the peaks; off clears them and ignores frames.
+    hold.setHoldTime (ViewSettings::holdForever);
+    EXPECT_EQ (hold.getPeaks().size(), 3u);
+
+    for (const auto off : { 0.0f, -1.0f, std::nanf ("") })
+    {
+        hold.setHoldTime (1.0f);
+        hold.update ({ -1.0f }, 2.0);
+        hold.setHoldTime (off);
+        EXPECT_FALSE (hold.isActive()) << off;
+        EXPECT_TRUE (hold.getPeaks().empty()) << off;
+        hold.update ({ -1.0f }, 3.0);
+        EXPECT_TRUE (hold.getPeaks().empty()) << off;
+    }
+}
+
+//==============================================================================
+TEST (PeakLines, LineTopAtThePeakKeptInsideTheTop)
+{
+    // 352 pixels at offset 0: 0 dB at 43.875, +20 dB above the top, -75 dB below the bottom row.
+    const LevelAxis scale (0, graphHeight);
+    EXPECT_EQ (PeakLines::line (0.0f, 10.0f, 5.0f, scale), juce::Rectangle<float> (10.0f, 43.875f, 5.0f, 2.0f));
+    EXPECT_EQ (PeakLines::line (20.0f, 10.0f, 5.0f, scale), juce::Rectangle<float> (10.0f, 0.0f, 5.0f, 2.0f));
+    EXPECT_TRUE (PeakLines::line (-75.0f, 10.0f, 5.0f, scale).isEmpty());
+    EXPECT_TRUE (PeakLines::line (std::nanf (""), 10.0f, 5.0f, scale).isEmpty());
+}
+
+namespace
+{
+juce::Image drawnPeaks (const std::vector<float>& peaks, const std::vector<float>& offsets, const FrequencyAxis& axis)
+{
+    juce::Image image (juce::Image::RGB, axis.getWidth(), graphHeight, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    PeakLines::draw (g, peaks, offsets, axis, LevelAxis (0, graphHeight), juce::Colours::white);
+    return image;
+}
+} // namespace
+
+TEST (PeakLines, BarModeDrawsALineOverEachBarWithItsOffset)
+{
+    // 11 bars: -20 dB over band 5 (top 131.625), -40 dB + 10 dB of tilt over band 8 (top 175.5).
+    const FrequencyAxis axis (11, graphWidth);
+    std::vector<float> peaks (11, -100.0f), offsets (11, 0.0f);
+    peaks[5] = -20.0f;
+    peaks[8] = -40.0f;
+    offsets[8] = 10.0f;
+    const auto image = drawnPeaks (peaks, offsets, axis);
+
+    for (const auto& [band, row] : { std::pair<int, int> { 5, 132 }, { 8, 176 } })
+        for (auto x = (int) axis.barLeft (band) + 2; x < (int) (axis.barLeft (band) + axis.getBarWidth()) - 1; ++x)
+        {
+            EXPECT_EQ (image.getPixelAt (x, row), juce::Colours::white) << band << " at " << x;
+            EXPECT_EQ (image.getPixelAt (x, row - 2), juce::Colours::black) << band << " at " << x;
+            EXPECT_EQ (image.getPixelAt (x, row + 2), juce::Colours::black) << band << " at " << x;
+        }
+
+    // The gap beside a bar stays empty, and a count of values not the axis's draws nothing.
+    EXPECT_EQ (image.getPixelAt ((int) (axis.barLeft (6) - axis.getGap() * 0.5f), 132), juce::Colours::black);
+    EXPECT_EQ (drawnPeaks (std::vector<float> (12, 0.0f), std::vector<float> (12, 0.0f), axis).getPixelAt (440, 44),
+               juce::Colours::black);
+}
+
+TEST (PeakLines, ColumnModeDrawsALineAlongTheTopsJoinedAtSteps)
+{
+    // 2169 bands in 952 columns: -20 dB (top 131.625) up to band 1084, -40 dB (219.375) above.
+    const FrequencyAxis axis (2169, graphWidth);
+    std::vector<float> peaks (2169, -40.0f);
+    std::fill (peaks.begin(), peaks.begin() + 1085, -20.0f);
+    const auto image = drawnPeaks (peaks, std::vector<float> (2169, 0.0f), axis);
+
+    // Column x shows band (int) (x · 2169 / 952): 476 shows 1084 (1084.5), 477 shows 1086 (1086.8).
+    const auto step = 477;
+
+    for (int x = 0; x < graphWidth; ++x)
+    {
+        const auto row = x < step ? 132 : 220;
+        ASSERT_EQ (image.getPixelAt (x, row), juce::Colours::white) << x;
+        ASSERT_EQ (image.getPixelAt (x, row + 3), juce::Colours::black) << x;
+
+        if (x != step)
+        {
+            ASSERT_EQ (image.getPixelAt (x, row - 2), juce::Colours::black) << x;
+        }
+    }
+
+    // The column of the step joins the two levels.
+    for (int y = 132; y <= 220; ++y)
+        ASSERT_EQ (image.getPixelAt (step, y), juce::Colours::white) << y;
+}
+
+//==============================================================================
+TEST (Tilt, PivotsAtOneKilohertz)
+{
+    struct Case
+    {
+        double frequency;
+        float dbPerOctave, tilt;
+    };
+
+    const Case cases[] = {
+        { 1000.0, 3.0f, 0.0f },   { 2000.0, 3.0f, 3.0f },  { 500.0, 3.0f, -3.0f },   { 8000.0, 1.5f, 4.5f },
+        { 4000.0, -3.0f, -6.0f }, { 125.0, 4.5f, -13.5f }, { 16000.0, 0.0f, 0.0f }, { 0.0, 3.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (Tilt::dbAt (c.frequency, c.dbPerOctave), c.tilt, 1e-5) << c.frequency << " Hz";
+
+    // One value per band of the octave plan at 48 kHz (440 Hz is band 5), 0 past its bands.
+    std::vector<float> bands;
+    Tilt::forBands (planAt (0, 48000.0), 13, 3.0f, bands);
+    ASSERT_EQ (bands.size(), 13u);
+    EXPECT_NEAR (bands[5], 3.0f * std::log2 (0.44f), 1e-5);
+    EXPECT_NEAR (bands[10], 3.0f * std::log2 (14.08f), 1e-5);
+    EXPECT_EQ (bands[11], 0.0f);
+    EXPECT_EQ (bands[12], 0.0f);
+}
+
+//==============================================================================
+TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
+{
+    // A reference captured in octaves, drawn on the 1/3-octave axis: the step of its 1760 Hz
+    // value spans from 2^1.5 · 440 to 2^2.5 · 440, bands 20.5 to 23.5, at that value's height
+    // plus the tilt; with no bands nothing is laid out.
+    const auto octave = planAt (0, 48000.0), third = planAt (1, 48000.0);
+    const FrequencyAxis thirdAxis (33, graphWidth);
+    ReferenceCurve reference;
+    reference.resolution = 0;
+
+    for (const auto& band : octave.bands)
+    {
+        reference.frequencies.push_back (band.frequency);
+        reference.levelsDb.push_back (-20.0f);
+    }
+
+    reference.levelsDb[7] = 0.0f;
+    const LevelAxis scale (0, graphHeight);
+    std::vector<juce::Point<float>> points;
+    ReferenceOutline::layout (reference, 3.0f, third, thirdAxis, scale, points);
+
+    ASSERT_EQ (points.size(), 22u);
+    const auto tilt = 3.0f * std::log2 (1.76f); // 2.4468 dB above 1 kHz
+    EXPECT_NEAR (points[14].x, 606.605f, 0.01);
+    EXPECT_NEAR (points[15].x, 693.675f, 0.01); // 23.5 · 29.0233 + 11.6268
+    EXPECT_NEAR (points[14].y, (10.0f - tilt) * 4.3875f, 1e-3);
+    EXPECT_EQ (points[15].y, points[14].y);
+    EXPECT_EQ (points[13].x, points[14].x); // the steps join
+    EXPECT_NEAR (points[0].x, -2.885f, 0.01); // half an octave below 13.75 Hz: band -0.5
+
+    // Values off the scale stay just outside it; non-numbers go below.
+    reference.levelsDb[0] = 200.0f;
+    reference.levelsDb[1] = std::nanf ("");
+    ReferenceOutline::layout (reference, 0.0f, third, thirdAxis, scale, points);
+    EXPECT_EQ (points[0].y, -1.0f);
+    EXPECT_EQ (points[2].y, 353.0f);
+
+    // A single value spans one band's pitch around its frequency.
+    ReferenceCurve single;
+    single.frequencies = { 440.0 };
+    single.levelsDb = { -20.0f };
+    ReferenceOutline::layout (single, 0.0f, third, thirdAxis, scale, points);
+    ASSERT_EQ (points.size(), 2u);
+    EXPECT_NEAR (points[0].x, 475.999f - 0.5f * 29.0233f, 0.01);
+    EXPECT_NEAR (points[1].x, 475.999f + 0.5f * 29.0233f, 0.01);
+
+    ReferenceOutline::layout (reference, 0.0f, third, FrequencyAxis (0, graphWidth), scale, points);
+    EXPECT_TRUE (points.empty());
+}
+
+//==============================================================================
+TEST (NoteName, NearestNoteWithCentsFromA440)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 440.0, "A4 +0 ct" },
+        { 261.6256, "C4 +0 ct" },            // middle C
+        { 138.5913 * std::pow (2.0, -0.12 / 12.0), "C#3 -12 ct" },
+        { 1000.0, "B5 +21 ct" },            // 14.21 semitones above A4
+        { 453.0, "A#4 -50 ct" },            // 50.4 cents above A4: A#4 is nearer
+        { 27.5, "A0 +0 ct" },
+        { 13.75, "A-1 +0 ct" },
+        { 8.1758, "C-1 +0 ct" },            // note 0
+        { 14080.0, "A9 +0 ct" },
+        { 0.0, "" },
+        { -440.0, "" },
+        { std::numeric_limits<double>::infinity(), "" },
+        { std::nan (""), "" },
+    };
+
+    for (const auto& [frequency, text] : cases)
+        EXPECT_EQ (NoteName::text (frequency), juce::String (text)) << frequency;
+}
+
+//==============================================================================
+TEST (ColourMap, InterpolatesBetweenEvenlySpacedAnchors)
+{
+    // Black, red, white: index 0 black, 255 white, the middle (127.5) red; between, linear in
+    // each channel, rounded.
+    const juce::uint32 anchors[] = { 0xff000000, 0xffff0000, 0xffffffff };
+    const ColourMap map (anchors);
+
+    EXPECT_EQ (map.colour (0), juce::Colour (0, 0, 0));
+    EXPECT_EQ (map.colour (255), juce::Colour (255, 255, 255));
+    EXPECT_EQ (map.colour (51), juce::Colour (102, 0, 0));   // 51 / 127.5 = 0.4 of the way to red
+    EXPECT_EQ (map.colour (204), juce::Colour (255, 153, 153)); // 0.6 of the way from red to white
+    EXPECT_EQ (map.colour (-5), map.colour (0));
+    EXPECT_EQ (map.colour (300), map.colour (255));
+}
+
+TEST (ColourMap, MapsTheRangeOntoTheIndices)
+{
+    struct Case
+    {
+        float dB;
+        int index;
+    };
+
+    for (const auto c : { Case { -70.0f, 0 }, Case { 0.0f, 255 }, Case { -35.0f, 128 }, Case { -69.9f, 0 },
+                          Case { -120.0f, 0 }, Case { 6.0f, 255 }, Case { std::numeric_limits<float>::quiet_NaN(), 0 },
+                          Case { std::numeric_limits<float>::infinity(), 255 } })
+        EXPECT_EQ (ColourMap::indexFor (c.dB, -70.0f, 0.0f), c.index) << c.dB;
+}
+
+//==============================================================================
+TEST (SpectrogramGeometry, StepsOfOneTwoFive)
+{
+    const std::pair<double, double> steps[] = { { 0.7, 1.0 }, { 1.0, 1.0 }, { 1.3, 2.0 }, { 3.0, 5.0 },
+                                                { 6.0, 10.0 }, { 0.013, 0.02 }, { 450.0, 500.0 } };
+
+    for (const auto& [minimum, step] : steps)
+        EXPECT_NEAR (SpectrogramGeometry::niceStep (minimum), step, step * 1e-12) << minimum;
+
+    EXPECT_EQ (SpectrogramGeometry::decimalsFor (10.0), 0);
+    EXPECT_EQ (SpectrogramGeometry::decimalsFor (1.0), 0);
+    EXPECT_EQ (SpectrogramGeometry::decimalsFor (0.5), 1);
+    EXPECT_EQ (SpectrogramGeometry::decimalsFor (0.02), 2);
+}
+
+TEST (SpectrogramGeometry, LegendRunsFromTheLoudestColourAtTheTop)
+{
+    // 211 rows for 70 dB: 3 pixels per dB. Marks at least 18 pixels apart need 6 dB: every 10 dB,
+    // 0 dB at the top row (10), -70 dB at the bottom row (220).
+    const juce::Rectangle<int> bar (500, 10, 20, 211);
+    const auto scale = SpectrogramGeometry::legendScale (-70.0f, 0.0f, bar, 18.0);
+
+    EXPECT_EQ (scale.decimals, 0);
+    ASSERT_EQ (scale.marks.size(), 8u);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_NEAR (scale.marks[k].dB, -70.0 + 10.0 * (double) k, 1e-9);
+        EXPECT_NEAR (scale.marks[k].y, 220.0f - 30.0f * (float) k, 1e-4);
+    }
+
+    EXPECT_TRUE (SpectrogramGeometry::legendScale (0.0f, 0.0f, bar, 18.0).marks.empty());
+
+    EXPECT_EQ (SpectrogramGeometry::legendIndex (0, 211), ColourMap::size - 1);
+    EXPECT_EQ (SpectrogramGeometry::legendIndex (210, 211), 0);
+    EXPECT_EQ (SpectrogramGeometry::legendIndex (105, 211), 128); // the middle row: 127.5 rounded
+    EXPECT_EQ (SpectrogramGeometry::legendIndex (-3, 211), ColourMap::size - 1);
+    EXPECT_EQ (SpectrogramGeometry::legendIndex (0, 1), ColourMap::size - 1);
+}
