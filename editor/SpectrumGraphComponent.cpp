@@ -15,6 +15,12 @@ namespace
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
 
+/** After this long without anything new to draw, the graph looks for new values only every
+    idleIntervalMs, and goes back to refreshIntervalMs as soon as something changes: a window
+    without audio wakes up rarely, at the cost of showing the first levels after a pause up to
+    idleIntervalMs late. */
+constexpr int idleAfterMs = 1000, idleIntervalMs = 50;
+
 /** Moves a label whose extent (its area, or the text in it) reaches past either edge against
     that edge, justified to it. */
 void keepInside (SpectrumGraphComponent::TextPlacement& label, const juce::Rectangle<float>& extent, float width)
@@ -131,12 +137,27 @@ void SpectrumGraphComponent::refreshBandPlan (int numBands)
 
 void SpectrumGraphComponent::timerCallback()
 {
+    auto changed = false;
+
     {
         const juce::SpinLock::ScopedLockType sl (graphLock);
-        engine->getLevels (levels, changes);
+
+        // The engine's values arrive in spare arrays holding the shown ones (the engine leaves
+        // arrays of another size as they are) and replace them only when they differ: a picture
+        // that would not change is not drawn again. The arrays grow only when the band count does.
+        incomingLevels.assign (levels.begin(), levels.end());
+        incomingChanges.assign (changes.begin(), changes.end());
+        engine->getLevels (incomingLevels, incomingChanges);
+
+        if (incomingLevels != levels || incomingChanges != changes)
+        {
+            levels.swap (incomingLevels);
+            changes.swap (incomingChanges);
+            changed = true;
+        }
 
         // The peaks hold displayed levels without offset or tilt, so that both can change under
-        // them; the arrays grow only when the band count does.
+        // them; they also fall with time alone.
         if (peakHold.isActive())
         {
             displayedDb.resize (levels.size());
@@ -145,11 +166,30 @@ void SpectrumGraphComponent::timerCallback()
                 displayedDb[i] = levelToDb (levels[i], weight);
 
             peakHold.update (displayedDb, juce::Time::getMillisecondCounterHiRes() * 0.001);
-            shownPeaks = peakHold.getPeaks();
+
+            if (peakHold.getPeaks() != shownPeaks)
+            {
+                shownPeaks = peakHold.getPeaks();
+                changed = true;
+            }
         }
     }
 
-    repaint();
+    if (changed)
+    {
+        unchangedMs = 0;
+        repaint();
+
+        if (getTimerInterval() != refreshIntervalMs)
+            startTimer (refreshIntervalMs);
+    }
+    else
+    {
+        unchangedMs = std::min (idleAfterMs, unchangedMs + getTimerInterval());
+
+        if (unchangedMs >= idleAfterMs && getTimerInterval() != idleIntervalMs)
+            startTimer (idleIntervalMs);
+    }
 }
 
 void SpectrumGraphComponent::setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges)
@@ -171,14 +211,23 @@ void SpectrumGraphComponent::mouseMove (const juce::MouseEvent& e)
 {
     // Events also arrive from the overlay above the graph, in that component's coordinates.
     const auto local = e.getEventRelativeTo (this);
+
+    if (hovering && hoverX == local.x && hoverY == local.y)
+        return;
+
     hovering = true;
     hoverX = local.x;
     hoverY = local.y;
+    repaint();
 }
 
 void SpectrumGraphComponent::mouseExit (const juce::MouseEvent&)
 {
-    hovering = false;
+    if (hovering)
+    {
+        hovering = false;
+        repaint();
+    }
 }
 
 bool SpectrumGraphComponent::isOnGraph (const juce::MouseEvent& e) const

@@ -5,6 +5,9 @@
 #include "tests/support/XErrorHandling.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -403,4 +406,80 @@ TEST_F (EditorTest, ViewsPassUnderTheControlsOverTheGraph)
                 barPixels += bars.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
 
     EXPECT_GT (barPixels, 5000);
+}
+
+/** On screen: the window draws a new picture only when something in it changes. Idle (no
+    audio since the engine was prepared, the pointer away) it draws next to nothing, where the
+    graph's 5 ms refresh used to draw 200 times a second; new levels from the engine and the
+    pointer's moves over the graph each draw again. A transparent component over the whole
+    editor counts the frames: it is painted whenever any part of the window is. */
+TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    ignoreXErrors();
+
+    struct FrameCounter final : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++frames; }
+        std::atomic<int> frames { 0 };
+    };
+
+    const auto editor = open();
+    FrameCounter counter;
+    counter.setInterceptsMouseClicks (false, false);
+    editor->addAndMakeVisible (counter);
+    counter.setBounds (editor->getLocalBounds());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The first pictures come while the window and its OpenGL context come up.
+    runMessages (1500);
+    const auto framesIn = [&counter] (int milliseconds) {
+        const auto before = counter.frames.load();
+        runMessages (milliseconds);
+        return counter.frames.load() - before;
+    };
+
+    const auto idle = framesIn (1000);
+    std::cout << "frames drawn in a second: idle " << idle;
+    EXPECT_LE (idle, 2) << "an unchanged window keeps being drawn";
+
+    // A tone through the processor: the bars rise, interval by interval.
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (block * 512 + i) / 48000.0));
+
+        processor.processBlock (buffer, midi);
+    }
+
+    const auto withLevels = framesIn (300);
+    std::cout << ", after new levels " << withLevels;
+    EXPECT_GE (withLevels, 1) << "new levels were not drawn";
+
+    // The pointer over the bare graph, then 40 pixels on: the read-out follows it.
+    const auto moveTo = [peer] (float x) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { x, 300.0f }, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    // Let the bars settle where the tone left them (the averaging window passes), then move.
+    runMessages (1000);
+    moveTo (300.0f);
+    runMessages (200);
+    moveTo (340.0f);
+    const auto withPointer = framesIn (200);
+    std::cout << ", after a pointer move " << withPointer << std::endl;
+    EXPECT_GE (withPointer, 1) << "the read-out did not follow the pointer";
+
+    editor->removeFromDesktop();
 }

@@ -491,6 +491,9 @@ protected:
         xdotool ("mousemove " + juce::String (menu.getCentreX() - 5) + " " + juce::String (rowY));
         runMessages (300);
 
+        // Where the pick is clicked: the row itself, or the item in the submenu.
+        auto target = juce::Point<int> (menu.getCentreX() - 5, rowY);
+
         if (subItem >= 0)
         {
             const auto rowTop = menu.getY() + rowCentre (row) - 9 - menuBorder;
@@ -505,20 +508,25 @@ protected:
             // Along the row into the submenu first, then down to the item.
             xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (rowY));
             runMessages (200);
-            xdotool ("mousemove " + juce::String (submenu.getCentreX()) + " "
-                     + juce::String (submenu.getY() + menuBorder + subItem * 18 + 9));
+            target = { submenu.getCentreX(), submenu.getY() + menuBorder + subItem * 18 + 9 };
+            xdotool ("mousemove " + juce::String (target.x) + " " + juce::String (target.y));
             runMessages (400);
         }
 
         std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << std::endl;
         xdotool ("click 1");
 
-        // Under load a click on a menu is now and then lost on the way (the item stays
-        // highlighted, the menu open); one more click then picks the item.
-        if (! waitUntil ([&] { return visibleMenus().isEmpty(); }, 2000))
+        // Under load a click on a menu is now and then lost on the way, or the item under the
+        // pointer loses its highlight (the menu stays open); the pointer is then moved over the
+        // item again, a few pixels aside, and clicked once more.
+        for (int retry = 1; retry <= 3 && ! waitUntil ([&] { return visibleMenus().isEmpty(); }, 2000); ++retry)
         {
-            std::cout << "the menu stayed open after the click (see " << capture (shotName + "-unclicked").file.getFullPathName()
-                      << "); clicking again" << std::endl;
+            std::cout << "the menu stayed open after the click (see " << capture (shotName + "-unclicked-" + juce::String (retry)).file.getFullPathName()
+                      << "); pointing at the item again and clicking" << std::endl;
+            xdotool ("mousemove " + juce::String (target.x + 3 * retry) + " " + juce::String (target.y));
+            runMessages (300);
+            xdotool ("mousemove " + juce::String (target.x + 3 * retry - 2) + " " + juce::String (target.y));
+            runMessages (300);
             xdotool ("click 1");
         }
 
