@@ -14,7 +14,9 @@ endforeach()
 
 add_library(ostrel_display STATIC
     display/ColourMap.cpp
+    display/DrawnOffset.cpp
     display/FrequencyAxis.cpp
+    display/FrequencyWeighting.cpp
     display/LevelAxis.cpp
     display/NoteName.cpp
     display/PeakHold.cpp

@@ -1,11 +1,11 @@
 #include "display/ReferenceOutline.h"
 
-#include "display/Tilt.h"
+#include "display/DrawnOffset.h"
 
 #include <algorithm>
 #include <cmath>
 
-void ReferenceOutline::layout (const ReferenceCurve& reference, float tiltDbPerOctave, const BandPlan& plan,
+void ReferenceOutline::layout (const ReferenceCurve& reference, const ViewSettings& views, const BandPlan& plan,
                                const FrequencyAxis& axis, const LevelAxis& levels, std::vector<juce::Point<float>>& points)
 {
     points.clear();
@@ -33,7 +33,7 @@ void ReferenceOutline::layout (const ReferenceCurve& reference, float tiltDbPerO
 
     for (size_t k = 0; k < count; ++k)
     {
-        auto y = levels.dbToY (reference.levelsDb[k] + Tilt::dbAt (f[k], tiltDbPerOctave));
+        auto y = levels.dbToY (reference.levelsDb[k] + DrawnOffset::dbAt (f[k], views));
 
         // Kept just outside the drawn area, so a value off the scale draws no line inside it.
         y = std::isnan (y) ? levels.getHeight() + 1.0f : juce::jlimit (-1.0f, levels.getHeight() + 1.0f, y);
@@ -45,13 +45,13 @@ void ReferenceOutline::layout (const ReferenceCurve& reference, float tiltDbPerO
     }
 }
 
-void ReferenceOutline::draw (juce::Graphics& g, const ReferenceCurve& reference, float tiltDbPerOctave,
+void ReferenceOutline::draw (juce::Graphics& g, const ReferenceCurve& reference, const ViewSettings& views,
                              const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels, juce::Colour colour)
 {
     if (reference.empty())
         return;
 
-    layout (reference, tiltDbPerOctave, plan, axis, levels, points);
+    layout (reference, views, plan, axis, levels, points);
 
     // One-pixel lines along whole rows and columns: far cheaper than stroking a path of up to
     // 4338 points, and as sharp.

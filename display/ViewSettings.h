@@ -1,12 +1,13 @@
 #pragma once
 
+#include "display/FrequencyWeighting.h"
 #include "engine/ChannelMode.h"
 
 #include <limits>
 
 /**
-    How the levels are shown, beyond the host parameters: peak hold, tilt, the analysed channel
-    and note names. Every default leaves the display and the measurement as they are without
+    How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
+    the analysed channel and note names. Every default leaves the display and the measurement as they are without
     these views. The channel is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
@@ -19,11 +20,12 @@ struct ViewSettings
     float tiltDbPerOctave = 0.0f;  ///< added to what is drawn, pivoting at 1 kHz
     ChannelMode channel = ChannelMode::sum;
     bool noteNames = false;        ///< the read-out adds the nearest note and its offset
+    FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z; ///< added to what is drawn
 
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
-            && channel == other.channel && noteNames == other.noteNames;
+            && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

@@ -1,8 +1,8 @@
 #include "editor/SpectrumGraphComponent.h"
 
+#include "display/DrawnOffset.h"
 #include "display/NoteName.h"
 #include "display/PeakLines.h"
-#include "display/Tilt.h"
 #include "engine/NumberText.h"
 #include "style/Palette.h"
 
@@ -75,7 +75,8 @@ enum MenuItem
     noteNamesItem = 400,
     captureItem,
     clearItem,
-    resetPeaksItem
+    resetPeaksItem,
+    weightingItems = 800
 };
 
 template <typename Table>
@@ -129,7 +130,7 @@ void SpectrumGraphComponent::refreshBandPlan (int numBands)
         const auto size = previewing ? snapshot.bands.size() : (size_t) std::max (0, numBands);
         levels.resize (size, 0.0f);
         changes.resize (size, 0.0f);
-        updateBandTilt();
+        updateBandOffsets();
     }
 
     repaint();
@@ -156,8 +157,8 @@ void SpectrumGraphComponent::timerCallback()
             changed = true;
         }
 
-        // The peaks hold displayed levels without offset or tilt, so that both can change under
-        // them; they also fall with time alone.
+        // The peaks hold displayed levels without offset, tilt or weighting, so that these can
+        // change under them; they also fall with time alone.
         if (peakHold.isActive())
         {
             displayedDb.resize (levels.size());
@@ -448,9 +449,9 @@ juce::String SpectrumGraphComponent::hoverFrequencyText (double frequency)
     return "x: " + NumberText::fixed (frequency, 1) + " Hz";
 }
 
-juce::String SpectrumGraphComponent::hoverLevelText (float dB)
+juce::String SpectrumGraphComponent::hoverLevelText (float dB, const char* unit)
 {
-    return "y: " + NumberText::fixed ((double) dB, 1) + " dB";
+    return "y: " + NumberText::fixed ((double) dB, 1) + " " + unit;
 }
 
 //==============================================================================
@@ -475,14 +476,14 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     const auto controls = controlsArea ? controlsArea() : juce::RectangleList<int>();
 
     drawView (g, controls, [&] {
-        referenceOutline.draw (g, referenceCurve, viewSettings.tiltDbPerOctave, snapshot, axis, scale,
+        referenceOutline.draw (g, referenceCurve, viewSettings, snapshot, axis, scale,
                                juce::Colour (Palette::reference));
     });
 
     drawBars (g, axis, scale, gain);
 
     drawView (g, controls, [&] {
-        PeakLines::draw (g, shownPeaks, bandTiltDb, axis, scale, juce::Colour (Palette::peakHold));
+        PeakLines::draw (g, shownPeaks, bandOffsetDb, axis, scale, juce::Colour (Palette::peakHold));
     });
 
     drawFrequencyAxis (g, axis);
@@ -509,8 +510,8 @@ void SpectrumGraphComponent::drawBars (juce::Graphics& g, const FrequencyAxis& a
 {
     const auto numBands = axis.getNumBands();
 
-    // With no tilt every added term is 0 and the bars are exactly the untilted ones.
-    const auto barDb = [&] (int band) { return levelToDb (levels[(size_t) band], weight) + bandTiltDb[(size_t) band]; };
+    // With no tilt and no weighting every added term is 0 and the bars are exactly the plain ones.
+    const auto barDb = [&] (int band) { return levelToDb (levels[(size_t) band], weight) + bandOffsetDb[(size_t) band]; };
 
     if (! axis.isColumnMode())
     {
@@ -607,15 +608,20 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis
     const auto box = hoverBoxPosition (hoverX, hoverY, getWidth(), getHeight()).toFloat();
 
     auto frequencyText = hoverFrequencyText (frequency);
+    const auto levelText = hoverLevelText (level, FrequencyWeighting::info (viewSettings.weighting).unit);
     auto boxWidth = 56.0f;
     g.setFont (fontHeight);
 
-    // The note follows the frequency on its line; the dark box then widens to the text.
+    // The note follows the frequency on its line; the dark box then widens to the text, as it
+    // does to a weighted level's longer unit.
     if (viewSettings.noteNames)
     {
         frequencyText << "  " << NoteName::text (frequency);
         boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (frequencyText) + 6.0f);
     }
+
+    if (viewSettings.weighting != FrequencyWeighting::Mode::z)
+        boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (levelText) + 6.0f);
 
     g.setColour (juce::Colour (Palette::overlay));
     g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 26.0f, 3.0f);
@@ -623,7 +629,7 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis
     g.setColour (juce::Colour (Palette::foreground));
     g.drawText (frequencyText, juce::Rectangle<float> (box.x, box.y, std::max (100.0f, boxWidth), 10.0f),
                 juce::Justification::left, true);
-    g.drawText (hoverLevelText (level), juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
+    g.drawText (levelText, juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
                 juce::Justification::left, true);
 }
 
@@ -637,15 +643,15 @@ void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
         if (! peakHold.isActive())
             shownPeaks.clear();
 
-        updateBandTilt();
+        updateBandOffsets();
     }
 
     repaint();
 }
 
-void SpectrumGraphComponent::updateBandTilt()
+void SpectrumGraphComponent::updateBandOffsets()
 {
-    Tilt::forBands (snapshot, levels.size(), viewSettings.tiltDbPerOctave, bandTiltDb);
+    DrawnOffset::forBands (snapshot, levels.size(), viewSettings, bandOffsetDb);
 }
 
 void SpectrumGraphComponent::resetPeaks()
@@ -679,7 +685,7 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
 {
     const auto settings = getViewSettings();
     const auto hasReference = ! getReferenceCurve().empty();
-    juce::PopupMenu hold, tilt, channel, menu;
+    juce::PopupMenu hold, tilt, channel, weighting, menu;
 
     for (int k = 0; k < (int) std::size (holdChoices); ++k)
         hold.addItem (holdItems + k, holdChoices[k].name, true, settings.peakHoldSeconds == holdChoices[k].seconds);
@@ -703,6 +709,15 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
         return peakHold.isActive();
     }();
     menu.addItem (resetPeaksItem, "Reset peaks", holdingPeaks);
+
+    // Last, so that the rows above keep their places.
+    const auto& modes = FrequencyWeighting::modes;
+
+    for (int k = 0; k < (int) std::size (modes); ++k)
+        weighting.addItem (weightingItems + k, modes[k].menuText, true, settings.weighting == modes[k].mode);
+
+    menu.addSeparator();
+    menu.addSubMenu ("Weighting", weighting);
     return menu;
 }
 
@@ -736,6 +751,8 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.channel = channelModes[c].mode;
     else if (itemId == noteNamesItem)
         settings.noteNames = ! settings.noteNames;
+    else if (const auto w = indexInRange (itemId, weightingItems, FrequencyWeighting::modes); w >= 0)
+        settings.weighting = FrequencyWeighting::modes[w].mode;
 
     if (settings == before)
         return;

@@ -29,8 +29,9 @@
 
     Views beyond the bars, all off by default (ViewSettings), are display/ classes that paint()
     calls: held peaks (PeakHold, drawn by PeakLines) as short bright lines over the bars, a
-    captured reference (ReferenceOutline) as a thin outline behind them, a tilt (Tilt) added to
-    everything drawn, and note names (NoteName) in the read-out. They are drawn where the
+    captured reference (ReferenceOutline) as a thin outline behind them, a tilt (Tilt) and a
+    frequency weighting (FrequencyWeighting) added to everything drawn (DrawnOffset), and note
+    names (NoteName) in the read-out, which names the weighting's unit. They are drawn where the
     controls lying over the graph leave it free (setControlsArea), so they pass under the
     controls instead of across them. A right-click opens the menu that sets them; a
     double-click resets the held peaks.
@@ -128,7 +129,8 @@ public:
         Message thread; takes the graph lock. */
     void setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges);
 
-    /** The views the graph draws (peak hold, tilt, note names; the channel is the engine's).
+    /** The views the graph draws (peak hold, tilt, weighting, note names; the channel is the
+        engine's).
         Message thread; takes the graph lock. */
     void setViewSettings (const ViewSettings& newSettings);
     ViewSettings getViewSettings() const;
@@ -149,11 +151,13 @@ public:
     void resetPeaks();
 
     /** The current displayed levels as a reference: each band's frequency and its level in dB
-        with the band weight, without level offset or tilt. Message thread; takes the graph lock. */
+        with the band weight, without level offset, tilt or weighting. Message thread; takes the
+        graph lock. */
     ReferenceCurve captureReference() const;
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
-        Note names, Capture/Clear reference and Reset peaks. Message thread. */
+        Note names, Capture/Clear reference, Reset peaks and, last, the Weighting submenu.
+        Message thread. */
     juce::PopupMenu createViewMenu() const;
 
     /** Applies the menu item the user picked (0: none): changes the graph's own views, then
@@ -243,8 +247,9 @@ public:
     /** "x: 440.0 Hz": one decimal, independent of the process locale. */
     static juce::String hoverFrequencyText (double frequency);
 
-    /** "y: -12.3 dB": one decimal, independent of the process locale. */
-    static juce::String hoverLevelText (float dB);
+    /** "y: -12.3 dB": one decimal, independent of the process locale, then the unit
+        ("dB(A)" with A weighting). */
+    static juce::String hoverLevelText (float dB, const char* unit = "dB");
 
 private:
     void drawBars (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale, float gain);
@@ -256,7 +261,7 @@ private:
     template <typename DrawView>
     void drawView (juce::Graphics& g, const juce::RectangleList<int>& controls, DrawView&& drawView);
 
-    void updateBandTilt();
+    void updateBandOffsets();
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
 
@@ -276,7 +281,7 @@ private:
     PeakHold peakHold;
     std::vector<float> shownPeaks;
     std::vector<float> displayedDb;
-    std::vector<float> bandTiltDb;
+    std::vector<float> bandOffsetDb;
     ReferenceOutline referenceOutline;
     std::function<juce::RectangleList<int>()> controlsArea;
     juce::Component::SafePointer<juce::Component> overlayAbove;

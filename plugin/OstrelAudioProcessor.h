@@ -90,8 +90,8 @@ public:
         level offset. The one way the engine's settings change. Message thread. */
     void applyAnalysisSettings();
 
-    /** The view settings (peak hold, tilt, channel, note names): not host parameters, saved with
-        the state. Message thread. */
+    /** The view settings (peak hold, tilt, weighting, channel, note names): not host
+        parameters, saved with the state. Message thread. */
     ViewSettings getViewSettings() const { return viewSettings; }
 
     /** Stores the view settings, hands the channel to the engine and tells viewChanges.

@@ -15,6 +15,7 @@ constexpr const char* holdAttribute = "hold";
 constexpr const char* tiltAttribute = "tilt";
 constexpr const char* channelAttribute = "channel";
 constexpr const char* notesAttribute = "notes";
+constexpr const char* weightingAttribute = "weighting";
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
@@ -154,6 +155,9 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (settings.noteNames != defaults.noteNames)
         element->setAttribute (notesAttribute, settings.noteNames ? 1 : 0);
 
+    if (settings.weighting != defaults.weighting)
+        element->setAttribute (weightingAttribute, FrequencyWeighting::info (settings.weighting).name);
+
     if (! reference.empty())
     {
         element->setAttribute (referenceResolutionAttribute, reference.resolution);
@@ -188,6 +192,11 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     if (const auto notes = wholeNumber (*element, notesAttribute, 0, 1))
         settings.noteNames = *notes == 1;
+
+    const auto weightingName = element->getStringAttribute (weightingAttribute).toStdString();
+
+    if (const auto weighting = FrequencyWeighting::fromName (weightingName))
+        settings.weighting = *weighting;
 
     if (element->hasAttribute (referenceResolutionAttribute))
         reference = readReference (*element);

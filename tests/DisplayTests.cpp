@@ -1,5 +1,7 @@
 #include "display/ColourMap.h"
+#include "display/DrawnOffset.h"
 #include "display/FrequencyAxis.h"
+#include "display/FrequencyWeighting.h"
 #include "display/LevelAxis.h"
 #include "display/NoteName.h"
 #include "display/PeakHold.h"
@@ -340,6 +342,87 @@ TEST (Tilt, PivotsAtOneKilohertz)
 }
 
 //==============================================================================
+// The standard's table of A and C weighting at the nominal one-third-octave frequencies, which
+// stand for the exact base-10 ones, 1 kHz · 10^(k/10); the table rounds to 0.1 dB.
+TEST (FrequencyWeighting, MatchesTheStandardsTableFrom10HzTo20kHz)
+{
+    struct Row
+    {
+        const char* nominal;
+        float a, c;
+    };
+
+    const Row rows[] = {
+        { "10", -70.4f, -14.3f },   { "12.5", -63.4f, -11.2f }, { "16", -56.7f, -8.5f },   { "20", -50.5f, -6.2f },
+        { "25", -44.7f, -4.4f },    { "31.5", -39.4f, -3.0f },  { "40", -34.6f, -2.0f },   { "50", -30.2f, -1.3f },
+        { "63", -26.2f, -0.8f },    { "80", -22.5f, -0.5f },    { "100", -19.1f, -0.3f },  { "125", -16.1f, -0.2f },
+        { "160", -13.4f, -0.1f },   { "200", -10.9f, 0.0f },    { "250", -8.6f, 0.0f },    { "315", -6.6f, 0.0f },
+        { "400", -4.8f, 0.0f },     { "500", -3.2f, 0.0f },     { "630", -1.9f, 0.0f },    { "800", -0.8f, 0.0f },
+        { "1000", 0.0f, 0.0f },     { "1250", 0.6f, 0.0f },     { "1600", 1.0f, -0.1f },   { "2000", 1.2f, -0.2f },
+        { "2500", 1.3f, -0.3f },    { "3150", 1.2f, -0.5f },    { "4000", 1.0f, -0.8f },   { "5000", 0.5f, -1.3f },
+        { "6300", -0.1f, -2.0f },   { "8000", -1.1f, -3.0f },   { "10000", -2.5f, -4.4f }, { "12500", -4.3f, -6.2f },
+        { "16000", -6.6f, -8.5f },  { "20000", -9.3f, -11.2f },
+    };
+
+    using Mode = FrequencyWeighting::Mode;
+    constexpr float halfStep = 0.051f; // the table's rounding, with room for float
+
+    for (int k = 0; k < (int) std::size (rows); ++k)
+    {
+        const auto frequency = 1000.0 * std::pow (10.0, (k - 20) / 10.0);
+        const auto& row = rows[(size_t) k];
+        EXPECT_NEAR (FrequencyWeighting::dbAt (frequency, Mode::a), row.a, halfStep) << row.nominal << " Hz";
+        EXPECT_NEAR (FrequencyWeighting::dbAt (frequency, Mode::c), row.c, halfStep) << row.nominal << " Hz";
+        EXPECT_EQ (FrequencyWeighting::dbAt (frequency, Mode::z), 0.0f) << row.nominal << " Hz";
+    }
+
+    // Normalised at 1 kHz exactly; nothing is added below 0 Hz.
+    EXPECT_NEAR (FrequencyWeighting::dbAt (1000.0, Mode::a), 0.0f, 1e-6);
+    EXPECT_NEAR (FrequencyWeighting::dbAt (1000.0, Mode::c), 0.0f, 1e-6);
+    EXPECT_EQ (FrequencyWeighting::dbAt (0.0, Mode::a), 0.0f);
+    EXPECT_EQ (FrequencyWeighting::dbAt (-50.0, Mode::c), 0.0f);
+}
+
+// The names the state and the command line use, and the units the read-out shows; the drawn
+// offset per band is the tilt plus the weighting, and exactly the tilt with Z.
+TEST (FrequencyWeighting, NamesUnitsAndTheOffsetPerBand)
+{
+    using Mode = FrequencyWeighting::Mode;
+    EXPECT_EQ (FrequencyWeighting::fromName ("A"), Mode::a);
+    EXPECT_EQ (FrequencyWeighting::fromName ("C"), Mode::c);
+    EXPECT_EQ (FrequencyWeighting::fromName ("Z"), Mode::z);
+
+    for (const auto* refused : { "a", "B", "", " A", "dB(A)", "AC" })
+        EXPECT_FALSE (FrequencyWeighting::fromName (refused).has_value()) << refused;
+
+    EXPECT_STREQ (FrequencyWeighting::info (Mode::a).unit, "dB(A)");
+    EXPECT_STREQ (FrequencyWeighting::info (Mode::c).unit, "dB(C)");
+    EXPECT_STREQ (FrequencyWeighting::info (Mode::z).unit, "dB");
+    EXPECT_STREQ (FrequencyWeighting::info (Mode::z).menuText, "Z (none)");
+
+    // The octave plan at 48 kHz: 27.5 Hz is band 1, 440 Hz band 5; 13 values, 11 bands.
+    const auto plan = planAt (0, 48000.0);
+    ViewSettings views;
+    views.tiltDbPerOctave = 3.0f;
+    std::vector<float> tilt, offset, weighting;
+    Tilt::forBands (plan, 13, 3.0f, tilt);
+    DrawnOffset::forBands (plan, 13, views, offset);
+    EXPECT_EQ (offset, tilt);
+
+    views.weighting = Mode::a;
+    DrawnOffset::forBands (plan, 13, views, offset);
+    FrequencyWeighting::forBands (plan, 13, Mode::a, weighting);
+    ASSERT_EQ (offset.size(), 13u);
+    EXPECT_NEAR (weighting[1], -42.58f, 0.01f); // A at 27.5 Hz
+    EXPECT_NEAR (weighting[5], -4.09f, 0.01f);  // A at 440 Hz
+
+    for (size_t i = 0; i < 13; ++i)
+        EXPECT_EQ (offset[i], tilt[i] + weighting[i]) << i;
+
+    EXPECT_EQ (weighting[12], 0.0f);
+}
+
+//==============================================================================
 TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
 {
     // A reference captured in octaves, drawn on the 1/3-octave axis: the step of its 1760 Hz
@@ -359,7 +442,9 @@ TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
     reference.levelsDb[7] = 0.0f;
     const LevelAxis scale (0, graphHeight);
     std::vector<juce::Point<float>> points;
-    ReferenceOutline::layout (reference, 3.0f, third, thirdAxis, scale, points);
+    ViewSettings tilted;
+    tilted.tiltDbPerOctave = 3.0f;
+    ReferenceOutline::layout (reference, tilted, third, thirdAxis, scale, points);
 
     ASSERT_EQ (points.size(), 22u);
     const auto tilt = 3.0f * std::log2 (1.76f); // 2.4468 dB above 1 kHz
@@ -370,10 +455,17 @@ TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
     EXPECT_EQ (points[13].x, points[14].x); // the steps join
     EXPECT_NEAR (points[0].x, -2.885f, 0.01); // half an octave below 13.75 Hz: band -0.5
 
+    // A weighting adds its value at the reference's own frequency, on top of the tilt.
+    auto weighted = tilted;
+    weighted.weighting = FrequencyWeighting::Mode::a;
+    ReferenceOutline::layout (reference, weighted, third, thirdAxis, scale, points);
+    const auto a1760 = FrequencyWeighting::dbAt (1760.0, FrequencyWeighting::Mode::a);
+    EXPECT_NEAR (points[14].y, (10.0f - tilt - a1760) * 4.3875f, 1e-3);
+
     // Values off the scale stay just outside it; non-numbers go below.
     reference.levelsDb[0] = 200.0f;
     reference.levelsDb[1] = std::nanf ("");
-    ReferenceOutline::layout (reference, 0.0f, third, thirdAxis, scale, points);
+    ReferenceOutline::layout (reference, {}, third, thirdAxis, scale, points);
     EXPECT_EQ (points[0].y, -1.0f);
     EXPECT_EQ (points[2].y, 353.0f);
 
@@ -381,12 +473,12 @@ TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
     ReferenceCurve single;
     single.frequencies = { 440.0 };
     single.levelsDb = { -20.0f };
-    ReferenceOutline::layout (single, 0.0f, third, thirdAxis, scale, points);
+    ReferenceOutline::layout (single, {}, third, thirdAxis, scale, points);
     ASSERT_EQ (points.size(), 2u);
     EXPECT_NEAR (points[0].x, 475.999f - 0.5f * 29.0233f, 0.01);
     EXPECT_NEAR (points[1].x, 475.999f + 0.5f * 29.0233f, 0.01);
 
-    ReferenceOutline::layout (reference, 0.0f, third, FrequencyAxis (0, graphWidth), scale, points);
+    ReferenceOutline::layout (reference, {}, third, FrequencyAxis (0, graphWidth), scale, points);
     EXPECT_TRUE (points.empty());
 }
 

@@ -1,3 +1,4 @@
+#include "display/FrequencyWeighting.h"
 #include "display/PeakLines.h"
 #include "display/Tilt.h"
 #include "editor/SpectrumGraphComponent.h"
@@ -289,6 +290,7 @@ TEST (GraphText, FormatsIndependentOfLocale)
     EXPECT_EQ (Graph::hoverFrequencyText (14080.0), "x: 14080.0 Hz");
     EXPECT_EQ (Graph::hoverLevelText (-12.34f), "y: -12.3 dB");
     EXPECT_EQ (Graph::hoverLevelText (0.04f), "y: 0.0 dB");
+    EXPECT_EQ (Graph::hoverLevelText (-12.34f, "dB(A)"), "y: -12.3 dB(A)");
     EXPECT_EQ (Graph::frequencyLabelText (13.75), "13 Hz");
     EXPECT_EQ (Graph::frequencyLabelText (14080.0), "14080 Hz");
     EXPECT_EQ (Graph::levelScaleText (-30), "-30 dB");
@@ -751,6 +753,79 @@ TEST_F (GraphPixels, ReferenceIsAThinOutlineBehindTheBars)
     EXPECT_TRUE (samePixel (render (graph), blank, innerColumns (3)[4], 131));
 }
 
+// A weighting at the low bands: the bar of 55 Hz, the held peak of 440 Hz and the reference at
+// 110 Hz all drop by the weighting there, while the measured levels stay; the read-out names
+// the unit.
+TEST_F (GraphPixels, WeightingMovesEverythingDrawnNotTheMeasuredLevels)
+{
+    using Mode = FrequencyWeighting::Mode;
+    const auto plan = engine->getBandPlan();
+    const LevelAxis scale (0, graphHeight);
+    const auto a = [&] (int band) { return FrequencyWeighting::dbAt (plan.bands[(size_t) band].frequency, Mode::a); };
+    ASSERT_LT (a (2), -25.0f); // 55 Hz
+
+    std::vector<float> levels (11, 0.0f), changes (11, 0.0f), peaks (11, -100.0f);
+    levels[2] = 1.0f; // 0 dB
+    peaks[5] = 0.0f;
+    auto reference = graph.captureReference();
+    std::fill (reference.levelsDb.begin(), reference.levelsDb.end(), -100.0f);
+    reference.levelsDb[3] = -20.0f;
+    graph.setValues (levels, changes);
+    graph.setReferenceCurve (reference);
+    graph.mouseMove (makeMouseEvent (graph, { 940.0f, 200.0f }));
+
+    const auto firstChangedRow = [&] (const juce::Image& image, int x) {
+        for (int y = 0; y < 330; ++y)
+            if (! samePixel (image, blank, x, y))
+                return y;
+        return -1;
+    };
+
+    // Whether two pictures differ in that area of the read-out (its text starts at (768, 199)
+    // and its box spans 765 to 821 unless a text widens it).
+    const auto readoutDiffers = [] (const juce::Image& first, const juce::Image& second, juce::Rectangle<int> area) {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (! samePixel (first, second, x, y))
+                    return true;
+        return false;
+    };
+
+    auto settings = graph.getViewSettings();
+    settings.peakHoldSeconds = ViewSettings::holdForever; // keeps the peaks handed in
+    graph.setViewSettings (settings);
+    graph.setPeaks (peaks);
+    const auto plain = render (graph);
+    settings.weighting = Mode::a;
+    graph.setViewSettings (settings);
+    const auto weighted = render (graph);
+
+    const auto bar = innerColumns (2)[4], peak = innerColumns (5)[4], outline = innerColumns (3)[4];
+    EXPECT_EQ (firstChangedRow (plain, bar), 43);
+    EXPECT_NEAR (firstChangedRow (weighted, bar), scale.dbToY (a (2)), 1.0);
+    EXPECT_EQ (firstChangedRow (plain, peak), (int) PeakLines::line (0.0f, 0.0f, 1.0f, scale).getY());
+    EXPECT_EQ (firstChangedRow (weighted, peak), (int) PeakLines::line (a (5), 0.0f, 1.0f, scale).getY());
+    EXPECT_EQ (firstChangedRow (plain, outline), 131);
+    EXPECT_NEAR (firstChangedRow (weighted, outline), scale.dbToY (-20.0f + a (3)), 1.0);
+
+    // The level line of the read-out, "y: -35.6 dB(A)", changes and the box widens to it; the
+    // frequency line above it stays.
+    EXPECT_TRUE (readoutDiffers (plain, weighted, { 760, 209, 56, 13 }));
+    EXPECT_FALSE (readoutDiffers (plain, weighted, { 760, 190, 56, 19 }));
+    EXPECT_TRUE (readoutDiffers (plain, weighted, { 821, 199, 6, 9 }));
+
+    EXPECT_EQ (graph.captureReference().levelsDb[2], 0.0f);
+
+    // Back to Z, every pixel is as before.
+    settings.weighting = Mode::z;
+    graph.setViewSettings (settings);
+    const auto again = render (graph);
+
+    for (int y = 0; y < graphHeight; ++y)
+        for (int x = 0; x < graphWidth; ++x)
+            ASSERT_TRUE (samePixel (again, plain, x, y)) << x << "," << y;
+}
+
 TEST_F (GraphPixels, NoteNamesWidenTheReadout)
 {
     graph.mouseMove (makeMouseEvent (graph, { 940.0f, 10.0f }));
@@ -799,7 +874,9 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
     graph.onReferenceCurveChanged = [&] (const ReferenceCurve& c) { references.push_back (c); };
 
     auto menu = readMenu (graph.createViewMenu());
-    const std::pair<const char*, const char*> defaults[] = { { "Peak hold", "Off" }, { "Tilt", "0 dB/oct" }, { "Channel", "L+R" } };
+    const std::pair<const char*, const char*> defaults[] = {
+        { "Peak hold", "Off" }, { "Tilt", "0 dB/oct" }, { "Channel", "L+R" }, { "Weighting", "Z (none)" },
+    };
 
     for (const auto& [parent, text] : defaults)
         EXPECT_TRUE (menu.at ({ parent, text }).ticked) << text;
@@ -823,6 +900,8 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
         { "Channel", "Side", [] (const ViewSettings& s) { return s.channel == ChannelMode::side; } },
         { "Channel", "Left", [] (const ViewSettings& s) { return s.channel == ChannelMode::left; } },
         { "", "Note names", [] (const ViewSettings& s) { return s.noteNames; } },
+        { "Weighting", "A", [] (const ViewSettings& s) { return s.weighting == FrequencyWeighting::Mode::a; } },
+        { "Weighting", "C", [] (const ViewSettings& s) { return s.weighting == FrequencyWeighting::Mode::c; } },
     };
 
     for (const auto& pick : picks)
@@ -838,7 +917,8 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
 
     // Every pick kept the others: all of them are on now.
     const auto all = graph.getViewSettings();
-    EXPECT_TRUE (std::isinf (all.peakHoldSeconds) && all.tiltDbPerOctave == -3.0f && all.channel == ChannelMode::left && all.noteNames);
+    EXPECT_TRUE (std::isinf (all.peakHoldSeconds) && all.tiltDbPerOctave == -3.0f && all.channel == ChannelMode::left
+                 && all.noteNames && all.weighting == FrequencyWeighting::Mode::c);
 
     // Picking the current choice again or nothing tells nobody.
     told.clear();

@@ -1,5 +1,6 @@
 #include "display/ColourMap.h"
 #include "display/FrequencyAxis.h"
+#include "display/FrequencyWeighting.h"
 #include "display/LevelAxis.h"
 #include "editor/SpectrumGraphComponent.h"
 #include "engine/EQOptimizedProcessor.h"
@@ -1451,8 +1452,8 @@ TEST (RenderTool, HelpDocumentsEveryOptionIn80Columns)
     for (const auto* option : { "--res", "--time", "--level", "--block", "--from", "--at", "--out-dir", "--png", "--csv",
                                 "--no-png", "--no-csv", "--width", "--height", "--series", "--step", "--series-values",
                                 "--force", "--quiet", "--help", "--version", "--title", "--spectrogram", "--spectrogram-size",
-                                "--spectrogram-range", "--level-table", "--peak-hold", "--tilt", "--channel", "--notes",
-                                "--reference", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis",
+                                "--spectrogram-range", "--level-table", "--peak-hold", "--tilt", "--weighting", "--channel",
+                                "--notes", "--reference", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis",
                                 "first two channels", "average over", "moment at" })
         EXPECT_TRUE (words.contains (option)) << option;
 
@@ -2197,6 +2198,11 @@ TEST (RenderOptions, ReadsAndRefusesTheViewOptions)
           "invalid value '3601' for --peak-hold: the hold time must be a number of seconds above 0, up to 3600, or 'max'" },
         { { "--tilt", "4.5", "song.wav" }, "", { 0.0f, 4.5f } },
         { { "--tilt=-12.5" }, "invalid value '-12.5' for --tilt: the tilt must be a number from -12 to 12 dB per octave" },
+        { { "--weighting", "A", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::a } },
+        { { "song.wav", "--weighting=c" }, "", { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::c } },
+        { { "--weighting", "Z", "song.wav" }, "", {} },
+        { { "--weighting", "B", "song.wav" }, "invalid value 'B' for --weighting: use A, C or Z" },
+        { { "--weighting", "dB(A)" }, "invalid value 'dB(A)' for --weighting: use A, C or Z" },
         { { "--channel", "l", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::left } },
         { { "--channel=R", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::right } },
         { { "--channel", "M", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::mid } },
@@ -2219,7 +2225,8 @@ TEST (RenderOptions, ReadsAndRefusesTheViewOptions)
         {
             EXPECT_TRUE (parsed.options.view == c.view) << parsed.options.view.peakHoldSeconds << " "
                                                         << parsed.options.view.tiltDbPerOctave << " "
-                                                        << (int) parsed.options.view.channel;
+                                                        << (int) parsed.options.view.channel << " "
+                                                        << (int) parsed.options.view.weighting;
             EXPECT_EQ (parsed.options.inputPath, c.inputPath);
             EXPECT_EQ (parsed.options.referencePath, c.referencePath);
         }
@@ -2368,6 +2375,100 @@ TEST (RenderTool, TiltLeavesTheCsvAsMeasuredAndNotesAddALastColumn)
     for (size_t i = 0; i < plain.rows.size(); ++i)
         for (int column = 0; column < 4; ++column)
             EXPECT_EQ (named.rows[i][column], plain.rows[i][column]) << i;
+}
+
+// A weighting is drawn only: a 100 Hz tone's bar and its spectrogram rows drop by the A
+// weighting there, the CSV stays byte for byte as measured, and a weighting that is none of
+// A, C or Z is refused as a bad option.
+TEST (RenderTool, WeightingMovesThePicturesNotTheCsv)
+{
+    constexpr double rate = 48000.0;
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto input = folder / "low.wav";
+    ASSERT_TRUE (writeAudio (input, wav, sine (1, rate, 1.0, 100.0, 0.5f), rate, 24));
+
+    const auto plan = planAt (1, rate);
+    const auto band = nearestBand (plan, 100.0);
+    const auto weightingDb = FrequencyWeighting::dbAt (
+        plan.bands[(size_t) band].frequency, FrequencyWeighting::Mode::a);
+    ASSERT_LT (weightingDb, -15.0f); // the band at 110 Hz
+
+    struct Pictures
+    {
+        int barTop;          ///< the first bar pixel over the tone's band
+        int spectrogramIndex; ///< the colour index of the tone's row
+        juce::String csv;
+    };
+
+    const auto layout = SpectrogramRenderer::computeLayout (640, 360, -70.0f, 0.0f);
+    const ColourMap colours (Palette::spectrogramAnchors);
+
+    const auto run = [&] (const juce::StringArray& options) {
+        const auto png = folder / "low.png", csv = folder / "low.csv", spectrogram = folder / "low-s.png";
+        juce::StringArray arguments { input.getFullPathName(), "--png", png.getFullPathName(), "--csv",
+                                      csv.getFullPathName(), "--spectrogram", spectrogram.getFullPathName(),
+                                      "--spectrogram-size", "640x360", "--quiet" };
+        arguments.addArray (options);
+        const auto result = runTool (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.errorLines.joinIntoString ("\n");
+
+        Pictures pictures { -1, -1, csv.loadFileAsString() };
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        const auto graph = GraphImageRenderer::graphBounds (image.getWidth(), image.getHeight());
+        const FrequencyAxis axis ((int) plan.bands.size(), graph.getWidth());
+        const auto x = graph.getX() + (int) (axis.barLeft (band) + 0.5f * axis.getBarWidth());
+
+        for (int y = graph.getY(); y < graph.getBottom() && pictures.barTop < 0; ++y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const auto spread = std::max ({ p.getRed(), p.getGreen(), p.getBlue() })
+                                - std::min ({ p.getRed(), p.getGreen(), p.getBlue() });
+
+            if (spread >= 3)
+                pictures.barTop = y - graph.getY();
+        }
+
+        const auto columns = juce::ImageFileFormat::loadFrom (spectrogram);
+        const auto& plot = layout.plot;
+        const auto row = plot.getBottom() - (int) std::ceil ((band + 0.5) * plot.getHeight() / (int) plan.bands.size());
+        const auto c = columns.getPixelAt (plot.getCentreX(), row);
+        auto best = std::numeric_limits<int>::max();
+
+        for (int i = 0; i < ColourMap::size; ++i)
+        {
+            const auto m = colours.colour (i);
+            const auto distance = std::abs (m.getRed() - c.getRed()) + std::abs (m.getGreen() - c.getGreen())
+                                  + std::abs (m.getBlue() - c.getBlue());
+
+            if (distance < best)
+            {
+                best = distance;
+                pictures.spectrogramIndex = i;
+            }
+        }
+
+        return pictures;
+    };
+
+    const auto plain = run ({});
+    const auto weighted = run ({ "--weighting", "A" });
+    ASSERT_GT (plain.barTop, 0);
+    ASSERT_GT (plain.spectrogramIndex, 150);
+
+    const auto pixelsPerDb = LevelAxis (0, GraphImageRenderer::graphBounds (960, 360).getHeight()).getPixelsPerDb();
+    EXPECT_NEAR (weighted.barTop - plain.barTop, -weightingDb * pixelsPerDb, 1.5);
+    EXPECT_NEAR (weighted.spectrogramIndex - plain.spectrogramIndex, weightingDb / 70.0f * 255.0f, 3.0);
+    EXPECT_TRUE (plain.csv.isNotEmpty());
+    EXPECT_EQ (weighted.csv, plain.csv);
+    EXPECT_EQ (run ({ "--weighting", "Z" }).barTop, plain.barTop);
+
+    const auto refused = runTool ({ input.getFullPathName(), "--weighting", "B", "--out-dir",
+                                    folder.root.getFullPathName() });
+    EXPECT_EQ (refused.exitCode, 2);
+    ASSERT_EQ (refused.errorLines.size(), 1);
+    EXPECT_TRUE (refused.errorLines[0].contains ("invalid value 'B' for --weighting: use A, C or Z"))
+        << refused.errorLines[0];
 }
 
 // A table the tool wrote is read back as a reference at its own resolution, frequencies and
@@ -2756,6 +2857,8 @@ TEST (RenderTool, SummaryAndTitleNameWhatIsShownAndEveryView)
         { {}, "average over 0.000\xe2\x80\x93" "1.000 s" },
         { { "--tilt", "3" }, "average over 0.000\xe2\x80\x93" "1.000 s, tilt +3 dB/octave" },
         { { "--channel", "S" }, "average over 0.000\xe2\x80\x93" "1.000 s, channel S (side)" },
+        { { "--weighting", "A", "--tilt", "3" }, "average over 0.000\xe2\x80\x93" "1.000 s, A weighting, tilt +3 dB/octave" },
+        { { "--weighting", "C" }, "average over 0.000\xe2\x80\x93" "1.000 s, C weighting" },
         { { "--peak-hold" }, "average over 0.000\xe2\x80\x93" "1.000 s, peak hold (highest)" },
         { { "--at", "0.5", "--channel", "L", "--tilt", "-1.5", "--peak-hold", "2" },
           "moment at 0.500 s, channel L, tilt -1.5 dB/octave, peak hold 2 s" },

@@ -315,6 +315,19 @@ const std::vector<OptionDescriptor>& optionTable()
           "Default: 0.",
           { "the tilt", -ViewStateXml::maxTiltDbPerOctave, ViewStateXml::maxTiltDbPerOctave, " dB per octave", false },
           [] (RenderOptions& o, double dB) { o.view.tiltDbPerOctave = (float) dB; } },
+        { { "--weighting" }, "W", Group::views, Kind::text,
+          "Frequency weighting added to the bars drawn and to the spectrogram: A or C (as a sound level meter "
+          "weights, 0 dB at 1 kHz), or Z (none). The CSV levels stay as measured. Default: Z.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              if (const auto mode = FrequencyWeighting::fromName (value.trim().toUpperCase().toStdString()))
+              {
+                  o.view.weighting = *mode;
+                  return juce::String();
+              }
+
+              return juce::String ("use A, C or Z");
+          } },
         { { "--channel" }, "C", Group::views, Kind::text,
           "What is analysed of a stereo input: L+R (default, both channels averaged), L, R, M (mid: the same as "
           "L+R) or S (side: half the difference of the channels). A mono input is analysed as it is.",
@@ -700,7 +713,7 @@ per band, frequency labels, dB scale, the plug-in's colours) inside the window's
 4-pixel dark border. Above 960 x 360 its texts grow with the picture; every
 label stays whole. --title adds a title line above the graph: the input, what
 is shown, the settings, and every view that changes the picture (channel,
-tilt, peak hold).)" },
+weighting, tilt, peak hold).)" },
 
     { "The CSV (comma-separated, '.' as decimal point, one header line)", ManualSection::description,
       R"(Without --series, one row per band, lowest band first:

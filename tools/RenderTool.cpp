@@ -1,5 +1,6 @@
 #include "tools/RenderTool.h"
 
+#include "display/FrequencyWeighting.h"
 #include "display/LevelAxis.h"
 #include "display/PeakHold.h"
 #include "engine/LevelScaling.h"
@@ -366,6 +367,14 @@ private:
                                                                     low, high);
             spectrogramBuilder.emplace ((int) plan.bands.size(), layout.plot.getWidth(), (double) endSample / sampleRate,
                                         LevelScaling::bandWeight (options.resolution), low, high);
+
+            // The picture shows the weighted levels, as the graph draws them.
+            if (options.view.weighting != FrequencyWeighting::Mode::z)
+            {
+                std::vector<float> weightingDb;
+                FrequencyWeighting::forBands (plan, plan.bands.size(), options.view.weighting, weightingDb);
+                spectrogramBuilder->setBandOffsets (weightingDb);
+            }
         }
 
         return true;
@@ -514,7 +523,8 @@ private:
             spectrogramBuilder->finish();
             const auto image = SpectrogramRenderer::render (*spectrogramBuilder, plan, (double) endSample / sampleRate,
                                                             options.spectrogramWidth, options.spectrogramHeight,
-                                                            inputName + "  -  " + settingsText() + channelView());
+                                                            inputName + "  -  " + settingsText() + channelView()
+                                                                + weightingView());
 
             if (! GraphImageRenderer::writePng (image, spectrogram->getStream()))
                 return fail (spectrogram->getWriteError());
@@ -655,11 +665,20 @@ private:
                                            : juce::String();
     }
 
+    /** The frequency weighting after a comma, unless it is none. */
+    juce::String weightingView() const
+    {
+        const auto weighting = options.view.weighting;
+        return weighting != FrequencyWeighting::Mode::z
+                   ? ", " + juce::String (FrequencyWeighting::info (weighting).name) + " weighting"
+                   : juce::String();
+    }
+
     /** The views that change the picture, each after a comma; empty without any. */
     juce::String viewsText() const
     {
         const auto& view = options.view;
-        auto text = channelView();
+        auto text = channelView() + weightingView();
 
         if (view.tiltDbPerOctave != 0.0f)
             text << ", tilt " << (view.tiltDbPerOctave > 0.0f ? "+" : "") << juce::String (view.tiltDbPerOctave)

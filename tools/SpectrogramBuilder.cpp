@@ -26,9 +26,17 @@ void SpectrogramBuilder::storeColumn (int column, const std::vector<float>& colu
     const auto n = std::min ((size_t) numBands, columnLevels.size());
 
     for (size_t b = 0; b < n; ++b)
-        out[b] = (juce::uint8) ColourMap::indexFor (LevelScaling::levelToDb (columnLevels[b], weight), lowDb, highDb);
+    {
+        const auto dB = LevelScaling::levelToDb (columnLevels[b], weight) + (b < bandOffsetDb.size() ? bandOffsetDb[b] : 0.0f);
+        out[b] = (juce::uint8) ColourMap::indexFor (dB, lowDb, highDb);
+    }
 
     numFilled = std::max (numFilled, column + 1);
+}
+
+void SpectrogramBuilder::setBandOffsets (const std::vector<float>& offsetDb)
+{
+    bandOffsetDb = offsetDb;
 }
 
 void SpectrogramBuilder::addStep (double seconds, const std::vector<float>& levels)
@@ -64,5 +72,5 @@ void SpectrogramBuilder::finish()
 
 size_t SpectrogramBuilder::getStateBytes() const noexcept
 {
-    return indices.capacity() * sizeof (juce::uint8) + loudest.capacity() * sizeof (float);
+    return indices.capacity() * sizeof (juce::uint8) + (loudest.capacity() + bandOffsetDb.capacity()) * sizeof (float);
 }

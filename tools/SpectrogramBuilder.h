@@ -15,8 +15,8 @@
     not averaged away when an hour shares a few thousand columns); a column no step falls into
     shows the next step's levels, which cover its time. Columns after the last step stay empty.
 
-    Levels are stored as ColourMap indices of the displayed dB (the band weight applied) on the
-    range low .. high dB. Any single thread.
+    Levels are stored as ColourMap indices of the displayed dB (the band weight applied, and any
+    band offsets added) on the range low .. high dB. Any single thread.
 */
 class SpectrogramBuilder
 {
@@ -24,6 +24,10 @@ public:
     /** @param totalSeconds  the time the columns share (the analysis' end)
         @param weight        the resolution's band weight (LevelScaling::bandWeight) */
     SpectrogramBuilder (int numBands, int numColumns, double totalSeconds, float weight, float lowDb, float highDb);
+
+    /** dB added to each band's level before it is coloured (the frequency weighting of the
+        picture), one per band; empty (the default) adds nothing. Set before the first step. */
+    void setBandOffsets (const std::vector<float>& offsetDb);
 
     /** Adds the levels (linear RMS, one per band) the display shows at that time in seconds.
         Times must not decrease. */
@@ -65,6 +69,7 @@ private:
 
     std::vector<juce::uint8> indices; ///< column-major: one run of numBands per column
     std::vector<float> loudest;       ///< the column being gathered
+    std::vector<float> bandOffsetDb;  ///< empty: none
     int current = -1;                 ///< its index; -1 before the first step
     int numFilled = 0;
 
