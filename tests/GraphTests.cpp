@@ -162,13 +162,16 @@ TEST (GraphLayout, ColumnModeHasTenTicksAndSixLabels)
 //==============================================================================
 TEST (GraphScale, MarksAndTextsAtHeight352)
 {
-    const auto pixelsPerDb = LevelAxis (0, graphHeight).getPixelsPerDb();
+    const LevelAxis scale (0, graphHeight);
+    const auto pixelsPerDb = scale.getPixelsPerDb();
     const float marks[] = { 43, 87, 131, 175, 219, 263, 307, 351 };
+    ASSERT_EQ (scale.getNumMarks(), 8);
 
     for (int j = 1; j <= 8; ++j)
         EXPECT_EQ (Graph::scaleMarkY (j, pixelsPerDb), marks[j - 1]) << j;
 
-    const auto texts = Graph::levelScaleTexts (0, pixelsPerDb);
+    const auto texts = Graph::levelScaleTexts (0, scale);
+    ASSERT_EQ (texts.size(), 4u);
     const juce::String expectedText[] = { "0 dB", "-20 dB", "-40 dB", "-60 dB" };
     const juce::Point<float> expectedPosition[] = { { 25, 33 }, { 15, 120 }, { 15, 208 }, { 15, 296 } };
 
@@ -188,7 +191,8 @@ TEST (GraphScale, LevelOffsetMovesTheScale)
     EXPECT_NEAR (Graph::barExtent (1.0e-5f, 1.0f, scale).top, 351.0f, 1e-3);
 
     const juce::String expected[] = { "-30 dB", "-50 dB", "-70 dB", "-90 dB" };
-    const auto texts = Graph::levelScaleTexts (-30, scale.getPixelsPerDb());
+    const auto texts = Graph::levelScaleTexts (-30, scale);
+    ASSERT_EQ (texts.size(), 4u);
 
     for (size_t k = 0; k < 4; ++k)
         EXPECT_EQ (Graph::levelScaleText (texts[k].value), expected[k]);

@@ -1801,7 +1801,7 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                 const LevelAxis scaleY (0, graph.getHeight());
                 int levelTexts = 0;
 
-                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.getPixelsPerDb(), scale))
+                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY, scale))
                     if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
                     {
                         place (SpectrumGraphComponent::levelScaleText (text.value), text);
