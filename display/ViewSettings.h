@@ -8,8 +8,8 @@
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel, note names and the level range. Every default leaves the display and the measurement as they are without
-    these views. The channel is the engine's (it changes what is measured); the view menu sets it
+    the analysed channel, note names and the level range. Every default leaves the display and
+    the measurement as they are without these views. The channel is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
 struct ViewSettings

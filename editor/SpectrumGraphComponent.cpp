@@ -410,9 +410,10 @@ SpectrumGraphComponent::LevelScaleTexts SpectrumGraphComponent::levelScaleTexts 
     LevelScaleTexts texts;
 
     // The level offset's text sits right of its longer mark, the others just above their marks.
-    // The bottom row gets none: it would meet the frequency labels.
-    texts.items[texts.count++] = { levelOffset, { 25.0f * t, (float) (int) (pixelsPerDb * LevelAxis::headroomDb - 10.0f * t),
-                                                  40.0f * t, 20.0f * t }, left };
+    // The bottom row gets none: it would meet the frequency labels. On a short scale with a
+    // large range the offset's text would start above the top; it stays inside instead.
+    const auto offsetY = std::max ((float) (int) (pixelsPerDb * LevelAxis::headroomDb - 10.0f * t), 0.0f);
+    texts.items[texts.count++] = { levelOffset, { 25.0f * t, offsetY, 40.0f * t, 20.0f * t }, left };
 
     for (int dB = step; dB < scale.getRangeDb() && texts.count < maxLevelScaleTexts; dB += step)
         texts.items[texts.count++] = { levelOffset - dB, { 15.0f * t, (float) (int) (((float) dB + LevelAxis::headroomDb) * pixelsPerDb - 11.0f * t),

@@ -222,6 +222,10 @@ TEST (GraphScale, MarksAndTextsFollowTheRange)
             EXPECT_TRUE (Graph::levelTextClearsFrequencyLabels (texts[k].area, 321, 1.0f)) << k;
         }
     }
+
+    // 120 dB on 112 pixels: the offset's text would start at (int) (10 * 111 / 130 - 10) = -1,
+    // above the top; it starts at the top instead.
+    EXPECT_EQ (Graph::levelScaleTexts (0, LevelAxis (0, 112, 120))[0].area.getY(), 0.0f);
 }
 
 TEST (GraphScale, LevelOffsetMovesTheScale)

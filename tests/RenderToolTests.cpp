@@ -1819,18 +1819,26 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                 for (const auto& label : labels)
                     place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
 
-                const LevelAxis scaleY (0, graph.getHeight());
-                int levelTexts = 0;
+                // The level texts of every range, each range against the frequency labels alone.
+                const auto numLabelGlyphs = glyphs.size();
 
-                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY, scale))
-                    if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
-                    {
-                        place (SpectrumGraphComponent::levelScaleText (text.value), text);
-                        ++levelTexts;
-                    }
+                for (const auto& range : LevelAxis::ranges)
+                {
+                    SCOPED_TRACE (range.rangeDb);
+                    glyphs.resize (numLabelGlyphs);
+                    const LevelAxis scaleY (0, graph.getHeight(), range.rangeDb);
+                    int levelTexts = 0;
 
-                // The level offset's own line is always labelled.
-                EXPECT_GE (levelTexts, 1);
+                    for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY, scale))
+                        if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
+                        {
+                            place (SpectrumGraphComponent::levelScaleText (text.value), text);
+                            ++levelTexts;
+                        }
+
+                    // The level offset's own line is always labelled.
+                    EXPECT_GE (levelTexts, 1);
+                }
             }
     }
 }
