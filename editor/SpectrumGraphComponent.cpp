@@ -400,6 +400,19 @@ float SpectrumGraphComponent::scaleMarkY (int j, float pixelsPerDb) noexcept
     return (float) (int) ((float) j * (pixelsPerDb * 10.0f));
 }
 
+/** Whether every range's texts (the offset's and one per step down to above the bottom row)
+    fit the fixed array of level-scale texts. */
+static constexpr bool levelScaleTextsFitEveryRange() noexcept
+{
+    for (const auto& range : LevelAxis::ranges)
+        if ((range.rangeDb + range.textStepDb - 1) / range.textStepDb > (int) SpectrumGraphComponent::maxLevelScaleTexts)
+            return false;
+
+    return true;
+}
+
+static_assert (levelScaleTextsFitEveryRange(), "a range has more scale texts than LevelScaleTexts holds");
+
 SpectrumGraphComponent::LevelScaleTexts SpectrumGraphComponent::levelScaleTexts (int levelOffset, const LevelAxis& scale,
                                                                                 float textScale) noexcept
 {
