@@ -139,7 +139,19 @@ void SpectrumGraphComponent::refreshBandPlan (int numBands)
 
 void SpectrumGraphComponent::timerCallback()
 {
-    auto changed = false;
+    // What paint() takes from the engine besides the levels: a new band plan (after a change of
+    // resolution or rate) and the level offset. Either changes the picture by itself.
+    const auto currentBands = engine->getNumBands();
+    auto changed = currentBands != engineBands || (previewing && engine->getResolution() != snapshot.resolution);
+
+    if (changed)
+        refreshBandPlan (currentBands);
+
+    if (const auto offset = engine->getLevelOffset(); offset != shownLevelOffset)
+    {
+        shownLevelOffset = offset;
+        changed = true;
+    }
 
     {
         const juce::SpinLock::ScopedLockType sl (graphLock);

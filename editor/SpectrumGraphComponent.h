@@ -295,6 +295,7 @@ private:
     std::vector<float> incomingLevels;  ///< the engine's newest values, before they replace the shown ones
     std::vector<float> incomingChanges;
     int unchangedMs = 0; ///< how long the timer has found nothing new to draw
+    int shownLevelOffset = 0; ///< the engine's level offset when the timer last looked
     float weight = 1.0f;
     ViewSettings viewSettings;
     ReferenceCurve referenceCurve;

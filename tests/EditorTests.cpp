@@ -410,9 +410,10 @@ TEST_F (EditorTest, ViewsPassUnderTheControlsOverTheGraph)
 
 /** On screen: the window draws a new picture only when something in it changes. Idle (no
     audio since the engine was prepared, the pointer away) it draws next to nothing, where the
-    graph's 5 ms refresh used to draw 200 times a second; new levels from the engine and the
-    pointer's moves over the graph each draw again. A transparent component over the whole
-    editor counts the frames: it is painted whenever any part of the window is. */
+    graph's 5 ms refresh used to draw 200 times a second; new levels from the engine, the
+    pointer's moves over the graph, a new level offset and a new resolution each draw the graph
+    again. A transparent component over a patch of bare graph, away from every control, counts
+    the frames that draw the graph there. */
 TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
 {
     if (! hasDisplay())
@@ -430,11 +431,13 @@ TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
     FrameCounter counter;
     counter.setInterceptsMouseClicks (false, false);
     editor->addAndMakeVisible (counter);
-    counter.setBounds (editor->getLocalBounds());
+    counter.setBounds (40, 300, 10, 10);
     editor->addToDesktop (0);
     editor->setVisible (true);
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
+    auto* graph = findChild<SpectrumGraphComponent> (*editor);
+    ASSERT_NE (graph, nullptr);
 
     // The first pictures come while the window and its OpenGL context come up.
     runMessages (1500);
@@ -465,21 +468,38 @@ TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
     std::cout << ", after new levels " << withLevels;
     EXPECT_GE (withLevels, 1) << "new levels were not drawn";
 
-    // The pointer over the bare graph, then 40 pixels on: the read-out follows it.
+    // The pointer over the bare graph, then 40 pixels on: the read-out follows it. Before, the
+    // bars settle where the tone left them and the timer has slowed down.
     const auto moveTo = [peer] (float x) {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { x, 300.0f }, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
     };
 
-    // Let the bars settle where the tone left them (the averaging window passes), then move.
-    runMessages (1000);
+    runMessages (1500);
     moveTo (300.0f);
     runMessages (200);
     moveTo (340.0f);
     const auto withPointer = framesIn (200);
-    std::cout << ", after a pointer move " << withPointer << std::endl;
+    std::cout << ", after a pointer move " << withPointer;
     EXPECT_GE (withPointer, 1) << "the read-out did not follow the pointer";
+
+    // Settings the engine takes without new levels: the whole graph follows them (the controls
+    // that change draw only themselves).
+    const auto setParameter = [this] (const char* id, float value) {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    runMessages (1500);
+    setParameter ("level", -20.0f);
+    const auto withOffset = framesIn (300);
+    setParameter ("res", 3.0f);
+    const auto withResolution = framesIn (300);
+    std::cout << ", after a new level offset " << withOffset << ", after a new resolution " << withResolution << std::endl;
+    EXPECT_GE (withOffset, 1) << "the graph did not follow the level offset";
+    EXPECT_GE (withResolution, 1) << "the graph did not follow the resolution";
+    EXPECT_EQ (graph->getNumValues(), 135);
 
     editor->removeFromDesktop();
 }
