@@ -1,13 +1,14 @@
 #pragma once
 
 #include "display/FrequencyWeighting.h"
+#include "display/FrequencyZoom.h"
 #include "engine/ChannelMode.h"
 
 #include <limits>
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel and note names. Every default leaves the display and the measurement as they are without
+    the analysed channel, note names and the frequency region zoomed on. Every default leaves the display and the measurement as they are without
     these views. The channel is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
@@ -21,11 +22,13 @@ struct ViewSettings
     ChannelMode channel = ChannelMode::sum;
     bool noteNames = false;        ///< the read-out adds the nearest note and its offset
     FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z; ///< added to what is drawn
+    FrequencyZoom::Region zoom {}; ///< the frequencies the graph shows; by default the whole plan
 
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
-            && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting;
+            && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
+            && zoom == other.zoom;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

@@ -16,6 +16,8 @@ constexpr const char* tiltAttribute = "tilt";
 constexpr const char* channelAttribute = "channel";
 constexpr const char* notesAttribute = "notes";
 constexpr const char* weightingAttribute = "weighting";
+constexpr const char* zoomLowAttribute = "zoomLow";
+constexpr const char* zoomHighAttribute = "zoomHigh";
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
@@ -158,6 +160,12 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (settings.weighting != defaults.weighting)
         element->setAttribute (weightingAttribute, FrequencyWeighting::info (settings.weighting).name);
 
+    if (! settings.zoom.isWhole())
+    {
+        element->setAttribute (zoomLowAttribute, NumberText::shortest (settings.zoom.low));
+        element->setAttribute (zoomHighAttribute, NumberText::shortest (settings.zoom.high));
+    }
+
     if (! reference.empty())
     {
         element->setAttribute (referenceResolutionAttribute, reference.resolution);
@@ -197,6 +205,14 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     if (const auto weighting = FrequencyWeighting::fromName (weightingName))
         settings.weighting = *weighting;
+
+    // Both edges or neither; the graph holds the region to the plan it shows, which the state
+    // does not know (a region from another rate keeps its frequencies).
+    const auto zoomLow = attributeNumber (*element, zoomLowAttribute);
+    const auto zoomHigh = attributeNumber (*element, zoomHighAttribute);
+
+    if (zoomLow && zoomHigh && *zoomLow > 0.0 && FrequencyZoom::isValid ({ *zoomLow, *zoomHigh }))
+        settings.zoom = { *zoomLow, *zoomHigh };
 
     if (element->hasAttribute (referenceResolutionAttribute))
         reference = readReference (*element);
