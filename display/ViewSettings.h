@@ -2,14 +2,16 @@
 
 #include "display/FrequencyWeighting.h"
 #include "display/FrequencyZoom.h"
+#include "display/LevelAxis.h"
 #include "engine/ChannelMode.h"
 
 #include <limits>
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel, note names and the frequency region zoomed on. Every default leaves the display and the measurement as they are without
-    these views. The channel is the engine's (it changes what is measured); the view menu sets it
+    the analysed channel, note names, the level range and the frequency region zoomed on. Every
+    default leaves the display and the measurement as they are without these views. The channel
+    is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
 struct ViewSettings
@@ -22,13 +24,14 @@ struct ViewSettings
     ChannelMode channel = ChannelMode::sum;
     bool noteNames = false;        ///< the read-out adds the nearest note and its offset
     FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z; ///< added to what is drawn
+    int levelRangeDb = LevelAxis::defaultRangeDb; ///< dB the graph spans under the level offset
     FrequencyZoom::Region zoom {}; ///< the frequencies the graph shows; by default the whole plan
 
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
             && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
-            && zoom == other.zoom;
+            && levelRangeDb == other.levelRangeDb && zoom == other.zoom;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

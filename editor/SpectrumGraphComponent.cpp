@@ -78,6 +78,7 @@ enum MenuItem
     clearItem,
     resetPeaksItem,
     weightingItems = 800,
+    rangeItems = 900,
     wholeRangeItem = 1100
 };
 
@@ -514,18 +515,39 @@ float SpectrumGraphComponent::scaleMarkY (int j, float pixelsPerDb) noexcept
     return (float) (int) ((float) j * (pixelsPerDb * 10.0f));
 }
 
-std::array<SpectrumGraphComponent::TextPlacement, 4> SpectrumGraphComponent::levelScaleTexts (int levelOffset,
-                                                                                              float pixelsPerDb,
-                                                                                              float textScale) noexcept
+/** Whether every range's texts (the offset's and one per step down to above the bottom row)
+    fit the fixed array of level-scale texts. */
+static constexpr bool levelScaleTextsFitEveryRange() noexcept
 {
-    const auto s = pixelsPerDb * 10.0f;
+    for (const auto& range : LevelAxis::ranges)
+        if ((range.rangeDb + range.textStepDb - 1) / range.textStepDb > (int) SpectrumGraphComponent::maxLevelScaleTexts)
+            return false;
+
+    return true;
+}
+
+static_assert (levelScaleTextsFitEveryRange(), "a range has more scale texts than LevelScaleTexts holds");
+
+SpectrumGraphComponent::LevelScaleTexts SpectrumGraphComponent::levelScaleTexts (int levelOffset, const LevelAxis& scale,
+                                                                                float textScale) noexcept
+{
+    const auto pixelsPerDb = scale.getPixelsPerDb();
+    const auto step = scale.getTextStepDb();
     const auto t = textScale;
     const auto left = juce::Justification::left;
+    LevelScaleTexts texts;
 
-    return { { { levelOffset, { 25.0f * t, (float) (int) (s - 10.0f * t), 40.0f * t, 20.0f * t }, left },
-               { levelOffset - 20, { 15.0f * t, (float) (int) (30.0f * pixelsPerDb - 11.0f * t), 40.0f * t, 20.0f * t }, left },
-               { levelOffset - 40, { 15.0f * t, (float) (int) (50.0f * pixelsPerDb - 11.0f * t), 40.0f * t, 20.0f * t }, left },
-               { levelOffset - 60, { 15.0f * t, (float) (int) (70.0f * pixelsPerDb - 11.0f * t), 40.0f * t, 20.0f * t }, left } } };
+    // The level offset's text sits right of its longer mark, the others just above their marks.
+    // The bottom row gets none: it would meet the frequency labels. On a short scale with a
+    // large range the offset's text would start above the top; it stays inside instead.
+    const auto offsetY = std::max ((float) (int) (pixelsPerDb * LevelAxis::headroomDb - 10.0f * t), 0.0f);
+    texts.items[texts.count++] = { levelOffset, { 25.0f * t, offsetY, 40.0f * t, 20.0f * t }, left };
+
+    for (int dB = step; dB < scale.getRangeDb() && texts.count < maxLevelScaleTexts; dB += step)
+        texts.items[texts.count++] = { levelOffset - dB, { 15.0f * t, (float) (int) (((float) dB + LevelAxis::headroomDb) * pixelsPerDb - 11.0f * t),
+                                                           40.0f * t, 20.0f * t }, left };
+
+    return texts;
 }
 
 bool SpectrumGraphComponent::levelTextClearsFrequencyLabels (const juce::Rectangle<float>& area, int height,
@@ -587,7 +609,7 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     const auto axis = currentAxis();
-    const LevelAxis scale (levelOffset, getHeight());
+    const LevelAxis scale (levelOffset, getHeight(), viewSettings.levelRangeDb);
     const auto controls = controlsArea ? controlsArea() : juce::RectangleList<int>();
 
     drawView (g, controls, [&] {
@@ -694,7 +716,7 @@ void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset,
     const auto pixelsPerDb = scale.getPixelsPerDb();
     g.setColour (juce::Colour (Palette::foreground));
 
-    for (int j = 1; j <= 8; ++j)
+    for (int j = 1; j <= scale.getNumMarks(); ++j)
         g.fillRect (juce::Rectangle<float> (0.0f, scaleMarkY (j, pixelsPerDb), 5.0f * t, t));
 
     // The longer mark is the line of the level offset itself.
@@ -702,7 +724,7 @@ void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset,
 
     g.setFont (fontHeight * t);
 
-    for (const auto& text : levelScaleTexts (levelOffset, pixelsPerDb, t))
+    for (const auto& text : levelScaleTexts (levelOffset, scale, t))
         if (! textStyle.keepLabelsWhole || levelTextClearsFrequencyLabels (text.area, getHeight(), t))
             g.drawText (levelScaleText (text.value), text.area, text.justification, true);
 }
@@ -799,7 +821,7 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
 {
     const auto settings = getViewSettings();
     const auto hasReference = ! getReferenceCurve().empty();
-    juce::PopupMenu hold, tilt, channel, weighting, menu;
+    juce::PopupMenu hold, tilt, channel, weighting, range, menu;
 
     for (int k = 0; k < (int) std::size (holdChoices); ++k)
         hold.addItem (holdItems + k, holdChoices[k].name, true, settings.peakHoldSeconds == holdChoices[k].seconds);
@@ -832,6 +854,12 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
 
     menu.addSeparator();
     menu.addSubMenu ("Weighting", weighting);
+
+    for (int k = 0; k < (int) std::size (LevelAxis::ranges); ++k)
+        range.addItem (rangeItems + k, juce::String (LevelAxis::ranges[k].rangeDb) + " dB", true,
+                       settings.levelRangeDb == LevelAxis::ranges[k].rangeDb);
+
+    menu.addSubMenu ("Range", range);
     menu.addItem (wholeRangeItem, "Zoom: whole range", ! settings.zoom.isWhole());
     return menu;
 }
@@ -874,6 +902,8 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.noteNames = ! settings.noteNames;
     else if (const auto w = indexInRange (itemId, weightingItems, FrequencyWeighting::modes); w >= 0)
         settings.weighting = FrequencyWeighting::modes[w].mode;
+    else if (const auto r = indexInRange (itemId, rangeItems, LevelAxis::ranges); r >= 0)
+        settings.levelRangeDb = LevelAxis::ranges[r].rangeDb;
 
     if (settings == before)
         return;

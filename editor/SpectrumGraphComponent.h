@@ -25,14 +25,16 @@
     repaints when they (or the held peaks) changed; the pointer repaints the read-out as it moves.
     A picture that would not change is not drawn again, and after a second without change the
     timer slows to 50 ms until something changes, so an idle window costs next to nothing. The horizontal axis is the band index (every band gets the same width, so the axis
-    is logarithmic in frequency; FrequencyAxis); the vertical axis spans 80 dB from the level
-    offset + 10 dB at the top to the level offset - 70 dB at the bottom (LevelAxis).
+    is logarithmic in frequency; FrequencyAxis); the vertical axis spans from the level
+    offset + 10 dB at the top to the level offset minus the chosen range (70 dB unless the view
+    menu picks another) at the bottom (LevelAxis).
 
     Views beyond the bars, all off by default (ViewSettings), are display/ classes that paint()
     calls: held peaks (PeakHold, drawn by PeakLines) as short bright lines over the bars, a
     captured reference (ReferenceOutline) as a thin outline behind them, a tilt (Tilt) and a
     frequency weighting (FrequencyWeighting) added to everything drawn (DrawnOffset), and note
-    names (NoteName) in the read-out, which names the weighting's unit. They are drawn where the
+    names (NoteName) in the read-out, which names the weighting's unit, and the level range
+    (LevelAxis::ranges) the scale spans. They are drawn where the
     controls lying over the graph leave it free (setControlsArea), so they pass under the
     controls instead of across them. A right-click opens the menu that sets them; a
     double-click resets the held peaks.
@@ -171,8 +173,8 @@ public:
     ReferenceCurve captureReference() const;
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
-        Note names, Capture/Clear reference, Reset peaks, the Weighting submenu and, last,
-        "Zoom: whole range" (enabled while zoomed).
+        Note names, Capture/Clear reference, Reset peaks, the Weighting and Range submenus and,
+        last, "Zoom: whole range" (enabled while zoomed).
         Message thread. */
     juce::PopupMenu createViewMenu() const;
 
@@ -246,12 +248,29 @@ public:
     static void keepTextsInside (std::vector<TextPlacement>& labels, const std::vector<float>& textWidths, int width,
                                  bool columnMode);
 
-    /** Top edge of level-scale mark j (1..8, one every 10 dB). */
+    /** Top edge of level-scale mark j (1..LevelAxis::getNumMarks(), one every 10 dB). */
     static float scaleMarkY (int j, float pixelsPerDb) noexcept;
 
-    /** The four level-scale texts: level offset L, L - 20, L - 40 and L - 60 dB. */
-    static std::array<TextPlacement, 4> levelScaleTexts (int levelOffset, float pixelsPerDb,
-                                                         float textScale = 1.0f) noexcept;
+    /** The most level-scale texts any range has. */
+    static constexpr size_t maxLevelScaleTexts = 5;
+
+    /** The level-scale texts of a scale, from the top; a fixed array, so painting allocates
+        nothing for them. */
+    struct LevelScaleTexts
+    {
+        std::array<TextPlacement, maxLevelScaleTexts> items;
+        size_t count = 0;
+
+        const TextPlacement* begin() const noexcept { return items.data(); }
+        const TextPlacement* end() const noexcept { return items.data() + count; }
+        size_t size() const noexcept { return count; }
+        const TextPlacement& operator[] (size_t k) const noexcept { return items[k]; }
+    };
+
+    /** The level-scale texts: the level offset L, then L - step, L - 2 step, ... (the scale's
+        text step) down to one step above the bottom row. At the default 70 dB range: L, L - 20,
+        L - 40 and L - 60 dB. */
+    static LevelScaleTexts levelScaleTexts (int levelOffset, const LevelAxis& scale, float textScale = 1.0f) noexcept;
 
     /** Whether a level-scale text drawn in that area stays above the frequency labels of a
         graph of that height (the texts are centred in their areas). */

@@ -16,6 +16,7 @@ constexpr const char* tiltAttribute = "tilt";
 constexpr const char* channelAttribute = "channel";
 constexpr const char* notesAttribute = "notes";
 constexpr const char* weightingAttribute = "weighting";
+constexpr const char* rangeAttribute = "range";
 constexpr const char* zoomLowAttribute = "zoomLow";
 constexpr const char* zoomHighAttribute = "zoomHigh";
 constexpr const char* referenceResolutionAttribute = "refres";
@@ -160,6 +161,9 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (settings.weighting != defaults.weighting)
         element->setAttribute (weightingAttribute, FrequencyWeighting::info (settings.weighting).name);
 
+    if (settings.levelRangeDb != defaults.levelRangeDb)
+        element->setAttribute (rangeAttribute, settings.levelRangeDb);
+
     if (! settings.zoom.isWhole())
     {
         element->setAttribute (zoomLowAttribute, NumberText::shortest (settings.zoom.low));
@@ -205,6 +209,13 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     if (const auto weighting = FrequencyWeighting::fromName (weightingName))
         settings.weighting = *weighting;
+
+    // Only a range written exactly as one of the choices ("50", not "50.0" or " 50").
+    const auto rangeText = element->getStringAttribute (rangeAttribute);
+
+    for (const auto& range : LevelAxis::ranges)
+        if (rangeText == juce::String (range.rangeDb))
+            settings.levelRangeDb = range.rangeDb;
 
     // Both edges or neither; the graph holds the region to the plan it shows, which the state
     // does not know (a region from another rate keeps its frequencies).

@@ -12,19 +12,21 @@
     parameters, written only when something differs from the defaults, so a state without views
     is exactly what it was before they existed. Attributes at their default are left out:
 
-        <VIEW hold="3" tilt="1.5" channel="4" notes="1" weighting="A"
+        <VIEW hold="3" tilt="1.5" channel="4" notes="1" weighting="A" range="50"
               refres="1" reffreqs="24.803 31.25 ..." reflevels="-42.5 -40.25 ..."/>
 
     hold is in seconds (-1: until reset); channel is ChannelMode's number; weighting is the
-    name of a FrequencyWeighting mode ("A" or "C"; Z, the default, is left out); the reference
-    is its resolution, its band frequencies and its levels in dB, as space-separated numbers. The
+    name of a FrequencyWeighting mode ("A" or "C"; Z, the default, is left out); range is the
+    graph's dB under the level offset (one of LevelAxis::ranges; 70, the default, is left
+    out); the reference is its resolution, its band frequencies and its levels in dB, as space-separated numbers. The
     frequencies are stored rather than derived from the resolution: which bands a plan holds
     depends on the sample rate it was captured at, and the stored ones keep a reference where it
     was captured whatever later versions do to the plan. Numbers are written in the shortest form
     that reads back exactly, so a saved state restores to equal values.
 
     Reading is strict, like the parameters': a value that is not a plain, finite number (for
-    the weighting: not exactly "A", "C" or "Z") gives the default, numbers are held to their
+    the weighting: not exactly "A", "C" or "Z"; for the range: not exactly one of the
+    ranges' numbers) gives the default, numbers are held to their
     limits, and a reference with any fault is dropped whole while the rest is kept. Any thread.
 */
 struct ViewStateXml

@@ -158,6 +158,50 @@ TEST (LevelAxis, EightyDbFromTenAboveTheOffset)
     EXPECT_NEAR (LevelAxis (0, 0).getPixelsPerDb(), 1.0f / 80.0f, 1e-7);
 }
 
+// Each range on a 321-pixel scale: 320 pixels over the range + 10 dB, the range's bottom on the
+// last row; a range that is not one of the choices is the default 70 dB.
+TEST (LevelAxis, RangesSpanTheirDbUnderTheOffset)
+{
+    struct Case
+    {
+        int range;
+        float pixelsPerDb;
+        int effectiveRange, textStep, marks;
+    };
+
+    const Case cases[] = {
+        { 30, 8.0f, 30, 10, 4 },              // 320 / 40
+        { 50, 320.0f / 60.0f, 50, 10, 6 },
+        { 70, 4.0f, 70, 20, 8 },              // today's scale
+        { 90, 3.2f, 90, 20, 10 },
+        { 120, 320.0f / 130.0f, 120, 30, 13 },
+        { 60, 4.0f, 70, 20, 8 },              // not a choice
+        { 0, 4.0f, 70, 20, 8 },
+        { -70, 4.0f, 70, 20, 8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.range);
+        const LevelAxis scale (0, 321, c.range);
+        EXPECT_FLOAT_EQ (scale.getPixelsPerDb(), c.pixelsPerDb);
+        EXPECT_EQ (scale.getRangeDb(), c.effectiveRange);
+        EXPECT_EQ (scale.getTextStepDb(), c.textStep);
+        EXPECT_EQ (scale.getNumMarks(), c.marks);
+        EXPECT_EQ (scale.getTopDb(), 10.0f);
+        EXPECT_NEAR (scale.dbToY ((float) -c.effectiveRange), 320.0f, 1e-3); // the bottom row
+        EXPECT_NEAR (scale.dbToY (0.0f), 10.0f * c.pixelsPerDb, 1e-4);
+        EXPECT_NEAR (scale.yToDb (320.0f), (float) -c.effectiveRange, 1e-4);
+        EXPECT_EQ (LevelAxis::bottomDb (-30.0f, c.range), -30.0f - (float) c.effectiveRange);
+
+        // The offset moves the whole scale.
+        EXPECT_NEAR (LevelAxis (-30, 321, c.range).dbToY (-30.0f - (float) c.effectiveRange), 320.0f, 1e-3);
+    }
+
+    EXPECT_NE (LevelAxis::findRange (120), nullptr);
+    EXPECT_EQ (LevelAxis::findRange (80), nullptr);
+}
+
 //==============================================================================
 // Peak hold: each band keeps its highest level for the hold time, then falls at 20 dB/s until a
 // level reaches it again.

@@ -164,13 +164,16 @@ TEST (GraphLayout, ColumnModeHasTenTicksAndSixLabels)
 //==============================================================================
 TEST (GraphScale, MarksAndTextsAtHeight352)
 {
-    const auto pixelsPerDb = LevelAxis (0, graphHeight).getPixelsPerDb();
+    const LevelAxis scale (0, graphHeight);
+    const auto pixelsPerDb = scale.getPixelsPerDb();
     const float marks[] = { 43, 87, 131, 175, 219, 263, 307, 351 };
+    ASSERT_EQ (scale.getNumMarks(), 8);
 
     for (int j = 1; j <= 8; ++j)
         EXPECT_EQ (Graph::scaleMarkY (j, pixelsPerDb), marks[j - 1]) << j;
 
-    const auto texts = Graph::levelScaleTexts (0, pixelsPerDb);
+    const auto texts = Graph::levelScaleTexts (0, scale);
+    ASSERT_EQ (texts.size(), 4u);
     const juce::String expectedText[] = { "0 dB", "-20 dB", "-40 dB", "-60 dB" };
     const juce::Point<float> expectedPosition[] = { { 25, 33 }, { 15, 120 }, { 15, 208 }, { 15, 296 } };
 
@@ -182,6 +185,51 @@ TEST (GraphScale, MarksAndTextsAtHeight352)
     }
 }
 
+// The marks and texts of each range on a 321-pixel graph (320 pixels over the range + 10 dB):
+// a mark every 10 dB down to the bottom row, texts every step down to one step above it.
+TEST (GraphScale, MarksAndTextsFollowTheRange)
+{
+    struct Case
+    {
+        int range;
+        std::vector<float> marks;
+        std::vector<int> texts;
+        std::vector<float> textY; // the offset's text at x = 25, the others at x = 15
+    };
+
+    const Case cases[] = {
+        { 30, { 80, 160, 240, 320 }, { 0, -10, -20 }, { 70, 149, 229 } },
+        { 50, { 53, 106, 160, 213, 266, 320 }, { 0, -10, -20, -30, -40 }, { 43, 95, 149, 202, 255 } },
+        { 70, { 40, 80, 120, 160, 200, 240, 280, 320 }, { 0, -20, -40, -60 }, { 30, 109, 189, 269 } },
+        { 90, { 32, 64, 96, 128, 160, 192, 224, 256, 288, 320 }, { 0, -20, -40, -60, -80 }, { 22, 85, 149, 213, 277 } },
+        { 120, { 24, 49, 73, 98, 123, 147, 172, 196, 221, 246, 270, 295, 320 }, { 0, -30, -60, -90 }, { 14, 87, 161, 235 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.range);
+        const LevelAxis scale (0, 321, c.range);
+        ASSERT_EQ (scale.getNumMarks(), (int) c.marks.size());
+
+        for (int j = 1; j <= scale.getNumMarks(); ++j)
+            EXPECT_EQ (Graph::scaleMarkY (j, scale.getPixelsPerDb()), c.marks[(size_t) j - 1]) << j;
+
+        const auto texts = Graph::levelScaleTexts (0, scale);
+        ASSERT_EQ (texts.size(), c.texts.size());
+
+        for (size_t k = 0; k < texts.size(); ++k)
+        {
+            EXPECT_EQ (texts[k].value, c.texts[k]);
+            EXPECT_EQ (texts[k].area, juce::Rectangle<float> (k == 0 ? 25.0f : 15.0f, c.textY[k], 40.0f, 20.0f)) << k;
+            EXPECT_TRUE (Graph::levelTextClearsFrequencyLabels (texts[k].area, 321, 1.0f)) << k;
+        }
+    }
+
+    // 120 dB on 112 pixels: the offset's text would start at (int) (10 * 111 / 130 - 10) = -1,
+    // above the top; it starts at the top instead.
+    EXPECT_EQ (Graph::levelScaleTexts (0, LevelAxis (0, 112, 120))[0].area.getY(), 0.0f);
+}
+
 TEST (GraphScale, LevelOffsetMovesTheScale)
 {
     const LevelAxis scale (-30, graphHeight);
@@ -190,7 +238,8 @@ TEST (GraphScale, LevelOffsetMovesTheScale)
     EXPECT_NEAR (Graph::barExtent (1.0e-5f, 1.0f, scale).top, 351.0f, 1e-3);
 
     const juce::String expected[] = { "-30 dB", "-50 dB", "-70 dB", "-90 dB" };
-    const auto texts = Graph::levelScaleTexts (-30, scale.getPixelsPerDb());
+    const auto texts = Graph::levelScaleTexts (-30, scale);
+    ASSERT_EQ (texts.size(), 4u);
 
     for (size_t k = 0; k < 4; ++k)
         EXPECT_EQ (Graph::levelScaleText (texts[k].value), expected[k]);
@@ -828,6 +877,62 @@ TEST_F (GraphPixels, WeightingMovesEverythingDrawnNotTheMeasuredLevels)
             ASSERT_TRUE (samePixel (again, plain, x, y)) << x << "," << y;
 }
 
+// A 30 dB range stretches the scale: the -20 dB bar starts at 30 * 351 / 40 = 263.25 instead of
+// 131.625, a -50 dB bar falls off it, the marks lie every 87.75 pixels and a -10 dB text appears.
+TEST_F (GraphPixels, RangeMovesTheBarsMarksAndTexts)
+{
+    std::vector<float> levels (11, 0.0f), changes (11, 0.0f);
+    levels[5] = 0.1f;                               // -20 dB
+    levels[7] = std::pow (10.0f, -50.0f / 20.0f);   // -50 dB
+    graph.setValues (levels, changes);
+    const auto plain = render (graph);
+
+    auto settings = graph.getViewSettings();
+    settings.levelRangeDb = 30;
+    graph.setViewSettings (settings);
+    const auto stretched = render (graph);
+
+    const auto firstChangedRow = [&] (const juce::Image& image, int x) {
+        for (int y = 0; y < 330; ++y)
+            if (! samePixel (image, blank, x, y))
+                return y;
+        return -1;
+    };
+
+    const auto bar = innerColumns (5)[4], low = innerColumns (7)[4];
+    EXPECT_EQ (firstChangedRow (plain, bar), 131);
+    EXPECT_EQ (firstChangedRow (stretched, bar), 263);
+    EXPECT_EQ (firstChangedRow (plain, low), 263); // 60 * 4.3875 = 263.25
+    EXPECT_EQ (firstChangedRow (stretched, low), -1);
+
+    for (const auto y : { 87, 175, 263, 351 })
+        EXPECT_EQ (stretched.getPixelAt (2, y).getARGB(), 0xffffffffu) << y;
+
+    for (const auto y : { 131, 219, 307 }) // marks of the 70 dB scale only
+        EXPECT_EQ (stretched.getPixelAt (2, y).getARGB(), background) << y;
+
+    // The -10 dB text (area from y = (int) (20 * 8.775 - 11) = 164) is drawn only at 30 dB.
+    const auto textDrawn = [] (const juce::Image& image) {
+        for (int y = 164; y < 184; ++y)
+            for (int x = 15; x < 55; ++x)
+                if (image.getPixelAt (x, y).getARGB() != background)
+                    return true;
+        return false;
+    };
+
+    EXPECT_FALSE (textDrawn (plain));
+    EXPECT_TRUE (textDrawn (stretched));
+
+    // Back at 70 dB every pixel is as before.
+    settings.levelRangeDb = 70;
+    graph.setViewSettings (settings);
+    const auto again = render (graph);
+
+    for (int y = 0; y < graphHeight; ++y)
+        for (int x = 0; x < graphWidth; ++x)
+            ASSERT_TRUE (samePixel (again, plain, x, y)) << x << "," << y;
+}
+
 TEST_F (GraphPixels, NoteNamesWidenTheReadout)
 {
     graph.mouseMove (makeMouseEvent (graph, { 940.0f, 10.0f }));
@@ -878,6 +983,7 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
     auto menu = readMenu (graph.createViewMenu());
     const std::pair<const char*, const char*> defaults[] = {
         { "Peak hold", "Off" }, { "Tilt", "0 dB/oct" }, { "Channel", "L+R" }, { "Weighting", "Z (none)" },
+        { "Range", "70 dB" },
     };
 
     for (const auto& [parent, text] : defaults)
@@ -904,6 +1010,8 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
         { "", "Note names", [] (const ViewSettings& s) { return s.noteNames; } },
         { "Weighting", "A", [] (const ViewSettings& s) { return s.weighting == FrequencyWeighting::Mode::a; } },
         { "Weighting", "C", [] (const ViewSettings& s) { return s.weighting == FrequencyWeighting::Mode::c; } },
+        { "Range", "30 dB", [] (const ViewSettings& s) { return s.levelRangeDb == 30; } },
+        { "Range", "120 dB", [] (const ViewSettings& s) { return s.levelRangeDb == 120; } },
     };
 
     for (const auto& pick : picks)
@@ -920,7 +1028,8 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
     // Every pick kept the others: all of them are on now.
     const auto all = graph.getViewSettings();
     EXPECT_TRUE (std::isinf (all.peakHoldSeconds) && all.tiltDbPerOctave == -3.0f && all.channel == ChannelMode::left
-                 && all.noteNames && all.weighting == FrequencyWeighting::Mode::c);
+                 && all.noteNames && all.weighting == FrequencyWeighting::Mode::c
+                 && all.levelRangeDb == 120);
 
     // Picking the current choice again or nothing tells nobody.
     told.clear();

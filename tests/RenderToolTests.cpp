@@ -811,7 +811,8 @@ TEST (RenderTool, SeriesRowsEqualTheEngineAfterEachStep)
 }
 
 // The PNG is the window at the requested size: the dark ring, and the tallest bar over the
-// sine's band, as high as the level and the level offset put it.
+// sine's band, as high as the level, the level offset and the range put it. The range changes
+// the PNG only: the spectrogram keeps its colour scale.
 TEST (RenderTool, PngShowsTheTallestBarOverTheToneAtItsLevel)
 {
     constexpr double rate = 48000.0;
@@ -823,55 +824,75 @@ TEST (RenderTool, PngShowsTheTallestBarOverTheToneAtItsLevel)
     const auto input = folder / "tone.flac";
     juce::FlacAudioFormat flac;
     ASSERT_TRUE (writeAudio (input, flac, sine (2, rate, 2.0, 1000.0, 0.5f), rate, 24));
+    juce::MemoryBlock firstSpectrogram;
 
-    const auto run = runTool ({ input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--width", "800",
-                                "--height", "300", "--level", "-10" });
-    ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+    for (const auto range : { LevelAxis::defaultRangeDb, 30, 120 })
+    {
+        SCOPED_TRACE (range);
+        juce::StringArray arguments { input.getFullPathName(), "--out-dir", folder.root.getFullPathName(), "--width", "800",
+                                      "--height", "300", "--level", "-10", "--spectrogram",
+                                      (folder / "tone-spectrogram.png").getFullPathName(), "--spectrogram-size",
+                                      "320x120", "--force" };
 
-    const auto image = juce::ImageFileFormat::loadFrom (folder / "tone.png");
-    ASSERT_TRUE (image.isValid());
-    ASSERT_EQ (image.getWidth(), width);
-    ASSERT_EQ (image.getHeight(), height);
+        if (range != LevelAxis::defaultRangeDb)
+            arguments.addArray ({ "--range", juce::String (range) });
 
-    for (const auto& corner : { juce::Point<int> (0, 0), juce::Point<int> (width - 1, height - 1), juce::Point<int> (2, height / 2),
-                                juce::Point<int> (width / 2, height - 2) })
-        EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getARGB(), 0xff080808u) << corner.toString();
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
 
-    const auto csv = readCsv (folder / "tone.csv");
-    const auto plan = planAt (1, rate);
-    const auto band = nearestBand (plan, 1000.0);
-    ASSERT_EQ (csv.rows.size(), plan.bands.size());
+        const auto image = juce::ImageFileFormat::loadFrom (folder / "tone.png");
+        ASSERT_TRUE (image.isValid());
+        ASSERT_EQ (image.getWidth(), width);
+        ASSERT_EQ (image.getHeight(), height);
 
-    // Bars are coloured; the background, ticks and texts are grey. Labels sit in the bottom
-    // 20 pixels of the graph.
-    const auto graph = GraphImageRenderer::graphBounds (width, height);
-    const auto scanBottom = graph.getBottom() - 22;
-    int tallestX = -1, tallestTop = scanBottom;
+        for (const auto& corner : { juce::Point<int> (0, 0), juce::Point<int> (width - 1, height - 1), juce::Point<int> (2, height / 2),
+                                    juce::Point<int> (width / 2, height - 2) })
+            EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getARGB(), 0xff080808u) << corner.toString();
 
-    for (int x = graph.getX(); x < graph.getRight(); ++x)
-        for (int y = graph.getY(); y < tallestTop; ++y)
-        {
-            const auto p = image.getPixelAt (x, y);
-            const auto spread = std::max ({ p.getRed(), p.getGreen(), p.getBlue() }) - std::min ({ p.getRed(), p.getGreen(), p.getBlue() });
+        const auto csv = readCsv (folder / "tone.csv");
+        const auto plan = planAt (1, rate);
+        const auto band = nearestBand (plan, 1000.0);
+        ASSERT_EQ (csv.rows.size(), plan.bands.size());
 
-            if (spread >= 3)
+        // Bars are coloured; the background, ticks and texts are grey. Labels sit in the bottom
+        // 20 pixels of the graph.
+        const auto graph = GraphImageRenderer::graphBounds (width, height);
+        const auto scanBottom = graph.getBottom() - 22;
+        int tallestX = -1, tallestTop = scanBottom;
+
+        for (int x = graph.getX(); x < graph.getRight(); ++x)
+            for (int y = graph.getY(); y < tallestTop; ++y)
             {
-                tallestX = x;
-                tallestTop = y;
-                break;
+                const auto p = image.getPixelAt (x, y);
+                const auto spread = std::max ({ p.getRed(), p.getGreen(), p.getBlue() }) - std::min ({ p.getRed(), p.getGreen(), p.getBlue() });
+
+                if (spread >= 3)
+                {
+                    tallestX = x;
+                    tallestTop = y;
+                    break;
+                }
             }
-        }
 
-    ASSERT_GE (tallestX, 0);
-    const FrequencyAxis axis ((int) plan.bands.size(), graph.getWidth());
-    const auto barLeft = (float) graph.getX() + axis.barLeft (band);
-    EXPECT_GE ((float) tallestX, barLeft - 1.0f);
-    EXPECT_LE ((float) tallestX, barLeft + axis.getBarWidth() + 1.0f);
+        ASSERT_GE (tallestX, 0);
+        const FrequencyAxis axis ((int) plan.bands.size(), graph.getWidth());
+        const auto barLeft = (float) graph.getX() + axis.barLeft (band);
+        EXPECT_GE ((float) tallestX, barLeft - 1.0f);
+        EXPECT_LE ((float) tallestX, barLeft + axis.getBarWidth() + 1.0f);
 
-    const LevelAxis scale (levelOffset, graph.getHeight());
-    const auto bar = SpectrumGraphComponent::barExtent (toFloat (csv.rows[(size_t) band][3]),
-                                                        SpectrumGraphComponent::bandWeight (1), scale);
-    EXPECT_NEAR ((float) tallestTop, (float) graph.getY() + bar.top, 1.5f);
+        const LevelAxis scale (levelOffset, graph.getHeight(), range);
+        const auto bar = SpectrumGraphComponent::barExtent (toFloat (csv.rows[(size_t) band][3]),
+                                                            SpectrumGraphComponent::bandWeight (1), scale);
+        EXPECT_NEAR ((float) tallestTop, (float) graph.getY() + bar.top, 1.5f);
+
+        juce::MemoryBlock spectrogram;
+        ASSERT_TRUE ((folder / "tone-spectrogram.png").loadFileAsData (spectrogram));
+
+        if (firstSpectrogram.isEmpty())
+            firstSpectrogram = spectrogram;
+        else
+            EXPECT_TRUE (spectrogram == firstSpectrogram);
+    }
 }
 
 // Without an input the tool writes the demo signal and its analysis into a folder it names,
@@ -1452,7 +1473,7 @@ TEST (RenderTool, HelpDocumentsEveryOptionIn80Columns)
     for (const auto* option : { "--res", "--time", "--level", "--block", "--from", "--at", "--out-dir", "--png", "--csv",
                                 "--no-png", "--no-csv", "--width", "--height", "--series", "--step", "--series-values",
                                 "--force", "--quiet", "--help", "--version", "--title", "--spectrogram", "--spectrogram-size",
-                                "--spectrogram-range", "--level-table", "--peak-hold", "--tilt", "--weighting", "--channel",
+                                "--spectrogram-range", "--level-table", "--peak-hold", "--tilt", "--weighting", "--range", "--channel",
                                 "--notes", "--reference", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis",
                                 "first two channels", "average over", "moment at" })
         EXPECT_TRUE (words.contains (option)) << option;
@@ -1798,18 +1819,26 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                 for (const auto& label : labels)
                     place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
 
-                const LevelAxis scaleY (0, graph.getHeight());
-                int levelTexts = 0;
+                // The level texts of every range, each range against the frequency labels alone.
+                const auto numLabelGlyphs = glyphs.size();
 
-                for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY.getPixelsPerDb(), scale))
-                    if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
-                    {
-                        place (SpectrumGraphComponent::levelScaleText (text.value), text);
-                        ++levelTexts;
-                    }
+                for (const auto& range : LevelAxis::ranges)
+                {
+                    SCOPED_TRACE (range.rangeDb);
+                    glyphs.resize (numLabelGlyphs);
+                    const LevelAxis scaleY (0, graph.getHeight(), range.rangeDb);
+                    int levelTexts = 0;
 
-                // The level offset's own line is always labelled.
-                EXPECT_GE (levelTexts, 1);
+                    for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY, scale))
+                        if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
+                        {
+                            place (SpectrumGraphComponent::levelScaleText (text.value), text);
+                            ++levelTexts;
+                        }
+
+                    // The level offset's own line is always labelled.
+                    EXPECT_GE (levelTexts, 1);
+                }
             }
     }
 }
@@ -2203,6 +2232,11 @@ TEST (RenderOptions, ReadsAndRefusesTheViewOptions)
         { { "--weighting", "Z", "song.wav" }, "", {} },
         { { "--weighting", "B", "song.wav" }, "invalid value 'B' for --weighting: use A, C or Z" },
         { { "--weighting", "dB(A)" }, "invalid value 'dB(A)' for --weighting: use A, C or Z" },
+        { { "--range", "30", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, 30 } },
+        { { "song.wav", "--range=120" }, "", { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, 120 } },
+        { { "--range", "70", "song.wav" }, "", {} },
+        { { "--range", "60", "song.wav" }, "invalid value '60' for --range: use 30, 50, 70, 90 or 120" },
+        { { "--range", "50.0" }, "invalid value '50.0' for --range: use 30, 50, 70, 90 or 120" },
         { { "--channel", "l", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::left } },
         { { "--channel=R", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::right } },
         { { "--channel", "M", "song.wav" }, "", { 0.0f, 0.0f, ChannelMode::mid } },
@@ -2859,6 +2893,7 @@ TEST (RenderTool, SummaryAndTitleNameWhatIsShownAndEveryView)
         { { "--channel", "S" }, "average over 0.000\xe2\x80\x93" "1.000 s, channel S (side)" },
         { { "--weighting", "A", "--tilt", "3" }, "average over 0.000\xe2\x80\x93" "1.000 s, A weighting, tilt +3 dB/octave" },
         { { "--weighting", "C" }, "average over 0.000\xe2\x80\x93" "1.000 s, C weighting" },
+        { { "--range", "50", "--tilt", "3" }, "average over 0.000\xe2\x80\x93" "1.000 s, range 50 dB, tilt +3 dB/octave" },
         { { "--peak-hold" }, "average over 0.000\xe2\x80\x93" "1.000 s, peak hold (highest)" },
         { { "--at", "0.5", "--channel", "L", "--tilt", "-1.5", "--peak-hold", "2" },
           "moment at 0.500 s, channel L, tilt -1.5 dB/octave, peak hold 2 s" },

@@ -356,6 +356,25 @@ static const std::vector<RestoreCase> restoreCases = {
     { "a weighting with a space gives none",
       [] { return withViews (R"(<VIEW weighting=" A" channel="1"/>)"); },
       resThree, leftChannel },
+    { "a range restores by its number",
+      [] { return withViews (R"(<VIEW range="120" tilt="3"/>)"); },
+      resThree,
+      { 0.0f, 3.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, 120 } },
+    { "a range of 70 is the default",
+      [] { return withViews (R"(<VIEW range="70" channel="1"/>)"); },
+      resThree, leftChannel },
+    { "a range that is no choice gives the default",
+      [] { return withViews (R"(<VIEW range="60" channel="1"/>)"); },
+      resThree, leftChannel },
+    { "a range written as a fraction gives the default",
+      [] { return withViews (R"(<VIEW range="50.0" channel="1"/>)"); },
+      resThree, leftChannel },
+    { "a range with a space gives the default",
+      [] { return withViews (R"(<VIEW range=" 30" channel="1"/>)"); },
+      resThree, leftChannel },
+    { "a range with a unit gives the default",
+      [] { return withViews (R"(<VIEW range="30dB" channel="1"/>)"); },
+      resThree, leftChannel },
     { "fractional or negative choices give the defaults",
       [] { return withViews (R"(<VIEW hold="-2" tilt="0x3" channel="1.5" notes="-1"/>)"); },
       resThree },
@@ -401,11 +420,11 @@ static const std::vector<RestoreCase> restoreCases = {
     { "a zoom restores its region in hertz",
       [] { return withViews (R"(<VIEW zoomLow="311.12698050854433" zoomHigh="1000"/>)"); },
       resThree,
-      { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { 311.12698050854433, 1000.0 } } },
+      { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, { 311.12698050854433, 1000.0 } } },
     { "a zoom of exactly an octave is kept",
       [] { return withViews (R"(<VIEW zoomLow="5" zoomHigh="10"/>)"); },
       resThree,
-      { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { 5.0, 10.0 } } },
+      { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, { 5.0, 10.0 } } },
     { "a zoom narrower than an octave is ignored",
       [] { return withViews (R"(<VIEW channel="1" zoomLow="100" zoomHigh="199"/>)"); },
       resThree, leftChannel },
@@ -737,8 +756,10 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
         { {}, capturedReference (1, 22050.0) },
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::a }, {} },
         { { 3.0f, 1.5f, ChannelMode::left, true, FrequencyWeighting::Mode::c }, capturedReference (3, 48000.0) },
-        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { 311.12698050854433, 622.25397387123514 } }, {} },
-        { { 10.0f, 0.0f, ChannelMode::side, false, FrequencyWeighting::Mode::a, { 9.7227171366618917, 19912.129220543 } },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, 30 }, {} },
+        { { 1.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::a, 120 }, capturedReference (2, 48000.0) },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, { 311.12698050854433, 622.25397387123514 } }, {} },
+        { { 10.0f, 0.0f, ChannelMode::side, false, FrequencyWeighting::Mode::a, LevelAxis::defaultRangeDb, { 9.7227171366618917, 19912.129220543 } },
           capturedReference (1, 48000.0) },
     };
 
@@ -754,6 +775,11 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
         ASSERT_NE (xml, nullptr);
         ASSERT_EQ (xml->getNumChildElements(), (int) std::size (parameterSpecs) + 1);
         EXPECT_EQ (xml->getChildElement ((int) std::size (parameterSpecs))->getTagName(), ViewStateXml::tagName);
+
+        // The range is written as its number, and only when it is not the default.
+        const auto* views = xml->getChildElement ((int) std::size (parameterSpecs));
+        EXPECT_EQ (views->getStringAttribute ("range"),
+                   c.view.levelRangeDb == LevelAxis::defaultRangeDb ? juce::String() : juce::String (c.view.levelRangeDb));
 
         OstrelAudioProcessor b;
         restore (b, blob);

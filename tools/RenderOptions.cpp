@@ -1,5 +1,6 @@
 #include "tools/RenderOptions.h"
 
+#include "display/LevelAxis.h"
 #include "engine/BandPlan.h"
 #include "engine/NumberText.h"
 #include "plugin/ParameterLayout.h"
@@ -327,6 +328,27 @@ const std::vector<OptionDescriptor>& optionTable()
               }
 
               return juce::String ("use A, C or Z");
+          } },
+        { { "--range" }, "DB", Group::views, Kind::text,
+          "The dB the graph spans under the level offset: 30, 50, 70, 90 or 120 (the 10 dB above the offset "
+          "stay), as the plug-in's Range view. The spectrogram's colours keep their own span "
+          "(--spectrogram-range). Default: 70.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              juce::StringArray names;
+
+              for (const auto& range : LevelAxis::ranges)
+              {
+                  if (value == juce::String (range.rangeDb))
+                  {
+                      o.view.levelRangeDb = range.rangeDb;
+                      return juce::String();
+                  }
+
+                  names.add (juce::String (range.rangeDb));
+              }
+
+              return "use " + names.joinIntoString (", ", 0, names.size() - 1) + " or " + names[names.size() - 1];
           } },
         { { "--channel" }, "C", Group::views, Kind::text,
           "What is analysed of a stereo input: L+R (default, both channels averaged), L, R, M (mid: the same as "
@@ -713,7 +735,7 @@ per band, frequency labels, dB scale, the plug-in's colours) inside the window's
 4-pixel dark border. Above 960 x 360 its texts grow with the picture; every
 label stays whole. --title adds a title line above the graph: the input, what
 is shown, the settings, and every view that changes the picture (channel,
-weighting, tilt, peak hold).)" },
+weighting, range, tilt, peak hold).)" },
 
     { "The CSV (comma-separated, '.' as decimal point, one header line)", ManualSection::description,
       R"(Without --series, one row per band, lowest band first:

@@ -680,6 +680,9 @@ private:
         const auto& view = options.view;
         auto text = channelView() + weightingView();
 
+        if (view.levelRangeDb != LevelAxis::defaultRangeDb)
+            text << ", range " << view.levelRangeDb << " dB";
+
         if (view.tiltDbPerOctave != 0.0f)
             text << ", tilt " << (view.tiltDbPerOctave > 0.0f ? "+" : "") << juce::String (view.tiltDbPerOctave)
                  << " dB/octave";
