@@ -74,7 +74,9 @@ public:
 
     /** The band at x: (int) (x / W · n), clamped to the bands, so also for an x left or right of
         the graph. It is the band a pixel column shows in column mode, the band the read-out
-        names under the pointer and the band a column-mode label names. No bands: -1. */
+        names under the pointer and the band a column-mode label names. Zoomed: the band whose
+        bar, or column a pitch wide, covers x (its centre nearest), clamped the same way. No
+        bands: -1. */
     int bandAt (float x) const noexcept;
 
     /** Horizontal position of a frequency on the axis of a plan: the centre of the bar or
