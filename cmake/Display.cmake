@@ -17,11 +17,13 @@ add_library(ostrel_display STATIC
     display/DrawnOffset.cpp
     display/FrequencyAxis.cpp
     display/FrequencyWeighting.cpp
+    display/FrequencyZoom.cpp
     display/LevelAxis.cpp
     display/NoteName.cpp
     display/PeakHold.cpp
     display/PeakLines.cpp
     display/ReferenceOutline.cpp
+    display/RoundFrequencies.cpp
     display/SpectrogramGeometry.cpp
     display/Tilt.cpp)
 

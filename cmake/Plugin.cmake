@@ -79,6 +79,7 @@ target_sources(Ostrel PRIVATE
     plugin/ParameterLayout.cpp
     plugin/StateBlob.cpp
     plugin/ViewStateXml.cpp
+    editor/FrequencyZoomGesture.cpp
     editor/OpenGLSupport.cpp
     editor/OstrelAudioProcessorEditor.cpp
     editor/SpectrumGraphComponent.cpp

@@ -26,7 +26,7 @@ void PeakLines::draw (juce::Graphics& g, const std::vector<float>& peaksDb, cons
 
     if (! axis.isColumnMode())
     {
-        for (int i = 0; i < numBands; ++i)
+        for (int i = axis.firstVisibleBand(); i < axis.endVisibleBand(); ++i)
         {
             const auto bar = line (peakDb (i), axis.barLeft (i), axis.getBarWidth(), levels);
 

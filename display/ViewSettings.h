@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/FrequencyWeighting.h"
+#include "display/FrequencyZoom.h"
 #include "display/LevelAxis.h"
 #include "engine/ChannelMode.h"
 
@@ -8,8 +9,9 @@
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel, note names and the level range. Every default leaves the display and
-    the measurement as they are without these views. The channel is the engine's (it changes what is measured); the view menu sets it
+    the analysed channel, note names, the level range and the frequency region zoomed on. Every
+    default leaves the display and the measurement as they are without these views. The channel
+    is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
 struct ViewSettings
@@ -23,12 +25,13 @@ struct ViewSettings
     bool noteNames = false;        ///< the read-out adds the nearest note and its offset
     FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z; ///< added to what is drawn
     int levelRangeDb = LevelAxis::defaultRangeDb; ///< dB the graph spans under the level offset
+    FrequencyZoom::Region zoom {}; ///< the frequencies the graph shows; by default the whole plan
 
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
             && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
-            && levelRangeDb == other.levelRangeDb;
+            && levelRangeDb == other.levelRangeDb && zoom == other.zoom;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

@@ -3,6 +3,7 @@
 #include "display/DrawnOffset.h"
 #include "display/NoteName.h"
 #include "display/PeakLines.h"
+#include "display/RoundFrequencies.h"
 #include "engine/NumberText.h"
 #include "style/Palette.h"
 
@@ -77,7 +78,8 @@ enum MenuItem
     clearItem,
     resetPeaksItem,
     weightingItems = 800,
-    rangeItems = 900
+    rangeItems = 900,
+    wholeRangeItem = 1100
 };
 
 template <typename Table>
@@ -252,14 +254,82 @@ bool SpectrumGraphComponent::isOnGraph (const juce::MouseEvent& e) const
 
 void SpectrumGraphComponent::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && isOnGraph (e))
+    if (! isOnGraph (e))
+        return;
+
+    if (e.mods.isPopupMenu())
         showViewMenu();
+    else if (zoomGesture.begin (e, e.getEventRelativeTo (this).getPosition()))
+        repaint();
+}
+
+void SpectrumGraphComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! zoomGesture.isSelecting())
+        return;
+
+    const auto local = e.getEventRelativeTo (this);
+    zoomGesture.dragTo (local.x);
+    hovering = true;
+    hoverX = local.x;
+    hoverY = local.y;
+    repaint();
+}
+
+void SpectrumGraphComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (! zoomGesture.isSelecting())
+        return;
+
+    if (const auto columns = zoomGesture.end (e.getEventRelativeTo (this).x))
+        zoomTo (FrequencyZoomGesture::regionOf (*columns, currentAxis(), snapshot));
+
+    repaint();
+}
+
+void SpectrumGraphComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto local = e.getEventRelativeTo (this).getPosition();
+
+    if (! isOnGraph (e) || wheel.deltaY == 0.0f || ! FrequencyZoomGesture::isOnLabels (local, getHeight(), textStyle.scale))
+        return;
+
+    zoomTo (FrequencyZoomGesture::wheeled ((float) local.x, wheel.deltaY, currentAxis(), snapshot));
 }
 
 void SpectrumGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (e.mods.isLeftButtonDown() && isOnGraph (e))
+    if (! e.mods.isLeftButtonDown() || ! isOnGraph (e))
+        return;
+
+    if (FrequencyZoomGesture::isOnLabels (e.getEventRelativeTo (this).getPosition(), getHeight(), textStyle.scale))
+        zoomTo ({});
+    else
         resetPeaks();
+}
+
+FrequencyAxis SpectrumGraphComponent::currentAxis() const
+{
+    const auto numBands = (int) levels.size();
+
+    if (const auto span = FrequencyZoom::spanOf (viewSettings.zoom, snapshot, numBands))
+        return { numBands, getWidth(), *span };
+
+    return { numBands, getWidth() };
+}
+
+void SpectrumGraphComponent::zoomTo (const FrequencyZoom::Region& region)
+{
+    auto settings = getViewSettings();
+
+    if (settings.zoom == region)
+        return;
+
+    settings.zoom = region;
+    setViewSettings (settings);
+
+    if (onViewSettingsChanged)
+        onViewSettingsChanged (settings);
 }
 
 void SpectrumGraphComponent::showViewMenu()
@@ -379,6 +449,51 @@ void SpectrumGraphComponent::layoutFrequencyAxis (const FrequencyAxis& axis, int
                                                   std::vector<TextPlacement>& labels)
 {
     layoutFrequencyAxis (axis, height, ticks, labels, TextStyle());
+}
+
+void SpectrumGraphComponent::layoutFrequencyAxis (const FrequencyAxis& axis, const BandPlan& plan, int height,
+                                                  std::vector<juce::Rectangle<float>>& ticks,
+                                                  std::vector<TextPlacement>& labels, const TextStyle& style)
+{
+    const auto numBands = std::min (axis.getNumBands(), (int) plan.bands.size());
+
+    if (! axis.isZoomed() || numBands <= 0)
+    {
+        layoutFrequencyAxis (axis, height, ticks, labels, style);
+        return;
+    }
+
+    ticks.clear();
+    labels.clear();
+
+    const auto s = style.scale;
+    const auto labelY = (float) height - 20.0f * s;
+    const auto tickY = (float) height - 5.0f * s;
+    const auto pixelsPerOctave = (double) axis.getPitch() * FrequencyAxis::bandsPerOctave (plan, numBands);
+    std::vector<double> frequencies;
+    RoundFrequencies::between (axis.frequencyAt (0.0f, plan), axis.frequencyAt ((float) axis.getWidth(), plan),
+                               (double) (pixelsPerLabel * s) / pixelsPerOctave, frequencies);
+
+    for (const auto frequency : frequencies)
+    {
+        const auto x = axis.frequencyX (frequency, plan);
+        ticks.emplace_back ((float) (int) x, tickY, s, 5.0f * s);
+        labels.push_back ({ axis.bandAt (x), { (float) (int) (x - 40.0f * s), labelY, 80.0f * s, 20.0f * s },
+                            juce::Justification::centred, frequency });
+    }
+
+    if (style.keepLabelsWhole)
+        for (auto& label : labels)
+            keepInside (label, label.area, (float) axis.getWidth());
+}
+
+juce::String SpectrumGraphComponent::frequencyLabelText (const TextPlacement& label, const BandPlan& plan)
+{
+    if (label.frequency > 0.0)
+        return frequencyLabelText (label.frequency);
+
+    return label.value >= 0 && label.value < (int) plan.bands.size() ? frequencyLabelText (plan.bands[(size_t) label.value].frequency)
+                                                                     : juce::String();
 }
 
 void SpectrumGraphComponent::keepTextsInside (std::vector<TextPlacement>& labels, const std::vector<float>& textWidths,
@@ -505,7 +620,7 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (Palette::background));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    const FrequencyAxis axis ((int) levels.size(), getWidth());
+    const auto axis = currentAxis();
     const LevelAxis scale (levelOffset, getHeight(), viewSettings.levelRangeDb);
     const auto controls = controlsArea ? controlsArea() : juce::RectangleList<int>();
 
@@ -523,6 +638,7 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     drawFrequencyAxis (g, axis);
     drawLevelScale (g, levelOffset, scale);
     drawReadout (g, axis, scale);
+    zoomGesture.draw (g, getHeight());
 }
 
 template <typename DrawView>
@@ -549,7 +665,7 @@ void SpectrumGraphComponent::drawBars (juce::Graphics& g, const FrequencyAxis& a
 
     if (! axis.isColumnMode())
     {
-        for (int i = 0; i < numBands; ++i)
+        for (int i = axis.firstVisibleBand(); i < axis.endVisibleBand(); ++i)
         {
             const auto bar = barExtentDb (barDb (i), scale);
 
@@ -578,7 +694,7 @@ void SpectrumGraphComponent::drawBars (juce::Graphics& g, const FrequencyAxis& a
 
 void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis)
 {
-    layoutFrequencyAxis (axis, getHeight(), axisTicks, axisLabels, textStyle);
+    layoutFrequencyAxis (axis, snapshot, getHeight(), axisTicks, axisLabels, textStyle);
 
     g.setColour (juce::Colour (Palette::foreground));
 
@@ -587,10 +703,7 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Frequen
 
     g.setFont (fontHeight * textStyle.scale);
 
-    const auto text = [this] (const TextPlacement& label) {
-        return label.value < (int) snapshot.bands.size() ? frequencyLabelText (snapshot.bands[(size_t) label.value].frequency)
-                                                         : juce::String();
-    };
+    const auto text = [this] (const TextPlacement& label) { return frequencyLabelText (label, snapshot); };
 
     // The picture's labels keep their whole areas inside already; the window's keep their texts.
     if (! textStyle.keepLabelsWhole)
@@ -600,11 +713,12 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Frequen
         for (const auto& label : axisLabels)
             labelWidths.push_back (g.getCurrentFont().getStringWidthFloat (text (label)));
 
-        keepTextsInside (axisLabels, labelWidths, getWidth(), axis.isColumnMode());
+        // A zoomed axis has no end labels to keep the others off.
+        keepTextsInside (axisLabels, labelWidths, getWidth(), axis.isColumnMode() && ! axis.isZoomed());
     }
 
     for (const auto& label : axisLabels)
-        if (label.value < (int) snapshot.bands.size())
+        if (label.frequency > 0.0 || label.value < (int) snapshot.bands.size())
             g.drawText (text (label), label.area, label.justification, true);
 }
 
@@ -758,6 +872,7 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
                        settings.levelRangeDb == LevelAxis::ranges[k].rangeDb);
 
     menu.addSubMenu ("Range", range);
+    menu.addItem (wholeRangeItem, "Zoom: whole range", ! settings.zoom.isWhole());
     return menu;
 }
 
@@ -777,6 +892,12 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
     if (itemId == resetPeaksItem)
     {
         resetPeaks();
+        return;
+    }
+
+    if (itemId == wholeRangeItem)
+    {
+        zoomTo ({});
         return;
     }
 

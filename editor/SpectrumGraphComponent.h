@@ -6,6 +6,7 @@
 #include "display/ReferenceCurve.h"
 #include "display/ReferenceOutline.h"
 #include "display/ViewSettings.h"
+#include "editor/FrequencyZoomGesture.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
 
@@ -37,6 +38,11 @@
     controls lying over the graph leave it free (setControlsArea), so they pass under the
     controls instead of across them. A right-click opens the menu that sets them; a
     double-click resets the held peaks.
+
+    The graph can zoom on a frequency region (ViewSettings::zoom, FrequencyZoom): the axis then
+    shows that span of the plan, and bars, views, labels and read-out follow it; the labels
+    name round frequencies (RoundFrequencies) at their places. FrequencyZoomGesture turns a
+    Shift-drag, the wheel over the labels and a double-click on them into regions.
 
     Until the engine is first prepared it has no bands; the graph then draws the axis of the
     plan the engine's resolution has at previewSampleRate, without bars, so a window opened
@@ -81,6 +87,7 @@ public:
         int value = 0; ///< band index for frequency labels; dB for level-scale texts
         juce::Rectangle<float> area;
         juce::Justification justification { juce::Justification::centred };
+        double frequency = 0.0; ///< a zoomed axis's labels: the round frequency named (else 0)
     };
 
     /** Stores the engine, reads its band plan into the graph and starts the 5 ms timer.
@@ -107,9 +114,17 @@ public:
         Message thread. */
     void mouseDown (const juce::MouseEvent& e) override;
 
-    /** A double-click on the graph (or on the bare overlay above it) resets the held peaks.
-        Message thread. */
+    /** A double-click on the graph (or on the bare overlay above it) resets the held peaks;
+        on the frequency labels it shows the whole plan again. Message thread. */
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    /** A Shift-drag selects a frequency region (FrequencyZoomGesture) and zooms to it when
+        the button is released. Message thread. */
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    /** The wheel over the frequency labels zooms about the pointer. Message thread. */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
     /** Takes pointer events from a transparent component lying over the graph and from
         everything inside it: moves (for the read-out) from all of them, clicks only where they
@@ -158,8 +173,8 @@ public:
     ReferenceCurve captureReference() const;
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
-        Note names, Capture/Clear reference, Reset peaks and, last, the Weighting and Range
-        submenus.
+        Note names, Capture/Clear reference, Reset peaks, the Weighting and Range submenus and,
+        last, "Zoom: whole range" (enabled while zoomed).
         Message thread. */
     juce::PopupMenu createViewMenu() const;
 
@@ -214,6 +229,16 @@ public:
     /** The same with the live window's texts. */
     static void layoutFrequencyAxis (const FrequencyAxis& axis, int height, std::vector<juce::Rectangle<float>>& ticks,
                                      std::vector<TextPlacement>& labels);
+
+    /** The same for the axis of a plan: zoomed, round frequencies (RoundFrequencies) with a
+        tick each at their places on the axis, as many as keep a label's spacing apart (their
+        labels name no band but the frequency); not zoomed, exactly the labels above. */
+    static void layoutFrequencyAxis (const FrequencyAxis& axis, const BandPlan& plan, int height,
+                                     std::vector<juce::Rectangle<float>>& ticks, std::vector<TextPlacement>& labels,
+                                     const TextStyle& style);
+
+    /** The text of a laid-out frequency label on a plan: its round frequency, or its band's. */
+    static juce::String frequencyLabelText (const TextPlacement& label, const BandPlan& plan);
 
     /** Keeps the texts of laid-out labels whole inside a graph of that width: a label whose
         text (textWidths, one per label, as drawText() justifies it in the area) reaches past
@@ -285,6 +310,12 @@ private:
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
 
+    /** The axis paint() draws on at the current size, zoom and plan. */
+    FrequencyAxis currentAxis() const;
+
+    /** Shows a region (the whole plan when it is) and tells onViewSettingsChanged. */
+    void zoomTo (const FrequencyZoom::Region& region);
+
     mutable juce::SpinLock graphLock;
     std::shared_ptr<const EQOptimizedProcessor> engine;
     BandPlan snapshot;
@@ -314,6 +345,7 @@ private:
     std::vector<juce::Rectangle<float>> axisTicks;
     std::vector<TextPlacement> axisLabels;
     std::vector<float> labelWidths;
+    FrequencyZoomGesture zoomGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumGraphComponent)
 };

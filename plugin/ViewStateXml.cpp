@@ -17,6 +17,8 @@ constexpr const char* channelAttribute = "channel";
 constexpr const char* notesAttribute = "notes";
 constexpr const char* weightingAttribute = "weighting";
 constexpr const char* rangeAttribute = "range";
+constexpr const char* zoomLowAttribute = "zoomLow";
+constexpr const char* zoomHighAttribute = "zoomHigh";
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
@@ -162,6 +164,12 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (settings.levelRangeDb != defaults.levelRangeDb)
         element->setAttribute (rangeAttribute, settings.levelRangeDb);
 
+    if (! settings.zoom.isWhole())
+    {
+        element->setAttribute (zoomLowAttribute, NumberText::shortest (settings.zoom.low));
+        element->setAttribute (zoomHighAttribute, NumberText::shortest (settings.zoom.high));
+    }
+
     if (! reference.empty())
     {
         element->setAttribute (referenceResolutionAttribute, reference.resolution);
@@ -208,6 +216,14 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
     for (const auto& range : LevelAxis::ranges)
         if (rangeText == juce::String (range.rangeDb))
             settings.levelRangeDb = range.rangeDb;
+
+    // Both edges or neither; the graph holds the region to the plan it shows, which the state
+    // does not know (a region from another rate keeps its frequencies).
+    const auto zoomLow = attributeNumber (*element, zoomLowAttribute);
+    const auto zoomHigh = attributeNumber (*element, zoomHighAttribute);
+
+    if (zoomLow && zoomHigh && *zoomLow > 0.0 && FrequencyZoom::isValid ({ *zoomLow, *zoomHigh }))
+        settings.zoom = { *zoomLow, *zoomHigh };
 
     if (element->hasAttribute (referenceResolutionAttribute))
         reference = readReference (*element);

@@ -37,4 +37,7 @@ inline constexpr juce::uint32 spectrogramAnchors[] = { 0xff280a3c, 0xff3c2882, 0
 
 /** Fully transparent: widget backgrounds and outlines, so the window shows through. */
 inline constexpr juce::uint32 transparent = 0x00000000;
+
+/** The region a Shift-drag on the graph selects for the zoom, laid over everything drawn. */
+inline constexpr juce::uint32 zoomSelection = 0x30ffffff;
 }

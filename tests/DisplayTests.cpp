@@ -2,11 +2,13 @@
 #include "display/DrawnOffset.h"
 #include "display/FrequencyAxis.h"
 #include "display/FrequencyWeighting.h"
+#include "display/FrequencyZoom.h"
 #include "display/LevelAxis.h"
 #include "display/NoteName.h"
 #include "display/PeakHold.h"
 #include "display/PeakLines.h"
 #include "display/ReferenceOutline.h"
+#include "display/RoundFrequencies.h"
 #include "display/SpectrogramGeometry.h"
 #include "display/Tilt.h"
 #include "display/ViewSettings.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -617,4 +620,201 @@ TEST (SpectrogramGeometry, LegendRunsFromTheLoudestColourAtTheTop)
     EXPECT_EQ (SpectrogramGeometry::legendIndex (105, 211), 128); // the middle row: 127.5 rounded
     EXPECT_EQ (SpectrogramGeometry::legendIndex (-3, 211), ColourMap::size - 1);
     EXPECT_EQ (SpectrogramGeometry::legendIndex (0, 1), ColourMap::size - 1);
+}
+
+//==============================================================================
+// A span of the 1/3-octave plan at 48 kHz (33 bands, 440 Hz is band 16) over 952 pixels.
+TEST (FrequencyAxis, ASpanFillsTheWidthWithItsBands)
+{
+    const auto third = planAt (1, 48000.0);
+
+    // Bands 10 to 20: 95.2 pixels a band, bar mode (gap 19.04, bar 76.16), band 10's centre at 0.
+    const FrequencyAxis axis (33, graphWidth, { 10.0, 20.0 });
+    ASSERT_TRUE (axis.isZoomed());
+    EXPECT_FALSE (axis.isColumnMode());
+    EXPECT_NEAR (axis.getPitch(), 95.2f, 1e-4);
+    EXPECT_NEAR (axis.getGap(), 19.04f, 1e-4);
+    EXPECT_NEAR (axis.getBarWidth(), 76.16f, 1e-4);
+    EXPECT_NEAR (axis.barCentre (15), 476.0f, 1e-3);
+    EXPECT_NEAR (axis.barLeft (15), 437.92f, 1e-3);
+    EXPECT_NEAR (axis.barCentre (10), 0.0f, 1e-3);
+    EXPECT_NEAR (axis.barLeft (20), 913.92f, 1e-3);
+
+    // Half of band 10 and half of band 20 reach into the width; 9 and 21 lie outside.
+    EXPECT_EQ (axis.firstVisibleBand(), 10);
+    EXPECT_EQ (axis.endVisibleBand(), 21);
+
+    // x -> band: the bar (and the gap after it up to half a pitch) covering x; clamped far out.
+    const std::pair<float, int> bands[] = { { 0.0f, 10 },   { 47.5f, 10 }, { 47.7f, 11 },  { 476.0f, 15 },
+                                            { 951.0f, 20 }, { -500.0f, 5 }, { -5000.0f, 0 }, { 5000.0f, 32 } };
+
+    for (const auto& [x, band] : bands)
+        EXPECT_EQ (axis.bandAt (x), band) << x;
+
+    // Frequencies at their band index, and back: 440 Hz (band 16) at 6 · 95.2; 349.2 Hz (band 15)
+    // in the middle; 3520 Hz (band 25) off the right edge.
+    const std::pair<double, float> places[] = { { 440.0, 571.2f }, { 349.228, 476.0f }, { 3520.0, 1428.0f } };
+
+    for (const auto& [frequency, x] : places)
+    {
+        EXPECT_NEAR (axis.frequencyX (frequency, third), x, 0.01) << frequency;
+        EXPECT_NEAR (axis.frequencyAt (x, third), frequency, frequency * 1e-5) << x;
+    }
+
+    EXPECT_NEAR (axis.getSpan().first, 10.0, 1e-9);
+    EXPECT_NEAR (axis.getSpan().last, 20.0, 1e-5);
+    EXPECT_NEAR (axis.indexAt (571.2f), 16.0, 1e-5);
+
+    // 500 of 2169 bands: 1.904 pixels a band, column mode; column x shows band 1000 + x / 1.904
+    // rounded, band 1000's column centred on x = 0.
+    const FrequencyAxis columns (2169, graphWidth, { 1000.0, 1500.0 });
+    EXPECT_TRUE (columns.isColumnMode());
+    EXPECT_EQ (columns.bandAt (0.0f), 1000);
+    EXPECT_EQ (columns.bandAt (0.95f), 1000);
+    EXPECT_EQ (columns.bandAt (0.96f), 1001);
+    EXPECT_EQ (columns.bandAt (476.0f), 1250);
+    EXPECT_NEAR (columns.barLeft (1250), 475.048f, 1e-3);
+}
+
+TEST (FrequencyAxis, WithoutAUsableSpanTheWholePlanAsBefore)
+{
+    const FrequencyAxis plain (33, graphWidth);
+    const auto third = planAt (1, 48000.0);
+
+    for (const auto span : { FrequencyAxis::Span {}, FrequencyAxis::Span { 20.0, 10.0 }, FrequencyAxis::Span { std::nan (""), 3.0 },
+                             FrequencyAxis::Span { 0.0, std::numeric_limits<double>::infinity() } })
+    {
+        const FrequencyAxis axis (33, graphWidth, span);
+        EXPECT_FALSE (axis.isZoomed());
+        EXPECT_EQ (axis.getPitch(), plain.getPitch());
+        EXPECT_EQ (axis.barLeft (7), plain.barLeft (7));
+        EXPECT_EQ (axis.bandAt (300.0f), plain.bandAt (300.0f));
+        EXPECT_EQ (axis.frequencyX (1000.0, third), plain.frequencyX (1000.0, third));
+        EXPECT_EQ (axis.firstVisibleBand(), 0);
+        EXPECT_EQ (axis.endVisibleBand(), 33);
+    }
+
+    // Unzoomed, x maps back to the band index frequencyX gives: band 16 (440 Hz) at 475.999.
+    EXPECT_NEAR (plain.indexAt (475.999f), 16.0, 1e-4);
+    EXPECT_NEAR (plain.frequencyAt (475.999f, third), 440.0, 0.01);
+}
+
+//==============================================================================
+TEST (FrequencyZoom, RegionsAreAnOctaveAtLeastAndInsideThePlan)
+{
+    // The 1/3-octave plan at 48 kHz: 33 bands from 10.9134 Hz (band 16 is 440 Hz), its ends at
+    // bands -0.5 (9.7227 Hz) and 32.5 (19912 Hz).
+    const auto third = planAt (1, 48000.0);
+
+    struct Case
+    {
+        FrequencyAxis::Span wanted;
+        double low, high; ///< 0, 0: the whole plan
+    };
+
+    const Case cases[] = {
+        { { 15.0, 17.0 }, 311.127, 622.254 },  // two thirds widened about band 16 to 14.5 .. 17.5
+        { { 17.0, 15.0 }, 311.127, 622.254 },  // either order
+        { { -3.0, 1.0 }, 9.7227, 24.4997 },    // moved up to the low end: -0.5 .. 3.5
+        { { 30.0, 34.0 }, 7902.13, 19912.1 },  // moved down to the high end: 28.5 .. 32.5
+        { { 15.0, 25.0 }, 349.228, 3520.0 },   // kept
+        { { -1.0, 40.0 }, 0.0, 0.0 },          // past both ends: the whole plan
+        { { -0.5, 32.5 }, 0.0, 0.0 },          // exactly the whole plan
+        { { 1.0, std::nan ("") }, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.wanted.first) + " .. " + juce::String (c.wanted.last));
+        const auto region = FrequencyZoom::limit (c.wanted, third, 33);
+        EXPECT_NEAR (region.low, c.low, c.low * 1e-5);
+        EXPECT_NEAR (region.high, c.high, c.high * 1e-5);
+        EXPECT_TRUE (FrequencyZoom::isValid (region));
+    }
+
+    // Back to a span: a region's own span; one partly below the plan held to it (5 .. 100 Hz is
+    // bands -3.378 .. 9.587, moved up by 2.878); the whole plan and no bands give none.
+    const auto exact = FrequencyZoom::spanOf ({ 311.127, 622.254 }, third, 33);
+    ASSERT_TRUE (exact.has_value());
+    EXPECT_NEAR (exact->first, 14.5, 1e-4);
+    EXPECT_NEAR (exact->last, 17.5, 1e-4);
+
+    const auto held = FrequencyZoom::spanOf ({ 5.0, 100.0 }, third, 33);
+    ASSERT_TRUE (held.has_value());
+    EXPECT_NEAR (held->first, -0.5, 1e-6);
+    EXPECT_NEAR (held->last, 12.4658, 1e-4);
+
+    EXPECT_FALSE (FrequencyZoom::spanOf ({}, third, 33).has_value());
+    EXPECT_FALSE (FrequencyZoom::spanOf ({ 311.127, 622.254 }, BandPlan(), 33).has_value());
+
+    // The same region on the octave plan (440 Hz is band 5): bands 4.5 .. 5.5.
+    const auto octave = FrequencyZoom::spanOf ({ 311.127, 622.254 }, planAt (0, 48000.0), 11);
+    ASSERT_TRUE (octave.has_value());
+    EXPECT_NEAR (octave->first, 4.5, 1e-4);
+    EXPECT_NEAR (octave->last, 5.5, 1e-4);
+
+    const auto scaled = FrequencyZoom::scaledAbout ({ 10.0, 20.0 }, 12.0, 0.5);
+    EXPECT_DOUBLE_EQ (scaled.first, 11.0);
+    EXPECT_DOUBLE_EQ (scaled.last, 16.0);
+}
+
+TEST (FrequencyZoom, ValidRegionsAreTheWholePlanOrAnOctaveOfPositiveFrequencies)
+{
+    const std::pair<FrequencyZoom::Region, bool> cases[] = {
+        { {}, true },
+        { { 100.0, 200.0 }, true },
+        { { 100.0, 199.9 }, false },
+        { { 200.0, 100.0 }, false },
+        { { 0.0, 100.0 }, false },
+        { { -100.0, 300.0 }, false },
+        { { 100.0, std::numeric_limits<double>::infinity() }, false },
+        { { std::nan (""), 300.0 }, false },
+    };
+
+    for (const auto& [region, valid] : cases)
+        EXPECT_EQ (FrequencyZoom::isValid (region), valid) << region.low << " .. " << region.high;
+}
+
+//==============================================================================
+TEST (RoundFrequencies, DensestOneTwoFiveStepsThatKeepTheirSpacing)
+{
+    struct Case
+    {
+        double low, high, minOctaves;
+        std::vector<double> values;
+    };
+
+    const Case cases[] = {
+        // 1-2-5 are an octave apart at least; 20 and 30 only 0.58.
+        { 20.0, 20000.0, 1.0, { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 } },
+        // 100 -> 200 is too close for 1.4 octaves: the decades.
+        { 20.0, 20000.0, 1.4, { 100, 1000, 10000 } },
+        // 30 -> 40 is 0.415 octaves; the fives (35 -> 40: 0.19) are too close.
+        { 20.0, 40.0, 0.25, { 20, 30, 40 } },
+        // steps of 20 (180 -> 200: 0.152) fit 0.1 octaves, steps of 10 (0.074) do not.
+        { 100.0, 200.0, 0.1, { 100, 120, 140, 160, 180, 200 } },
+        // bands 15 .. 25 of the 1/3-octave plan over 952 pixels: 100 pixels are 0.35 octaves.
+        { 349.228, 3520.0, 0.35, { 500, 1000, 2000 } },
+        // whole hertz only: steps of 0.5 Hz would fit, 1 Hz is the finest.
+        { 10.0, 20.0, 0.01, { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 } },
+        // not even the decades fit 4 octaves: every other one.
+        { 10.0, 100000.0, 4.0, { 10, 1000, 100000 } },
+        // no whole hertz inside
+        { 101.2, 101.8, 0.01, {} },
+    };
+
+    std::vector<double> values { 1.0 };
+
+    for (const auto& c : cases)
+    {
+        RoundFrequencies::between (c.low, c.high, c.minOctaves, values);
+        EXPECT_EQ (values, c.values) << c.low << " .. " << c.high << " at " << c.minOctaves;
+    }
+
+    for (const auto& [low, high, spacing] : { std::tuple { 0.0, 100.0, 1.0 }, { 100.0, 50.0, 1.0 }, { 20.0, 20000.0, 0.0 },
+                                              { 20.0, std::nan (""), 1.0 } })
+    {
+        RoundFrequencies::between (low, high, spacing, values);
+        EXPECT_TRUE (values.empty()) << low << " .. " << high << " at " << spacing;
+    }
 }

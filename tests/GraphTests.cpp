@@ -1,7 +1,9 @@
 #include "display/FrequencyWeighting.h"
+#include "display/FrequencyZoom.h"
 #include "display/PeakLines.h"
 #include "display/Tilt.h"
 #include "editor/SpectrumGraphComponent.h"
+#include "style/Palette.h"
 
 #include <gtest/gtest.h>
 #include "tests/support/BandPlans.h"
@@ -1238,5 +1240,205 @@ TEST (GraphLabels, EveryTextStaysInsideAndApartAtEverySize)
                 texts.push_back (box);
             }
         }
+    }
+}
+
+//==============================================================================
+// Zoomed on bands 15 .. 25 of the 1/3-octave plan at 48 kHz (349 .. 3520 Hz): 95.2 pixels a
+// band, so band 20's bar (76.16 wide) is centred at 476 instead of at 592.1 as without zoom.
+TEST (GraphZoom, BarsAndLabelsFollowTheSpan)
+{
+    const auto engine = makeEngine (1, 48000.0);
+    Graph graph { engine, engine->getNumBands() };
+    graph.setBounds (0, 0, graphWidth, graphHeight);
+    ASSERT_EQ (graph.getNumValues(), 33);
+    const auto plan = engine->getBandPlan();
+
+    std::vector<float> levels (33, 0.0f), changes (33, 0.0f);
+    levels[20] = 0.1f;
+    graph.setValues (levels, changes);
+    const auto whole = render (graph);
+
+    auto settings = graph.getViewSettings();
+    settings.zoom = FrequencyZoom::limit ({ 15.0, 25.0 }, plan, 33);
+    ASSERT_NEAR (settings.zoom.low, 349.228, 0.01);
+    graph.setViewSettings (settings);
+    const auto zoomed = render (graph);
+
+    const auto background = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB() == 0xff080808u; };
+
+    // Without zoom band 20's bar stands at 592; zoomed it covers 438 .. 514 and 592 is empty
+    // (band 21, silent).
+    EXPECT_FALSE (background (whole, 592, 200));
+    EXPECT_TRUE (background (whole, 476, 200));
+
+    for (int x = 440; x <= 512; ++x)
+        ASSERT_FALSE (background (zoomed, x, 200)) << x;
+
+    for (const auto x : { 420, 435, 516, 530, 592 })
+        EXPECT_TRUE (background (zoomed, x, 200)) << x;
+
+    // The labels: 500 Hz, 1 kHz and 2 kHz at 147.9, 433.5 and 719.1, 285.6 pixels apart.
+    std::vector<juce::Rectangle<float>> ticks;
+    std::vector<Graph::TextPlacement> labels;
+    const FrequencyAxis axis (33, graphWidth, *FrequencyZoom::spanOf (settings.zoom, plan, 33));
+    Graph::layoutFrequencyAxis (axis, plan, graphHeight, ticks, labels, {});
+    ASSERT_EQ (labels.size(), 3u);
+    ASSERT_EQ (ticks.size(), 3u);
+    const std::pair<double, float> expected[] = { { 500.0, 147.0f }, { 1000.0, 433.0f }, { 2000.0, 719.0f } };
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (labels[k].frequency, expected[k].first);
+        EXPECT_EQ (ticks[k].getX(), expected[k].second);
+        EXPECT_EQ (labels[k].area, juce::Rectangle<float> (expected[k].second - 40.0f, 332.0f, 80.0f, 20.0f));
+        EXPECT_EQ (Graph::frequencyLabelText (labels[k], plan), Graph::frequencyLabelText (expected[k].first));
+    }
+
+    // In the picture: text under 1 kHz, none where the whole plan's label of band 21 stood (621).
+    const auto textPixels = [&] (int from, int to) {
+        int n = 0;
+
+        for (int y = 332; y < 346; ++y)
+            for (int x = from; x < to; ++x)
+                n += zoomed.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_GT (textPixels (413, 453), 20);
+    EXPECT_EQ (textPixels (590, 650), 0);
+
+    // Unzoomed, the labels of a plan are exactly those of the axis alone.
+    std::vector<juce::Rectangle<float>> plainTicks;
+    std::vector<Graph::TextPlacement> plainLabels;
+    Graph::layoutFrequencyAxis (FrequencyAxis (33, graphWidth), plan, graphHeight, ticks, labels, {});
+    Graph::layoutFrequencyAxis (FrequencyAxis (33, graphWidth), graphHeight, plainTicks, plainLabels);
+    EXPECT_EQ (ticks, plainTicks);
+    ASSERT_EQ (labels.size(), plainLabels.size());
+
+    for (size_t k = 0; k < labels.size(); ++k)
+        EXPECT_TRUE (labels[k].value == plainLabels[k].value && labels[k].area == plainLabels[k].area && labels[k].frequency == 0.0);
+}
+
+// Shift-drag, the wheel over the labels and a double-click on them, from the graph's events; the
+// 1/3-octave plan over 952 pixels puts band index i at 11.6268 + 29.0233 · i without zoom.
+TEST (GraphZoom, PointerGesturesSetTheRegion)
+{
+    const auto engine = makeEngine (1, 48000.0);
+    Graph graph { engine, engine->getNumBands() };
+    graph.setBounds (0, 0, graphWidth, graphHeight);
+    const auto plan = engine->getBandPlan();
+    int told = 0;
+    graph.onViewSettingsChanged = [&told] (const ViewSettings&) { ++told; };
+
+    const auto event = [&graph] (float x, float y, juce::ModifierKeys mods, int clicks = 1) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &graph, &graph, now, { x, y }, now, clicks, false);
+    };
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto shiftLeft = left.withFlags (juce::ModifierKeys::shiftModifier);
+    const auto span = [&] {
+        const auto zoom = graph.getViewSettings().zoom;
+        return std::pair { FrequencyAxis::bandIndex (zoom.low, plan, 33), FrequencyAxis::bandIndex (zoom.high, plan, 33) };
+    };
+
+    // A plain drag changes nothing.
+    graph.mouseDown (event (300.0f, 100.0f, left));
+    graph.mouseDrag (event (600.0f, 100.0f, left));
+    graph.mouseUp (event (600.0f, 100.0f, {}));
+    EXPECT_TRUE (graph.getViewSettings().zoom.isWhole());
+
+    // Shift-drag from x 300 to 600: band indices 9.936 to 20.273; the selection is drawn meanwhile.
+    graph.mouseDown (event (300.0f, 100.0f, shiftLeft));
+    graph.mouseDrag (event (600.0f, 100.0f, shiftLeft));
+    const auto selecting = render (graph);
+    const auto shaded = juce::Colour (Palette::background).overlaidWith (juce::Colour (Palette::zoomSelection));
+    EXPECT_TRUE (nearColour (selecting.getPixelAt (450, 20), shaded)) << selecting.getPixelAt (450, 20).toString();
+    EXPECT_EQ (selecting.getPixelAt (250, 20).getARGB(), Palette::background);
+    graph.mouseUp (event (600.0f, 100.0f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
+    EXPECT_NEAR (span().first, 9.936, 1e-3);
+    EXPECT_NEAR (span().second, 20.273, 1e-3);
+    EXPECT_EQ (told, 1);
+
+    // Double-click on the bars: the zoom stays; on the labels: the whole plan.
+    graph.mouseDoubleClick (event (476.0f, 200.0f, left, 2));
+    EXPECT_FALSE (graph.getViewSettings().zoom.isWhole());
+    graph.mouseDoubleClick (event (476.0f, 340.0f, left, 2));
+    EXPECT_TRUE (graph.getViewSettings().zoom.isWhole());
+    EXPECT_EQ (told, 2);
+
+    // A wheel notch up over the labels at 440 Hz (band 16, x 476) narrows the span by 2^-0.3
+    // about it; over the bars the wheel does nothing; down again and beyond: the whole plan.
+    const juce::MouseWheelDetails up { 0.0f, 0.2f, false, false, false }, down { 0.0f, -0.4f, false, false, false };
+    graph.mouseWheelMove (event (476.0f, 200.0f, {}), up);
+    EXPECT_TRUE (graph.getViewSettings().zoom.isWhole());
+    graph.mouseWheelMove (event (476.0f, 345.0f, {}), up);
+    const auto [low, high] = span();
+    EXPECT_NEAR (0.5 * (low + high), 16.0, 1e-3);
+    EXPECT_NEAR (high - low, 32.8012 * std::exp2 (-0.3), 1e-3);
+    graph.mouseWheelMove (event (476.0f, 345.0f, {}), down);
+    EXPECT_TRUE (graph.getViewSettings().zoom.isWhole());
+
+    // However far in, an octave (3 bands) stays.
+    for (int notch = 0; notch < 40; ++notch)
+        graph.mouseWheelMove (event (476.0f, 345.0f, {}), up);
+
+    EXPECT_NEAR (span().second - span().first, 3.0, 1e-6);
+}
+
+// Zoomed anywhere on any plan and size, every label's text stays inside and apart from the others.
+TEST (GraphZoom, LabelTextsStayInsideAndApart)
+{
+    const juce::Font font (Graph::fontHeight);
+    std::vector<juce::Rectangle<float>> ticks;
+    std::vector<Graph::TextPlacement> labels;
+    std::vector<float> widths;
+
+    for (int resolution = 0; resolution < numResolutions; ++resolution)
+    {
+        const auto plan = planAt (resolution, 48000.0);
+        const auto n = (int) plan.bands.size();
+
+        for (const auto width : { 200, 392, 952, 2400 })
+            for (const auto& [low, high] : { std::pair { 9.0, 20.0 }, { 20.0, 40.0 }, { 100.0, 250.0 }, { 900.0, 1800.0 },
+                                            { 50.0, 5000.0 }, { 12000.0, 30000.0 } })
+            {
+                SCOPED_TRACE (juce::String (resolutions[resolution].name) + " at " + juce::String (width) + ", "
+                              + juce::String (low) + " .. " + juce::String (high));
+                const auto span = FrequencyZoom::spanOf (FrequencyZoom::Region { low, high }, plan, n);
+                ASSERT_TRUE (span.has_value());
+                const FrequencyAxis axis (n, width, *span);
+                Graph::layoutFrequencyAxis (axis, plan, graphHeight, ticks, labels, {});
+                widths.clear();
+
+                for (const auto& label : labels)
+                    widths.push_back (font.getStringWidthFloat (Graph::frequencyLabelText (label, plan)));
+
+                Graph::keepTextsInside (labels, widths, width, false);
+
+                if (width >= 392)
+                {
+                    EXPECT_FALSE (labels.empty());
+                }
+
+                std::vector<juce::Rectangle<float>> texts;
+
+                for (size_t k = 0; k < labels.size(); ++k)
+                {
+                    const auto box = labels[k].justification.appliedToRectangle (
+                        juce::Rectangle<float> (widths[k], Graph::fontHeight), labels[k].area);
+                    EXPECT_GE (box.getX(), 0.0f) << labels[k].frequency;
+                    EXPECT_LE (box.getRight(), (float) width) << labels[k].frequency;
+
+                    for (const auto& other : texts)
+                        EXPECT_FALSE (box.intersects (other)) << labels[k].frequency << " runs into " << other.toString();
+
+                    texts.push_back (box);
+                }
+            }
     }
 }

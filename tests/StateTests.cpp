@@ -417,6 +417,32 @@ static const std::vector<RestoreCase> restoreCases = {
     { "a reference without levels is dropped",
       [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63"/>)"); },
       resThree, leftChannel },
+    { "a zoom restores its region in hertz",
+      [] { return withViews (R"(<VIEW zoomLow="311.12698050854433" zoomHigh="1000"/>)"); },
+      resThree,
+      { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, { 311.12698050854433, 1000.0 } } },
+    { "a zoom of exactly an octave is kept",
+      [] { return withViews (R"(<VIEW zoomLow="5" zoomHigh="10"/>)"); },
+      resThree,
+      { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, { 5.0, 10.0 } } },
+    { "a zoom narrower than an octave is ignored",
+      [] { return withViews (R"(<VIEW channel="1" zoomLow="100" zoomHigh="199"/>)"); },
+      resThree, leftChannel },
+    { "a zoom with edges out of order is ignored",
+      [] { return withViews (R"(<VIEW channel="1" zoomLow="1000" zoomHigh="100"/>)"); },
+      resThree, leftChannel },
+    { "a zoom with one edge only is ignored",
+      [] { return withViews (R"(<VIEW channel="1" zoomLow="100"/>)"); },
+      resThree, leftChannel },
+    { "a zoom from zero or below is ignored",
+      [] { return withViews (R"(<VIEW channel="1" zoomLow="0" zoomHigh="100"/>)"); },
+      resThree, leftChannel },
+    { "a zoom edge that is not a plain finite number is ignored",
+      [] { return withViews (R"(<VIEW channel="1" zoomLow="100" zoomHigh="inf"/>)"); },
+      resThree, leftChannel },
+    { "a zoom edge written as hex is ignored",
+      [] { return withViews (R"(<VIEW channel="1" zoomLow="0x10" zoomHigh="1000"/>)"); },
+      resThree, leftChannel },
 };
 
 class StateRestore : public testing::TestWithParam<RestoreCase>
@@ -732,6 +758,9 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
         { { 3.0f, 1.5f, ChannelMode::left, true, FrequencyWeighting::Mode::c }, capturedReference (3, 48000.0) },
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, 30 }, {} },
         { { 1.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::a, 120 }, capturedReference (2, 48000.0) },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, { 311.12698050854433, 622.25397387123514 } }, {} },
+        { { 10.0f, 0.0f, ChannelMode::side, false, FrequencyWeighting::Mode::a, LevelAxis::defaultRangeDb, { 9.7227171366618917, 19912.129220543 } },
+          capturedReference (1, 48000.0) },
     };
 
     for (const auto& c : cases)

@@ -266,7 +266,7 @@ double bandFrequency (int bandsPerOctave, int index, int bandsAbove440)
 
 /** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
 constexpr int menuBorder = 2;
-constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18 }; // ... Reset peaks, Weighting, Range
+constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18 }; // ... Reset peaks, Weighting, Range, Zoom
 enum ViewMenuRow
 {
     peakHoldRow,
@@ -1116,6 +1116,137 @@ TEST_F (Window, FirstLabelStaysWholeAtFineResolutions)
         ASSERT_GE (left, 0) << "no label; see " << shot.file.getFullPathName();
         EXPECT_GE ((float) (right - left + 1), textWidth - 1.5f) << "the label is cut; see " << shot.file.getFullPathName();
     }
+}
+
+//==============================================================================
+// Frequency zoom with real pointer input: with a tone at 1108.73 Hz (band 20 of the 1/3-octave
+// plan) a Shift-drag from band 15's bar to band 25's zooms on that region: the band index
+// under each end of the drag goes to the graph's edges, so the tone's bar moves to where the
+// span puts it and widens to 0.8 of 952 pixels over the span's bands. A double-click on the
+// frequency labels shows the whole plan again.
+namespace
+{
+/** The tallest bar's columns: the run of columns within 4 pixels of its height. */
+struct BarRun
+{
+    int centre = 0, width = 0, height = 0;
+};
+
+BarRun tallestRun (const Screenshot& shot)
+{
+    BarRun run;
+
+    for (int x = 0; x < graphArea.getWidth(); ++x)
+        run.height = std::max (run.height, shot.barHeight (x));
+
+    int start = 0;
+
+    while (start < graphArea.getWidth() && shot.barHeight (start) < run.height - 4)
+        ++start;
+
+    auto end = start;
+
+    while (end + 1 < graphArea.getWidth() && shot.barHeight (end + 1) >= run.height - 4)
+        ++end;
+
+    run.centre = (start + end) / 2;
+    run.width = end - start + 1;
+    return run;
+}
+} // namespace
+
+TEST_F (Window, ShiftDragZoomsAndADoubleClickOnTheLabelsReturns)
+{
+    constexpr int bands = 33, bandsPerOctave = 3;
+    constexpr float amplitude = 0.1f;
+
+    setParameter ("Show Settings", 0.0f);
+    setParameter ("Show Logo", 0.0f);
+    startTones ({ bandFrequency (bandsPerOctave, 20, 16) }, amplitude);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+
+    // Without zoom: bar mode, band i's centre at i · pitch + bar / 2, and back.
+    const auto width = (double) graphArea.getWidth();
+    const auto gap = width * 0.2 / bands;
+    const auto barWidth = (width - (bands - 1) * gap) / bands;
+    const auto pitch = barWidth + gap;
+    const auto barCentre = [&] (int band) { return (int) (band * pitch + barWidth * 0.5); };
+    const auto indexAt = [&] (int x) { return (x - barWidth * 0.5) / pitch; };
+    const auto profile = [] (const Screenshot& shot) {
+        const auto run = tallestRun (shot);
+        return std::vector<int> { run.centre, run.width, run.height };
+    };
+
+    const auto whole = captureWhenSteady ("zoom-1-whole", profile);
+    ASSERT_TRUE (whole.image.isValid());
+    const auto before = tallestRun (whole);
+    std::cout << "whole plan: tone's bar at " << before.centre << ", " << before.width << " wide, " << before.height << " high" << std::endl;
+    EXPECT_NEAR (before.centre, barCentre (20), 2) << "see " << whole.file.getFullPathName();
+
+    // Shift held, the left button down at band 15's bar, moved in steps to band 25's: the
+    // selection shows meanwhile.
+    const auto y = graphArea.getY() + 150;
+    const auto from = barCentre (15), to = barCentre (25);
+    const auto screenX = [&] (int graphX) { return juce::String (editor->getScreenX() + graphArea.getX() + graphX); };
+    const auto screenY = juce::String (editor->getScreenY() + y);
+    xdotool ("mousemove " + screenX (from) + " " + screenY);
+    runMessages (150);
+    xdotool ("keydown shift mousedown 1");
+    runMessages (150);
+
+    for (const auto x : { from + 60, from + 150, to - 40 })
+    {
+        xdotool ("mousemove " + screenX (x) + " " + screenY);
+        runMessages (100);
+    }
+
+    runMessages (300);
+    const auto selecting = capture ("zoom-2-selecting");
+    std::cout << "screenshot: " << selecting.file.getFullPathName() << std::endl;
+    xdotool ("mousemove " + screenX (to) + " " + screenY);
+    runMessages (150);
+    xdotool ("mouseup 1 keyup shift");
+    runMessages (300);
+
+    // Inside the selection the background is lightened; beside it, it is not.
+    const auto shaded = [&] (int x) { return selecting.atGraph (x, 40); };
+    EXPECT_FALSE (Screenshot::background (shaded (from + 100))) << "no selection shown; see " << selecting.file.getFullPathName();
+    EXPECT_TRUE (Screenshot::background (shaded (from - 30))) << "see " << selecting.file.getFullPathName();
+
+    pointAway();
+    const auto first = indexAt (from), last = indexAt (to);
+    const auto bandPixels = width / (last - first);
+    const auto expectedCentre = (20.0 - first) * bandPixels;
+    const auto zoomed = captureWhenSteady ("zoom-3-zoomed", profile, 0);
+    ASSERT_TRUE (zoomed.image.isValid());
+    const auto after = tallestRun (zoomed);
+    std::cout << "zoomed on bands " << first << " .. " << last << ": tone's bar at " << after.centre << " (expected "
+              << expectedCentre << "), " << after.width << " wide (expected " << 0.8 * bandPixels << "), " << after.height
+              << " high" << std::endl;
+    EXPECT_NEAR (after.centre, expectedCentre, 3.0) << "see " << zoomed.file.getFullPathName();
+    EXPECT_NEAR (after.width, 0.8 * bandPixels, 4.0) << "see " << zoomed.file.getFullPathName();
+    EXPECT_NEAR (after.height, before.height, 3) << "see " << zoomed.file.getFullPathName();
+
+    // The labels changed: text where 1 kHz now stands, (3 · log2 (1000 / 440) + 16 - first) band pixels in.
+    const auto labelArea = [&] (int centre) {
+        return juce::Rectangle<int> (graphArea.getX() + centre - 20, graphArea.getBottom() - labelRows, 40, labelRows - 5);
+    };
+    const auto kilohertz = (int) ((3.0 * std::log2 (1000.0 / 440.0) + 16.0 - first) * bandPixels);
+    EXPECT_GT (zoomed.count (labelArea (kilohertz), Screenshot::white), 10) << "no 1 kHz label at " << kilohertz
+                                                                          << "; see " << zoomed.file.getFullPathName();
+
+    // A double-click on the labels: the whole plan again, the bar back where it was.
+    pointTo (graphArea.getX() + 300, graphArea.getBottom() - 8);
+    xdotool ("click --repeat 2 --delay 80 1");
+    runMessages (300);
+    pointAway();
+    const auto back = captureWhenSteady ("zoom-4-whole-again", profile, 0);
+    ASSERT_TRUE (back.image.isValid());
+    const auto restored = tallestRun (back);
+    EXPECT_NEAR (restored.centre, before.centre, 2) << "see " << back.file.getFullPathName();
+    EXPECT_NEAR (restored.width, before.width, 2) << "see " << back.file.getFullPathName();
 }
 
 int main (int argc, char** argv)
