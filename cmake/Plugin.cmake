@@ -81,6 +81,7 @@ target_sources(Ostrel PRIVATE
     plugin/ViewStateXml.cpp
     editor/OpenGLSupport.cpp
     editor/OstrelAudioProcessorEditor.cpp
+    editor/SpectrogramView.cpp
     editor/SpectrumGraphComponent.cpp
     editor/UILayer.cpp
     controls/SettingsPanel.cpp

@@ -7,7 +7,7 @@
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel and note names. Every default leaves the display and the measurement as they are without
+    the analysed channel, note names and the live spectrogram. Every default leaves the display and the measurement as they are without
     these views. The channel is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
@@ -22,10 +22,24 @@ struct ViewSettings
     bool noteNames = false;        ///< the read-out adds the nearest note and its offset
     FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z; ///< added to what is drawn
 
+    /** Where the live spectrogram is drawn: not at all, under the bars, or over the whole graph. */
+    enum class Spectrogram
+    {
+        off,
+        belowBars,
+        fullWindow
+    };
+
+    Spectrogram spectrogram = Spectrogram::off;
+    float spectrogramSeconds = 10.0f; ///< the time the spectrogram shows, newest at the top
+    float spectrogramSplit = 0.5f;    ///< below the bars: the share of the graph's height the bars keep
+
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
-            && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting;
+            && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
+            && spectrogram == other.spectrogram && spectrogramSeconds == other.spectrogramSeconds
+            && spectrogramSplit == other.spectrogramSplit;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

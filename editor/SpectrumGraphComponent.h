@@ -5,9 +5,11 @@
 #include "display/PeakHold.h"
 #include "display/ReferenceCurve.h"
 #include "display/ReferenceOutline.h"
+#include "display/SpectrogramLayout.h"
 #include "display/ViewSettings.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
+#include "editor/SpectrogramView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,6 +37,10 @@
     controls lying over the graph leave it free (setControlsArea), so they pass under the
     controls instead of across them. A right-click opens the menu that sets them; a
     double-click resets the held peaks.
+
+    The live spectrogram (SpectrogramView, placed by SpectrogramLayout) takes the lower part of
+    the graph, under a handle line the pointer drags, or the whole graph. While it is on, the
+    timer also reads the engine's count of ended intervals and adds a history row for each.
 
     Until the engine is first prepared it has no bands; the graph then draws the axis of the
     plan the engine's resolution has at previewSampleRate, without bars, so a window opened
@@ -117,6 +123,12 @@ public:
     /** Hides the read-out. Message thread. */
     void mouseExit (const juce::MouseEvent& e) override;
 
+    /** Moves the handle between bars and spectrogram while it is dragged. Message thread. */
+    void mouseDrag (const juce::MouseEvent& e) override;
+
+    /** Ends a drag of the handle and tells onViewSettingsChanged the new split. Message thread. */
+    void mouseUp (const juce::MouseEvent& e) override;
+
     /** Nothing to do: paint() derives every position from the current size. */
     void resized() override;
 
@@ -156,7 +168,8 @@ public:
     ReferenceCurve captureReference() const;
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
-        Note names, Capture/Clear reference, Reset peaks and, last, the Weighting submenu.
+        Note names, Capture/Clear reference, Reset peaks, the Weighting submenu and, last, the
+        Spectrogram submenu (its modes and a History submenu).
         Message thread. */
     juce::PopupMenu createViewMenu() const;
 
@@ -174,6 +187,12 @@ public:
         while painting (message thread, or the rendering thread holding the message-thread
         lock); the views are kept out of it. Without it they may take the whole graph. */
     void setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls);
+
+    /** Where bars and spectrogram lie at the graph's current size and views. */
+    SpectrogramLayout getSpectrogramLayout() const;
+
+    /** The live spectrogram, for tests. */
+    const SpectrogramView& getSpectrogramView() const noexcept { return spectrogram; }
 
     /** Number of values the graph currently draws. */
     int getNumValues() const noexcept { return (int) levels.size(); }
@@ -253,9 +272,16 @@ public:
 
 private:
     void drawBars (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale, float gain);
-    void drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis);
-    void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale);
-    void drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale);
+    void drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis, int height);
+    void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale, int height);
+    void drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale,
+                      const SpectrogramLayout& layout);
+    void drawSpectrogramReadout (juce::Graphics& g, const FrequencyAxis& axis, const SpectrogramLayout& layout);
+    void drawSpectrogram (juce::Graphics& g, const FrequencyAxis& axis, const SpectrogramLayout& layout,
+                          int levelOffset, const juce::RectangleList<int>& controls);
+
+    /** Sizes the spectrogram's history for the views and band count, or frees it when off. */
+    void updateSpectrogram();
 
     /** Runs a view's drawing with the controls' area left out of the clip. */
     template <typename DrawView>
@@ -285,6 +311,8 @@ private:
     ReferenceOutline referenceOutline;
     std::function<juce::RectangleList<int>()> controlsArea;
     juce::Component::SafePointer<juce::Component> overlayAbove;
+    SpectrogramView spectrogram;
+    bool draggingSplit = false;
     bool hovering = false;
     int hoverX = 0;
     int hoverY = 0;
