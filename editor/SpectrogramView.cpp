@@ -21,7 +21,11 @@ int imageRow (std::int64_t slot, int height) noexcept
 }
 } // namespace
 
-SpectrogramView::SpectrogramView() : colours (Palette::spectrogramAnchors) {}
+SpectrogramView::SpectrogramView() : colours (Palette::spectrogramAnchors)
+{
+    for (int i = 0; i < ColourMap::size; ++i)
+        pixelColours[(size_t) i] = colours.colour (i).getPixelARGB();
+}
 
 void SpectrogramView::configure (double seconds, int numBands)
 {
@@ -77,7 +81,7 @@ float SpectrogramView::slotDb (std::int64_t slot, int band, int height) const no
     const auto rows = SpectrogramLayout::slot (slot, history.getNumRows(), height);
     auto loudest = -std::numeric_limits<float>::infinity();
 
-    for (auto r = std::max (rows.first, history.getRowsAdded() - history.getNumRows());
+    for (auto r = std::max<std::int64_t> ({ rows.first, history.getRowsAdded() - history.getNumRows(), 0 });
          r <= std::min (rows.last, history.getRowsAdded() - 1); ++r)
         loudest = std::max (loudest, history.dbAt (r, band));
 
@@ -90,7 +94,7 @@ void SpectrogramView::writeSlot (juce::Image::BitmapData& pixels, std::int64_t s
     const auto height = pixels.height;
     auto* line = pixels.getLinePointer (imageRow (slot, height));
     const auto rows = SpectrogramLayout::slot (slot, history.getNumRows(), height);
-    const auto oldest = history.getRowsAdded() - history.getNumRows();
+    const auto oldest = std::max<std::int64_t> (0, history.getRowsAdded() - history.getNumRows());
     const auto first = std::max (rows.first, oldest);
     const auto last = std::min (rows.last, history.getRowsAdded() - 1);
 
@@ -134,8 +138,8 @@ void SpectrogramView::writeSlot (juce::Image::BitmapData& pixels, std::int64_t s
         for (int b = columnFirst[(size_t) x] + 1; b <= columnLast[(size_t) x]; ++b)
             loudest = std::max (loudest, slotLevels[(size_t) b]);
 
-        const auto colour = colours.colour (ColourMap::indexFor (loudest, lowDb, highDb));
-        reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride)->set (colour.getPixelARGB());
+        reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride)
+            ->set (pixelColours[(size_t) ColourMap::indexFor (loudest, lowDb, highDb)]);
     }
 
     drawnFirstRow = first;

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -85,6 +86,7 @@ private:
 
     SpectrogramHistory history;
     ColourMap colours;
+    std::array<juce::PixelARGB, ColourMap::size> pixelColours; ///< the map's colours as pixels
     std::vector<float> scratchDb;             ///< one row in dB, before it is stored
     std::vector<int> columnFirst, columnLast; ///< the bands of each pixel column
     std::vector<float> slotLevels;            ///< one slot's loudest level per band

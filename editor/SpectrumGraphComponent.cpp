@@ -540,11 +540,21 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     const auto levelOffset = engine->getLevelOffset();
     const auto gain = offsetGain (levelOffset);
 
-    g.fillAll (juce::Colour (Palette::background));
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
     const FrequencyAxis axis ((int) levels.size(), getWidth());
     const auto layout = getSpectrogramLayout();
+
+    // The spectrogram covers its area itself (drawSpectrogram), so the ground is laid only
+    // around it: a large picture is not filled twice a frame.
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (! layout.spectrogram.isEmpty())
+            g.excludeClipRegion (layout.spectrogram);
+
+        g.fillAll (juce::Colour (Palette::background));
+    }
+
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const auto barsHeight = layout.bars.getHeight();
     const LevelAxis scale (levelOffset, barsHeight);
     const auto controls = controlsArea ? controlsArea() : juce::RectangleList<int>();
@@ -588,7 +598,13 @@ void SpectrumGraphComponent::drawSpectrogram (juce::Graphics& g, const Frequency
     const auto lowDb = LevelAxis::bottomDb (highDb);
     const auto fullWindow = layout.bars.isEmpty();
 
-    // Like the other views, the picture passes under the controls lying over the graph.
+    // Like the other views, the picture passes under the controls lying over the graph, which
+    // show the ground.
+    g.setColour (juce::Colour (Palette::background));
+
+    for (const auto& area : controls)
+        g.fillRect (area.getIntersection (layout.spectrogram));
+
     drawView (g, controls, [&] {
         spectrogram.draw (g, layout.spectrogram, axis, bandOffsetDb, lowDb, highDb);
 
