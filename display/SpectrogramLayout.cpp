@@ -68,7 +68,7 @@ juce::Rectangle<int> SpectrogramLayout::legendBar (const juce::Rectangle<int>& a
     if (height < 20 || area.getWidth() < 120)
         return {};
 
-    return { area.getRight() - margin - width, area.getY() + margin, width, height };
+    return { area.getX() + margin, area.getY() + margin, width, height };
 }
 
 SpectrogramLayout::Slot SpectrogramLayout::slot (std::int64_t s, int rows, int height) noexcept

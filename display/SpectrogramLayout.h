@@ -47,9 +47,9 @@ struct SpectrogramLayout
     /** Whether row y is close enough to the handle line to grab it. */
     bool isOnHandle (int y) const noexcept { return handleY >= 0 && std::abs (y - handleY) <= handleReach; }
 
-    /** The colour legend's bar inside a spectrogram area: a narrow bar at its right, away from
-        the edges and from bottomMargin rows at the bottom, at most 240 rows high; empty when
-        the area is too small. */
+    /** The colour legend's bar inside a spectrogram area: a narrow bar at its left (where the
+        controls over the graph do not lie), away from the edges and from bottomMargin rows at
+        the bottom, at most 240 rows high; empty when the area is too small. */
     static juce::Rectangle<int> legendBar (const juce::Rectangle<int>& area, int bottomMargin) noexcept;
 
     /** The history rows (absolute indices) of a time slot; first may be below 0 (no row yet). */

@@ -218,11 +218,12 @@ void SpectrogramView::drawLegend (juce::Graphics& g, const juce::Rectangle<int>&
 
     const auto scale = SpectrogramGeometry::legendScale (lowDb, highDb, bar, fontHeight * 2.0);
     constexpr float textWidth = 44.0f, tick = 4.0f;
-    const auto boxLeft = (float) bar.getX() - tick - textWidth - 4.0f;
+    const auto textLeft = (float) bar.getRight() + tick + 2.0f;
 
+    // The marks and their texts stand right of the bar, on a dark box over the picture.
     g.setColour (juce::Colour (Palette::overlay));
-    g.fillRoundedRectangle ({ boxLeft, (float) bar.getY() - fontHeight * 0.5f - 2.0f,
-                              (float) bar.getRight() + 3.0f - boxLeft, (float) bar.getHeight() + fontHeight + 4.0f },
+    g.fillRoundedRectangle ({ (float) bar.getX() - 3.0f, (float) bar.getY() - fontHeight * 0.5f - 2.0f,
+                              textLeft + textWidth + 3.0f - (float) bar.getX(), (float) bar.getHeight() + fontHeight + 4.0f },
                             3.0f);
     g.drawImageAt (legend, bar.getX(), bar.getY());
 
@@ -232,11 +233,10 @@ void SpectrogramView::drawLegend (juce::Graphics& g, const juce::Rectangle<int>&
     for (const auto& mark : scale.marks)
     {
         const auto y = std::floor (mark.y);
-        g.fillRect (juce::Rectangle<float> ((float) bar.getX() - tick, y, tick, 1.0f));
+        g.fillRect (juce::Rectangle<float> ((float) bar.getRight(), y, tick, 1.0f));
         g.drawText (NumberText::fixed (mark.dB == 0.0 ? 0.0 : mark.dB, scale.decimals) + " dB",
-                    juce::Rectangle<float> ((float) bar.getX() - tick - 2.0f - textWidth, y - fontHeight * 0.5f,
-                                            textWidth, fontHeight),
-                    juce::Justification::right, false);
+                    juce::Rectangle<float> (textLeft, y - fontHeight * 0.5f, textWidth, fontHeight),
+                    juce::Justification::left, false);
     }
 }
 

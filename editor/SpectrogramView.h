@@ -53,7 +53,7 @@ public:
                const std::vector<float>& bandOffsetDb, float lowDb, float highDb);
 
     /** Draws the colour legend: the bar (SpectrogramGeometry::legendIndex) and its marks in dB to
-        its left, on a dark box. */
+        its right, on a dark box. */
     void drawLegend (juce::Graphics& g, const juce::Rectangle<int>& bar, float lowDb, float highDb, float fontHeight);
 
     /** What the picture shows at a point of the area. */

@@ -716,9 +716,9 @@ TEST (SpectrogramLayout, PartsSplitWithinTheirLimits)
     EXPECT_FALSE (split.isOnHandle (196) || split.isOnHandle (204));
     EXPECT_FALSE (SpectrogramLayout::of (Mode::fullWindow, 0.5f, 800, 400).isOnHandle (200));
 
-    // The legend: 8 wide, 8 in from the right and the top, clear of a bottom margin, at most 240 high.
-    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 201, 800, 199 }, 0), juce::Rectangle<int> (784, 209, 8, 183));
-    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 0, 800, 400 }, 24), juce::Rectangle<int> (784, 8, 8, 240));
+    // The legend: 8 wide, 8 in from the left and the top, clear of a bottom margin, at most 240 high.
+    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 201, 800, 199 }, 0), juce::Rectangle<int> (8, 209, 8, 183));
+    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 0, 800, 400 }, 24), juce::Rectangle<int> (8, 8, 8, 240));
     EXPECT_TRUE (SpectrogramLayout::legendBar ({ 0, 0, 800, 30 }, 0).isEmpty());
 }
 
