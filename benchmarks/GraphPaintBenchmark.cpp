@@ -79,9 +79,67 @@ void graphPaint (benchmark::State& state)
     state.counters["bands"] = (double) engine->getNumBands();
     state.counters["fps"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
 }
+
+/** paint() of a graph showing the spectrogram over the whole window at 1/192 octave, with one
+    new row per frame: between frames (not timed) the engine analyses one 10 ms interval of a
+    tone gliding up and the graph's timer takes its levels. The argument picks the graph's size:
+    0: 960 x 360, 1: 1920 x 1080, 2: 3840 x 2160. */
+void graphSpectrogramPaint (benchmark::State& state)
+{
+    static constexpr int sizes[][2] = { { 960, 360 }, { 1920, 1080 }, { 3840, 2160 } };
+    const auto width = sizes[state.range (0)][0], height = sizes[state.range (0)][1];
+
+    const auto engine = makeAnalysedEngine (BandPlan::maxResolution);
+    SpectrumGraphComponent graph (engine, engine->getNumBands());
+    graph.setBounds (0, 0, width, height);
+
+    ViewSettings views;
+    views.spectrogram = ViewSettings::Spectrogram::fullWindow;
+    graph.setViewSettings (views);
+    graph.timerCallback();
+
+    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    std::vector<float> block (480);
+    const float* channels[] = { block.data() };
+    double phase = 0.0, frequency = 100.0;
+
+    const auto nextInterval = [&] {
+        for (auto& sample : block)
+        {
+            sample = 0.4f * (float) std::sin (phase);
+            phase += juce::MathConstants<double>::twoPi * frequency / 48000.0;
+        }
+
+        frequency = frequency > 15000.0 ? 100.0 : frequency * 1.01;
+        engine->process (channels, (int) block.size(), 1);
+        graph.timerCallback();
+    };
+
+    // The first frame draws the whole picture; the frames measured draw only their new rows.
+    {
+        nextInterval();
+        juce::Graphics g (image);
+        graph.paint (g);
+    }
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        nextInterval();
+        state.ResumeTiming();
+
+        juce::Graphics g (image);
+        graph.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (width / 2, 1));
+    }
+
+    state.counters["bands"] = (double) engine->getNumBands();
+    state.counters["rows"] = (double) graph.getSpectrogramView().getHistory().getRowsAdded();
+}
 } // namespace
 
 BENCHMARK (graphPaint)->ArgsProduct ({ benchmark::CreateDenseRange (0, 7, 1), { 0, 1 } })->ArgNames ({ "res", "views" })->Unit (benchmark::kMicrosecond);
+BENCHMARK (graphSpectrogramPaint)->DenseRange (0, 2, 1)->ArgName ("size")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

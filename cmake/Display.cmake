@@ -25,6 +25,8 @@ add_library(ostrel_display STATIC
     display/ReferenceOutline.cpp
     display/RoundFrequencies.cpp
     display/SpectrogramGeometry.cpp
+    display/SpectrogramHistory.cpp
+    display/SpectrogramLayout.cpp
     display/Tilt.cpp)
 
 # The module headers and definitions only, as for the engine: the module objects come from the

@@ -122,7 +122,8 @@ ostrel_add_test_host(ostrel_window_tests tests/host/WindowTests.cpp)
 foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed HostChangesMadeWhileClosedReachTheAnalyser
                             AveragingTimeSetWhileClosedReachesTheAnalyser SettingsPanelFollowsThePointer
                             ViewMenuFollowsThePointer ViewsPassUnderTheSettingsPanel
-                            FirstLabelStaysWholeAtFineResolutions ShiftDragZoomsAndADoubleClickOnTheLabelsReturns)
+                            FirstLabelStaysWholeAtFineResolutions ShiftDragZoomsAndADoubleClickOnTheLabelsReturns
+                            SpectrogramBelowTheBarsShowsTheTone)
     add_test(NAME Window.${window_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.${window_test}"

@@ -9,9 +9,9 @@
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel, note names, the level range and the frequency region zoomed on. Every
-    default leaves the display and the measurement as they are without these views. The channel
-    is the engine's (it changes what is measured); the view menu sets it
+    the analysed channel, note names, the level range, the frequency region zoomed on and the live
+    spectrogram. Every default leaves the display and the measurement as they are without these
+    views. The channel is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
 struct ViewSettings
@@ -27,11 +27,24 @@ struct ViewSettings
     int levelRangeDb = LevelAxis::defaultRangeDb; ///< dB the graph spans under the level offset
     FrequencyZoom::Region zoom {}; ///< the frequencies the graph shows; by default the whole plan
 
+    /** Where the live spectrogram is drawn: not at all, under the bars, or over the whole graph. */
+    enum class Spectrogram
+    {
+        off,
+        belowBars,
+        fullWindow
+    };
+
+    Spectrogram spectrogram = Spectrogram::off;
+    float spectrogramSeconds = 10.0f; ///< the time the spectrogram shows, newest at the top
+    float spectrogramSplit = 0.5f;    ///< below the bars: the share of the graph's height the bars keep
+
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
             && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
-            && levelRangeDb == other.levelRangeDb && zoom == other.zoom;
+            && levelRangeDb == other.levelRangeDb && zoom == other.zoom && spectrogram == other.spectrogram
+            && spectrogramSeconds == other.spectrogramSeconds && spectrogramSplit == other.spectrogramSplit;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

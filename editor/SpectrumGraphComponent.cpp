@@ -67,6 +67,26 @@ constexpr TiltChoice tiltChoices[] = {
     { "-3 dB/oct (white noise flat)", -3.0f },
 };
 
+struct SpectrogramChoice
+{
+    const char* name;
+    ViewSettings::Spectrogram mode;
+};
+
+constexpr SpectrogramChoice spectrogramChoices[] = {
+    { "Off", ViewSettings::Spectrogram::off },
+    { "Below the bars", ViewSettings::Spectrogram::belowBars },
+    { "Full window", ViewSettings::Spectrogram::fullWindow },
+};
+
+constexpr HoldChoice historyChoices[] = {
+    { "2 s", 2.0f }, { "5 s", 5.0f }, { "10 s", 10.0f }, { "20 s", 20.0f }, { "30 s", 30.0f }, { "60 s", 60.0f },
+};
+
+/** Rows the frequency labels take at the bottom of a full-window spectrogram, which the legend
+    keeps clear of. */
+constexpr int frequencyLabelRows = 24;
+
 // Menu item IDs: a base per submenu plus the index into its table.
 enum MenuItem
 {
@@ -79,6 +99,8 @@ enum MenuItem
     resetPeaksItem,
     weightingItems = 800,
     rangeItems = 900,
+    spectrogramItems = 1000,
+    historyItems = 1010,
     wholeRangeItem = 1100
 };
 
@@ -122,6 +144,7 @@ void SpectrumGraphComponent::refreshBandPlan (int numBands)
         const auto resolution = engine->getResolution();
         snapshot = engine->getBandPlan();
         weight = bandWeight (resolution);
+        const auto bandsBefore = levels.size();
         engineBands = numBands;
 
         // A plan that was never built for a rate belongs to an engine not yet prepared.
@@ -134,6 +157,9 @@ void SpectrumGraphComponent::refreshBandPlan (int numBands)
         levels.resize (size, 0.0f);
         changes.resize (size, 0.0f);
         updateBandOffsets();
+
+        if (size != bandsBefore)
+            updateSpectrogram();
     }
 
     repaint();
@@ -163,6 +189,11 @@ void SpectrumGraphComponent::timerCallback()
         // that would not change is not drawn again. The arrays grow only when the band count does.
         incomingLevels.assign (levels.begin(), levels.end());
         incomingChanges.assign (changes.begin(), changes.end());
+
+        // The count is read first: an interval ending between the two reads then adds its row
+        // at the next tick, with its own levels.
+        const auto spectrogramOn = spectrogram.isConfigured();
+        const auto intervals = spectrogramOn ? engine->getIntervalCount() : 0u;
         engine->getLevels (incomingLevels, incomingChanges);
 
         if (incomingLevels != levels || incomingChanges != changes)
@@ -171,6 +202,11 @@ void SpectrumGraphComponent::timerCallback()
             changes.swap (incomingChanges);
             changed = true;
         }
+
+        // A row per interval the engine ended, also for intervals this timer missed, all with
+        // the latest levels; while the engine runs the picture scrolls even if they stay the same.
+        if (spectrogramOn && spectrogram.addIntervals (intervals, levels, weight) > 0)
+            changed = true;
 
         // The peaks hold displayed levels without offset, tilt or weighting, so that these can
         // change under them; they also fall with time alone.
@@ -234,6 +270,14 @@ void SpectrumGraphComponent::mouseMove (const juce::MouseEvent& e)
     hovering = true;
     hoverX = local.x;
     hoverY = local.y;
+
+    // Over the handle line the pointer shows that it can be dragged, also over the overlay.
+    const auto pointerCursor = getSpectrogramLayout().isOnHandle (local.y) ? juce::MouseCursor::UpDownResizeCursor
+                                                                    : juce::MouseCursor::NormalCursor;
+
+    if (e.eventComponent == this || e.eventComponent == overlayAbove.getComponent())
+        e.eventComponent->setMouseCursor (pointerCursor);
+
     repaint();
 }
 
@@ -259,16 +303,29 @@ void SpectrumGraphComponent::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isPopupMenu())
         showViewMenu();
+    else if (e.mods.isLeftButtonDown() && getSpectrogramLayout().isOnHandle (e.getEventRelativeTo (this).y))
+        draggingSplit = true;
     else if (zoomGesture.begin (e, e.getEventRelativeTo (this).getPosition()))
         repaint();
 }
 
 void SpectrumGraphComponent::mouseDrag (const juce::MouseEvent& e)
 {
+    const auto local = e.getEventRelativeTo (this);
+
+    if (draggingSplit)
+    {
+        hoverX = local.x;
+        hoverY = local.y;
+        auto settings = getViewSettings();
+        settings.spectrogramSplit = SpectrogramLayout::splitAt (local.y, getHeight());
+        setViewSettings (settings);
+        return;
+    }
+
     if (! zoomGesture.isSelecting())
         return;
 
-    const auto local = e.getEventRelativeTo (this);
     zoomGesture.dragTo (local.x);
     hovering = true;
     hoverX = local.x;
@@ -278,6 +335,16 @@ void SpectrumGraphComponent::mouseDrag (const juce::MouseEvent& e)
 
 void SpectrumGraphComponent::mouseUp (const juce::MouseEvent& e)
 {
+    if (draggingSplit)
+    {
+        draggingSplit = false;
+
+        if (onViewSettingsChanged)
+            onViewSettingsChanged (getViewSettings());
+
+        return;
+    }
+
     if (! zoomGesture.isSelecting())
         return;
 
@@ -617,28 +684,88 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     const auto levelOffset = engine->getLevelOffset();
     const auto gain = offsetGain (levelOffset);
 
-    g.fillAll (juce::Colour (Palette::background));
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
     const auto axis = currentAxis();
-    const LevelAxis scale (levelOffset, getHeight(), viewSettings.levelRangeDb);
+    const auto layout = getSpectrogramLayout();
+
+    // The spectrogram covers its area itself (drawSpectrogram), so the ground is laid only
+    // around it: a large picture is not filled twice a frame.
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (! layout.spectrogram.isEmpty())
+            g.excludeClipRegion (layout.spectrogram);
+
+        g.fillAll (juce::Colour (Palette::background));
+    }
+
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    const auto barsHeight = layout.bars.getHeight();
+    const LevelAxis scale (levelOffset, barsHeight, viewSettings.levelRangeDb);
     const auto controls = controlsArea ? controlsArea() : juce::RectangleList<int>();
 
-    drawView (g, controls, [&] {
-        referenceOutline.draw (g, referenceCurve, viewSettings, snapshot, axis, scale,
-                               juce::Colour (Palette::reference));
-    });
+    // The bars take the whole graph, or the part above the spectrogram; nothing of them
+    // reaches below it.
+    if (! layout.bars.isEmpty())
+    {
+        const juce::Graphics::ScopedSaveState state (g);
 
-    drawBars (g, axis, scale, gain);
+        if (! layout.spectrogram.isEmpty())
+            g.reduceClipRegion (layout.bars);
 
-    drawView (g, controls, [&] {
-        PeakLines::draw (g, shownPeaks, bandOffsetDb, axis, scale, juce::Colour (Palette::peakHold));
-    });
+        drawView (g, controls, [&] {
+            referenceOutline.draw (g, referenceCurve, viewSettings, snapshot, axis, scale,
+                                   juce::Colour (Palette::reference));
+        });
 
-    drawFrequencyAxis (g, axis);
-    drawLevelScale (g, levelOffset, scale);
-    drawReadout (g, axis, scale);
+        drawBars (g, axis, scale, gain);
+
+        drawView (g, controls, [&] {
+            PeakLines::draw (g, shownPeaks, bandOffsetDb, axis, scale, juce::Colour (Palette::peakHold));
+        });
+
+        drawFrequencyAxis (g, axis, barsHeight);
+        drawLevelScale (g, levelOffset, scale, barsHeight);
+    }
+
+    if (! layout.spectrogram.isEmpty())
+        drawSpectrogram (g, axis, layout, levelOffset, controls);
+
+    drawReadout (g, axis, scale, layout);
     zoomGesture.draw (g, getHeight());
+}
+
+void SpectrumGraphComponent::drawSpectrogram (juce::Graphics& g, const FrequencyAxis& axis,
+                                              const SpectrogramLayout& layout, int levelOffset,
+                                              const juce::RectangleList<int>& controls)
+{
+    // The colours span the offline spectrogram's range: the level offset down to the bars' floor.
+    const auto highDb = (float) levelOffset;
+    const auto lowDb = LevelAxis::bottomDb (highDb, viewSettings.levelRangeDb);
+    const auto fullWindow = layout.bars.isEmpty();
+
+    // Like the other views, the picture passes under the controls lying over the graph, which
+    // show the ground.
+    g.setColour (juce::Colour (Palette::background));
+
+    for (const auto& area : controls)
+        g.fillRect (area.getIntersection (layout.spectrogram));
+
+    drawView (g, controls, [&] {
+        spectrogram.draw (g, layout.spectrogram, axis, bandOffsetDb, lowDb, highDb);
+
+        if (layout.handleY >= 0)
+        {
+            g.setColour (juce::Colour (Palette::foreground).withAlpha (0.6f));
+            g.fillRect (0, layout.handleY, getWidth(), 1);
+        }
+
+        spectrogram.drawLegend (g, SpectrogramLayout::legendBar (layout.spectrogram, fullWindow ? frequencyLabelRows : 0),
+                                lowDb, highDb, fontHeight);
+    });
+
+    // Over the whole window the frequency labels lie over the picture's bottom.
+    if (fullWindow)
+        drawFrequencyAxis (g, axis, getHeight());
 }
 
 template <typename DrawView>
@@ -692,9 +819,9 @@ void SpectrumGraphComponent::drawBars (juce::Graphics& g, const FrequencyAxis& a
     }
 }
 
-void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis)
+void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis, int height)
 {
-    layoutFrequencyAxis (axis, snapshot, getHeight(), axisTicks, axisLabels, textStyle);
+    layoutFrequencyAxis (axis, snapshot, height, axisTicks, axisLabels, textStyle);
 
     g.setColour (juce::Colour (Palette::foreground));
 
@@ -722,7 +849,7 @@ void SpectrumGraphComponent::drawFrequencyAxis (juce::Graphics& g, const Frequen
             g.drawText (text (label), label.area, label.justification, true);
 }
 
-void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale)
+void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale, int height)
 {
     const auto t = textStyle.scale;
     const auto pixelsPerDb = scale.getPixelsPerDb();
@@ -737,14 +864,21 @@ void SpectrumGraphComponent::drawLevelScale (juce::Graphics& g, int levelOffset,
     g.setFont (fontHeight * t);
 
     for (const auto& text : levelScaleTexts (levelOffset, scale, t))
-        if (! textStyle.keepLabelsWhole || levelTextClearsFrequencyLabels (text.area, getHeight(), t))
+        if (! textStyle.keepLabelsWhole || levelTextClearsFrequencyLabels (text.area, height, t))
             g.drawText (levelScaleText (text.value), text.area, text.justification, true);
 }
 
-void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale)
+void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale,
+                                          const SpectrogramLayout& layout)
 {
     if (! hovering)
         return;
+
+    if (layout.spectrogram.contains (hoverX, hoverY))
+    {
+        drawSpectrogramReadout (g, axis, layout);
+        return;
+    }
 
     const auto band = axis.bandAt ((float) hoverX);
 
@@ -781,11 +915,59 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis
                 juce::Justification::left, true);
 }
 
+void SpectrumGraphComponent::drawSpectrogramReadout (juce::Graphics& g, const FrequencyAxis& axis,
+                                                     const SpectrogramLayout& layout)
+{
+    const auto reading = spectrogram.readingAt (layout.spectrogram, axis, bandOffsetDb, hoverX, hoverY);
+
+    if (! reading || reading->band >= (int) snapshot.bands.size())
+        return;
+
+    // Frequency (and note) as over the bars, then the level drawn there and its age.
+    const auto frequency = snapshot.bands[(size_t) reading->band].frequency;
+    auto frequencyText = hoverFrequencyText (frequency);
+
+    if (viewSettings.noteNames)
+        frequencyText << "  " << NoteName::text (frequency);
+
+    const juce::String lines[] = { frequencyText,
+                                   SpectrogramView::levelText (reading->dB, FrequencyWeighting::info (viewSettings.weighting).unit),
+                                   SpectrogramView::ageText (reading->secondsAgo) };
+    const auto box = hoverBoxPosition (hoverX, hoverY, getWidth(), getHeight()).toFloat();
+    g.setFont (fontHeight);
+    auto boxWidth = 56.0f;
+
+    for (const auto& line : lines)
+        boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (line) + 6.0f);
+
+    g.setColour (juce::Colour (Palette::overlay));
+    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 10.0f * (float) std::size (lines) + 6.0f, 3.0f);
+    g.setColour (juce::Colour (Palette::foreground));
+
+    for (size_t k = 0; k < std::size (lines); ++k)
+        g.drawText (lines[k], juce::Rectangle<float> (box.x, box.y + 10.0f * (float) k, boxWidth, 10.0f),
+                    juce::Justification::left, true);
+}
+
+SpectrogramLayout SpectrumGraphComponent::getSpectrogramLayout() const
+{
+    return SpectrogramLayout::of (viewSettings.spectrogram, viewSettings.spectrogramSplit, getWidth(), getHeight());
+}
+
+void SpectrumGraphComponent::updateSpectrogram()
+{
+    if (viewSettings.spectrogram == ViewSettings::Spectrogram::off)
+        spectrogram.release();
+    else
+        spectrogram.configure ((double) viewSettings.spectrogramSeconds, (int) levels.size());
+}
+
 void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
 {
     {
         const juce::SpinLock::ScopedLockType sl (graphLock);
         viewSettings = newSettings;
+        updateSpectrogram();
         peakHold.setHoldTime (newSettings.peakHoldSeconds);
 
         if (! peakHold.isActive())
@@ -872,6 +1054,19 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
                        settings.levelRangeDb == LevelAxis::ranges[k].rangeDb);
 
     menu.addSubMenu ("Range", range);
+    juce::PopupMenu spectrogramMenu, history;
+
+    for (int k = 0; k < (int) std::size (spectrogramChoices); ++k)
+        spectrogramMenu.addItem (spectrogramItems + k, spectrogramChoices[k].name, true,
+                                 settings.spectrogram == spectrogramChoices[k].mode);
+
+    for (int k = 0; k < (int) std::size (historyChoices); ++k)
+        history.addItem (historyItems + k, historyChoices[k].name, true,
+                         settings.spectrogramSeconds == historyChoices[k].seconds);
+
+    spectrogramMenu.addSeparator();
+    spectrogramMenu.addSubMenu ("History", history);
+    menu.addSubMenu ("Spectrogram", spectrogramMenu);
     menu.addItem (wholeRangeItem, "Zoom: whole range", ! settings.zoom.isWhole());
     return menu;
 }
@@ -916,6 +1111,10 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.weighting = FrequencyWeighting::modes[w].mode;
     else if (const auto r = indexInRange (itemId, rangeItems, LevelAxis::ranges); r >= 0)
         settings.levelRangeDb = LevelAxis::ranges[r].rangeDb;
+    else if (const auto m = indexInRange (itemId, spectrogramItems, spectrogramChoices); m >= 0)
+        settings.spectrogram = spectrogramChoices[m].mode;
+    else if (const auto h = indexInRange (itemId, historyItems, historyChoices); h >= 0)
+        settings.spectrogramSeconds = historyChoices[h].seconds;
 
     if (settings == before)
         return;

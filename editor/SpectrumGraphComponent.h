@@ -5,8 +5,10 @@
 #include "display/PeakHold.h"
 #include "display/ReferenceCurve.h"
 #include "display/ReferenceOutline.h"
+#include "display/SpectrogramLayout.h"
 #include "display/ViewSettings.h"
 #include "editor/FrequencyZoomGesture.h"
+#include "editor/SpectrogramView.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
 
@@ -40,9 +42,13 @@
     double-click resets the held peaks.
 
     The graph can zoom on a frequency region (ViewSettings::zoom, FrequencyZoom): the axis then
-    shows that span of the plan, and bars, views, labels and read-out follow it; the labels
-    name round frequencies (RoundFrequencies) at their places. FrequencyZoomGesture turns a
-    Shift-drag, the wheel over the labels and a double-click on them into regions.
+    shows that span of the plan, and bars, views, labels, read-out and spectrogram follow it; the
+    labels name round frequencies (RoundFrequencies) at their places. FrequencyZoomGesture turns
+    a Shift-drag, the wheel over the labels and a double-click on them into regions.
+
+    The live spectrogram (SpectrogramView, placed by SpectrogramLayout) takes the lower part of
+    the graph, under a handle line the pointer drags, or the whole graph. While it is on, the
+    timer also reads the engine's count of ended intervals and adds a history row for each.
 
     Until the engine is first prepared it has no bands; the graph then draws the axis of the
     plan the engine's resolution has at previewSampleRate, without bars, so a window opened
@@ -118,8 +124,9 @@ public:
         on the frequency labels it shows the whole plan again. Message thread. */
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
-    /** A Shift-drag selects a frequency region (FrequencyZoomGesture) and zooms to it when
-        the button is released. Message thread. */
+    /** A drag of the handle between bars and spectrogram moves it (and, on release, tells
+        onViewSettingsChanged the new split); a Shift-drag selects a frequency region
+        (FrequencyZoomGesture) and zooms to it when the button is released. Message thread. */
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
@@ -133,6 +140,7 @@ public:
 
     /** Hides the read-out. Message thread. */
     void mouseExit (const juce::MouseEvent& e) override;
+
 
     /** Nothing to do: paint() derives every position from the current size. */
     void resized() override;
@@ -173,8 +181,9 @@ public:
     ReferenceCurve captureReference() const;
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
-        Note names, Capture/Clear reference, Reset peaks, the Weighting and Range submenus and,
-        last, "Zoom: whole range" (enabled while zoomed).
+        Note names, Capture/Clear reference, Reset peaks, the Weighting and Range submenus, the
+        Spectrogram submenu (its modes and a History submenu) and, last, "Zoom: whole range"
+        (enabled while zoomed).
         Message thread. */
     juce::PopupMenu createViewMenu() const;
 
@@ -192,6 +201,12 @@ public:
         while painting (message thread, or the rendering thread holding the message-thread
         lock); the views are kept out of it. Without it they may take the whole graph. */
     void setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls);
+
+    /** Where bars and spectrogram lie at the graph's current size and views. */
+    SpectrogramLayout getSpectrogramLayout() const;
+
+    /** The live spectrogram, for tests. */
+    const SpectrogramView& getSpectrogramView() const noexcept { return spectrogram; }
 
     /** Number of values the graph currently draws. */
     int getNumValues() const noexcept { return (int) levels.size(); }
@@ -298,9 +313,16 @@ public:
 
 private:
     void drawBars (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale, float gain);
-    void drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis);
-    void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale);
-    void drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale);
+    void drawFrequencyAxis (juce::Graphics& g, const FrequencyAxis& axis, int height);
+    void drawLevelScale (juce::Graphics& g, int levelOffset, const LevelAxis& scale, int height);
+    void drawReadout (juce::Graphics& g, const FrequencyAxis& axis, const LevelAxis& scale,
+                      const SpectrogramLayout& layout);
+    void drawSpectrogramReadout (juce::Graphics& g, const FrequencyAxis& axis, const SpectrogramLayout& layout);
+    void drawSpectrogram (juce::Graphics& g, const FrequencyAxis& axis, const SpectrogramLayout& layout,
+                          int levelOffset, const juce::RectangleList<int>& controls);
+
+    /** Sizes the spectrogram's history for the views and band count, or frees it when off. */
+    void updateSpectrogram();
 
     /** Runs a view's drawing with the controls' area left out of the clip. */
     template <typename DrawView>
@@ -337,6 +359,8 @@ private:
     ReferenceOutline referenceOutline;
     std::function<juce::RectangleList<int>()> controlsArea;
     juce::Component::SafePointer<juce::Component> overlayAbove;
+    SpectrogramView spectrogram;
+    bool draggingSplit = false;
     bool hovering = false;
     int hoverX = 0;
     int hoverY = 0;

@@ -161,6 +161,12 @@ void EQOptimizedProcessor::getLevels (std::vector<float>& levels, std::vector<fl
         filterBank->getLevels (levels, changes);
 }
 
+juce::uint32 EQOptimizedProcessor::getIntervalCount() const
+{
+    const EngineLock::ScopedLockType sl (lock);
+    return filterBank != nullptr ? filterBank->getIntervalCount() : 0;
+}
+
 int EQOptimizedProcessor::getResolution() const
 {
     const EngineLock::ScopedLockType sl (lock);

@@ -62,6 +62,12 @@ public:
 
     int getNumChannels() const noexcept { return numChannels; }
 
+    /** Measurement intervals the installed bank has ended (0 before the first prepare; starts
+        again at 0 with each new bank), so that a reader polling the levels can tell how many
+        intervals passed since it last looked. Any thread; takes the engine lock, then the
+        bank's. */
+    juce::uint32 getIntervalCount() const;
+
     /** The installed bank, for tests and benchmarks; null before the first prepare. */
     WideIIRFilter* getFilterBank() noexcept { return filterBank.get(); }
 

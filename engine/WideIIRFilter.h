@@ -39,6 +39,10 @@ public:
         Any thread; takes the bank lock. */
     virtual void getLevels (std::vector<float>& levels, std::vector<float>& changes) = 0;
 
+    /** How many measurement intervals (10 ms each) have ended since the bank was made; wraps
+        at 2^32. Any thread; takes the bank lock. */
+    virtual juce::uint32 getIntervalCount() = 0;
+
     /** Sets the averaging time in ms: K = ms / 10 intervals (takes the bank lock; allocates). */
     virtual void setAveragingTime (float ms) = 0;
 

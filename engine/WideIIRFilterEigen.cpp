@@ -173,6 +173,13 @@ void WideIIRFilterEigen<N>::getLevels (std::vector<float>& levelsOut, std::vecto
 }
 
 template <int N>
+juce::uint32 WideIIRFilterEigen<N>::getIntervalCount()
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return intervalCount;
+}
+
+template <int N>
 void WideIIRFilterEigen<N>::setAveragingTime (float ms)
 {
     // Resizing the history allocates and re-sums up to N x 1000 values, which the audio thread

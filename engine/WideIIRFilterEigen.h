@@ -70,6 +70,7 @@ public:
     void setDoublePrecisionCoefficients (int band, const BandPassCoefficients& c) override;
     void setBandValue (int band, float value) override;
     void getLevels (std::vector<float>& levelsOut, std::vector<float>& changesOut) override;
+    juce::uint32 getIntervalCount() override;
     void setAveragingTime (float ms) override;
     void reset() override;
     void process (const float* const* channels, int numSamples, int numChannels) noexcept override;

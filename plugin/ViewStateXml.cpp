@@ -19,6 +19,24 @@ constexpr const char* weightingAttribute = "weighting";
 constexpr const char* rangeAttribute = "range";
 constexpr const char* zoomLowAttribute = "zoomLow";
 constexpr const char* zoomHighAttribute = "zoomHigh";
+constexpr const char* spectrogramAttribute = "spectrogram";
+constexpr const char* spectrogramSecondsAttribute = "spectrosecs";
+constexpr const char* splitAttribute = "split";
+
+/** The spectrogram's modes by their saved names; off is never written. */
+struct SpectrogramName
+{
+    const char* name;
+    ViewSettings::Spectrogram mode;
+};
+
+constexpr SpectrogramName spectrogramNames[] = {
+    { "below", ViewSettings::Spectrogram::belowBars },
+    { "full", ViewSettings::Spectrogram::fullWindow },
+};
+
+/** The longest history the spectrogram keeps, in seconds. */
+constexpr int maxSpectrogramSeconds = 60;
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
@@ -170,6 +188,17 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
         element->setAttribute (zoomHighAttribute, NumberText::shortest (settings.zoom.high));
     }
 
+    if (settings.spectrogram != defaults.spectrogram)
+        for (const auto& named : spectrogramNames)
+            if (named.mode == settings.spectrogram)
+                element->setAttribute (spectrogramAttribute, named.name);
+
+    if (settings.spectrogramSeconds != defaults.spectrogramSeconds)
+        element->setAttribute (spectrogramSecondsAttribute, NumberText::shortest (settings.spectrogramSeconds));
+
+    if (settings.spectrogramSplit != defaults.spectrogramSplit)
+        element->setAttribute (splitAttribute, NumberText::shortest (settings.spectrogramSplit));
+
     if (! reference.empty())
     {
         element->setAttribute (referenceResolutionAttribute, reference.resolution);
@@ -224,6 +253,22 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     if (zoomLow && zoomHigh && *zoomLow > 0.0 && FrequencyZoom::isValid ({ *zoomLow, *zoomHigh }))
         settings.zoom = { *zoomLow, *zoomHigh };
+
+    const auto spectrogramName = element->getStringAttribute (spectrogramAttribute);
+
+    for (const auto& named : spectrogramNames)
+        if (spectrogramName == named.name)
+            settings.spectrogram = named.mode;
+
+    if (const auto seconds = wholeNumber (*element, spectrogramSecondsAttribute, 1, maxSpectrogramSeconds))
+        settings.spectrogramSeconds = (float) *seconds;
+
+    // A share strictly between 0 and 1; the graph keeps both parts at their least height.
+    if (const auto split = element->hasAttribute (splitAttribute)
+                               ? plainNumber<float> (element->getStringAttribute (splitAttribute))
+                               : std::nullopt;
+        split && *split > 0.0f && *split < 1.0f)
+        settings.spectrogramSplit = *split;
 
     if (element->hasAttribute (referenceResolutionAttribute))
         reference = readReference (*element);

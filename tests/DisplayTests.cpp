@@ -10,6 +10,8 @@
 #include "display/ReferenceOutline.h"
 #include "display/RoundFrequencies.h"
 #include "display/SpectrogramGeometry.h"
+#include "display/SpectrogramHistory.h"
+#include "display/SpectrogramLayout.h"
 #include "display/Tilt.h"
 #include "display/ViewSettings.h"
 
@@ -816,5 +818,205 @@ TEST (RoundFrequencies, DensestOneTwoFiveStepsThatKeepTheirSpacing)
     {
         RoundFrequencies::between (low, high, spacing, values);
         EXPECT_TRUE (values.empty()) << low << " .. " << high << " at " << spacing;
+    }
+}
+
+//==============================================================================
+TEST (SpectrogramHistory, RingKeepsTheNewestRowsAndAllocatesOnlyOnASizeChange)
+{
+    SpectrogramHistory history;
+    EXPECT_EQ (SpectrogramHistory::rowsFor (10.0), 1000);
+    EXPECT_EQ (SpectrogramHistory::rowsFor (0.0), 1);
+
+    ASSERT_TRUE (history.setSize (3, 2));
+    const float rows[][2] = { { 1.0f, 2.0f }, { 3.0f, 4.0f }, { 5.0f, 6.0f }, { 7.0f, 8.0f } };
+
+    for (const auto& row : rows)
+        history.addRows (1, row);
+
+    // Four rows in a ring of three: row 0 is gone, row 3 took its place.
+    EXPECT_EQ (history.getRowsAdded(), 4);
+    EXPECT_EQ (history.getNumFilled(), 3);
+    EXPECT_FALSE (history.holds (0));
+    EXPECT_TRUE (history.holds (1) && history.holds (3));
+    EXPECT_FALSE (history.holds (4));
+    EXPECT_FLOAT_EQ (history.dbAt (1, 1), 4.0f);
+    EXPECT_FLOAT_EQ (history.dbAt (3, 0), 7.0f);
+
+    // The same size keeps everything; another one starts empty.
+    EXPECT_FALSE (history.setSize (3, 2));
+    EXPECT_EQ (history.getRowsAdded(), 4);
+    EXPECT_FLOAT_EQ (history.dbAt (3, 1), 8.0f);
+    EXPECT_TRUE (history.setSize (3, 3));
+    EXPECT_EQ (history.getRowsAdded(), 0);
+    EXPECT_EQ (history.getNumFilled(), 0);
+
+    // More rows at once than the ring holds: the absolute count goes on, the last three are kept.
+    const float quiet[] = { -12.344f, -std::numeric_limits<float>::infinity(), 400.0f };
+    history.addRows (5, quiet);
+    EXPECT_EQ (history.getRowsAdded(), 5);
+    EXPECT_FALSE (history.holds (1));
+
+    for (int r = 2; r < 5; ++r)
+    {
+        EXPECT_NEAR (history.dbAt (r, 0), -12.34f, 1e-4f); // kept to 0.01 dB
+        EXPECT_LT (history.dbAt (r, 1), -300.0f);           // silence stays far below any range
+        EXPECT_NEAR (history.dbAt (r, 2), 327.0f, 1e-3f);   // limited, not wrapped
+    }
+
+    history.release();
+    EXPECT_EQ (history.getNumRows(), 0);
+    history.addRows (1, quiet); // nothing to write into
+    EXPECT_EQ (history.getRowsAdded(), 0);
+}
+
+TEST (SpectrogramHistory, AddsARowForEveryIntervalEndedEvenIfUnseen)
+{
+    SpectrogramHistory history;
+    history.setSize (10, 1);
+    const float first[] = { -20.0f }, second[] = { -30.0f };
+
+    struct Step
+    {
+        std::uint32_t intervals;
+        const float* levels;
+        int rowsAdded;
+    };
+
+    const Step steps[] = {
+        { 7, first, 0 },           // the first count is only remembered
+        { 8, first, 1 },           // one interval
+        { 11, second, 3 },         // two missed: three rows, all with the latest levels
+        { 11, second, 0 },         // none
+        { 2, second, 0 },          // went back (a new bank): remembered, no rows
+        { 4, first, 2 },
+        { 0xffffffffu, first, 0 }, // a huge step is a step back
+        { 1, second, 2 },          // across the wrap at 2^32
+    };
+
+    std::int64_t total = 0;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.intervals);
+        EXPECT_EQ (history.addIntervals (step.intervals, step.levels), step.rowsAdded);
+        total += step.rowsAdded;
+        EXPECT_EQ (history.getRowsAdded(), total);
+    }
+
+    // Rows 1..3 came from the step to 11: the first of them already has the newer levels.
+    EXPECT_FLOAT_EQ (history.dbAt (0, 0), -20.0f);
+    EXPECT_FLOAT_EQ (history.dbAt (1, 0), -30.0f);
+    EXPECT_FLOAT_EQ (history.dbAt (3, 0), -30.0f);
+    EXPECT_FLOAT_EQ (history.dbAt (5, 0), -20.0f);
+    EXPECT_FLOAT_EQ (history.dbAt (7, 0), -30.0f);
+
+    // A new size forgets the count: the next call remembers again.
+    history.setSize (20, 1);
+    EXPECT_EQ (history.addIntervals (9, first), 0);
+    EXPECT_EQ (history.addIntervals (10, first), 1);
+}
+
+TEST (SpectrogramLayout, PartsSplitWithinTheirLimits)
+{
+    using Mode = ViewSettings::Spectrogram;
+
+    struct Case
+    {
+        Mode mode;
+        float split;
+        int height;
+        juce::Rectangle<int> bars, spectrogram;
+        int handleY;
+    };
+
+    const Case cases[] = {
+        { Mode::off, 0.5f, 400, { 0, 0, 800, 400 }, {}, -1 },
+        { Mode::fullWindow, 0.5f, 400, {}, { 0, 0, 800, 400 }, -1 },
+        { Mode::belowBars, 0.5f, 400, { 0, 0, 800, 200 }, { 0, 201, 800, 199 }, 200 },
+        { Mode::belowBars, 0.05f, 400, { 0, 0, 800, 60 }, { 0, 61, 800, 339 }, 60 },     // the bars' least
+        { Mode::belowBars, 0.99f, 400, { 0, 0, 800, 339 }, { 0, 340, 800, 60 }, 339 },  // the spectrogram's
+        { Mode::belowBars, std::nanf (""), 400, { 0, 0, 800, 200 }, { 0, 201, 800, 199 }, 200 },
+        { Mode::belowBars, 0.9f, 100, { 0, 0, 800, 50 }, { 0, 51, 800, 49 }, 50 },      // too small: halves
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.mode) + " " + juce::String (c.split) + " " + juce::String (c.height));
+        const auto layout = SpectrogramLayout::of (c.mode, c.split, 800, c.height);
+        EXPECT_EQ (layout.bars, c.bars);
+        EXPECT_EQ (layout.spectrogram, c.spectrogram);
+        EXPECT_EQ (layout.handleY, c.handleY);
+    }
+
+    // Dragging the handle: the share that puts it under the pointer, within the limits.
+    EXPECT_FLOAT_EQ (SpectrogramLayout::splitAt (200, 400), 0.5f);
+    EXPECT_FLOAT_EQ (SpectrogramLayout::splitAt (10, 400), 60.0f / 400.0f);
+    EXPECT_FLOAT_EQ (SpectrogramLayout::splitAt (395, 400), 339.0f / 400.0f);
+    EXPECT_EQ (SpectrogramLayout::of (Mode::belowBars, SpectrogramLayout::splitAt (123, 400), 800, 400).handleY, 123);
+
+    const auto split = SpectrogramLayout::of (Mode::belowBars, 0.5f, 800, 400);
+    EXPECT_TRUE (split.isOnHandle (197) && split.isOnHandle (203));
+    EXPECT_FALSE (split.isOnHandle (196) || split.isOnHandle (204));
+    EXPECT_FALSE (SpectrogramLayout::of (Mode::fullWindow, 0.5f, 800, 400).isOnHandle (200));
+
+    // The legend: 8 wide, 8 in from the left and the top, clear of a bottom margin, at most 240 high.
+    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 201, 800, 199 }, 0), juce::Rectangle<int> (8, 209, 8, 183));
+    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 0, 800, 400 }, 24), juce::Rectangle<int> (8, 8, 8, 240));
+    EXPECT_TRUE (SpectrogramLayout::legendBar ({ 0, 0, 800, 30 }, 0).isEmpty());
+}
+
+TEST (SpectrogramLayout, TimeSlotsShareTheRowsOutOverThePixelRows)
+{
+    struct Case
+    {
+        int rows, height;
+        std::int64_t slot, first, last;
+    };
+
+    const Case cases[] = {
+        // 1000 rows over 300 pixel rows: 3 or 4 rows a slot.
+        { 1000, 300, 0, 0, 2 },
+        { 1000, 300, 1, 3, 5 },
+        { 1000, 300, 2, 6, 9 },
+        { 1000, 300, -1, -4, -1 }, // before the first row
+        // 200 rows over 500: a row fills two or three slots.
+        { 200, 500, 0, 0, 0 },
+        { 200, 500, 2, 0, 0 },
+        { 200, 500, 3, 1, 1 },
+        { 200, 500, 5, 2, 2 },
+        { 300, 300, 7, 7, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rows) + " over " + juce::String (c.height) + ", slot " + juce::String (c.slot));
+        const auto slot = SpectrogramLayout::slot (c.slot, c.rows, c.height);
+        EXPECT_EQ (slot.first, c.first);
+        EXPECT_EQ (slot.last, c.last);
+    }
+
+    // The top pixel row shows the slot of the newest row.
+    struct Newest
+    {
+        std::int64_t rowsAdded;
+        int rows, height;
+        std::int64_t slot;
+    };
+
+    const Newest newest[] = {
+        { 0, 1000, 300, -1 }, { 1, 1000, 300, 0 }, { 3, 1000, 300, 0 }, { 4, 1000, 300, 1 }, { 10, 1000, 300, 2 },
+        { 11, 1000, 300, 3 }, { 1, 200, 500, 2 },  { 2, 200, 500, 4 },  { 8, 300, 300, 7 },
+    };
+
+    for (const auto& n : newest)
+    {
+        EXPECT_EQ (SpectrogramLayout::newestSlot (n.rowsAdded, n.rows, n.height), n.slot) << n.rowsAdded;
+
+        if (n.slot >= 0)
+        {
+            const auto slot = SpectrogramLayout::slot (n.slot, n.rows, n.height);
+            EXPECT_TRUE (slot.first <= n.rowsAdded - 1 && n.rowsAdded - 1 <= std::max (slot.first, slot.last));
+        }
     }
 }

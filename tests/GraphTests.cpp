@@ -3,6 +3,7 @@
 #include "display/PeakLines.h"
 #include "display/Tilt.h"
 #include "editor/SpectrumGraphComponent.h"
+#include "engine/NumberText.h"
 #include "style/Palette.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <locale>
 #include <map>
 #include <set>
@@ -1441,4 +1443,159 @@ TEST (GraphZoom, LabelTextsStayInsideAndApart)
                 }
             }
     }
+}
+
+//==============================================================================
+/** The index of the colour map whose colour lies nearest a pixel. */
+int mapIndexOf (juce::Colour pixel)
+{
+    const ColourMap map (Palette::spectrogramAnchors);
+    auto best = 0, bestDistance = std::numeric_limits<int>::max();
+
+    for (int i = 0; i < ColourMap::size; ++i)
+    {
+        const auto c = map.colour (i);
+        const auto d = std::abs (c.getRed() - pixel.getRed()) + std::abs (c.getGreen() - pixel.getGreen())
+                       + std::abs (c.getBlue() - pixel.getBlue());
+
+        if (d < bestDistance)
+        {
+            best = i;
+            bestDistance = d;
+        }
+    }
+
+    return best;
+}
+
+/** A tone at 250 Hz for half a second, then at 2 kHz for half a second, over a full-window
+    spectrogram of 2 s: 200 rows over 352 pixel rows, so a pixel row p shows rows about
+    p * 200 / 352 intervals old. */
+TEST (GraphSpectrogram, RowsFollowAToneThatChangesFrequency)
+{
+    const auto engine = makeEngine (2, 48000.0);
+    Graph graph (engine, engine->getNumBands());
+    graph.setBounds (0, 0, graphWidth, graphHeight);
+
+    auto views = graph.getViewSettings();
+    views.spectrogram = ViewSettings::Spectrogram::fullWindow;
+    views.spectrogramSeconds = 2.0f;
+    graph.setViewSettings (views);
+    graph.timerCallback(); // takes the engine's count of intervals
+
+    // The first half second with a timer tick after every interval, the second with one after
+    // every fifth: the rows of the intervals the timer did not see are added all the same.
+    Tone low { 48000.0, 250.0 }, high { 48000.0, 2000.0 };
+
+    for (int k = 0; k < 50; ++k)
+    {
+        low.feed (*engine, 0.5f, 0.01);
+        graph.timerCallback();
+    }
+
+    for (int k = 0; k < 50; ++k)
+    {
+        high.feed (*engine, 0.5f, 0.01);
+
+        if (k % 5 == 4)
+            graph.timerCallback();
+    }
+
+    EXPECT_EQ (graph.getSpectrogramView().getHistory().getRowsAdded(), 100);
+
+    const auto image = render (graph);
+    const auto plan = engine->getBandPlan();
+    const FrequencyAxis axis ((int) plan.bands.size(), graphWidth);
+    const auto xLow = (int) axis.frequencyX (250.0, plan), xHigh = (int) axis.frequencyX (2000.0, plan);
+    const auto index = [&] (int x, int y) { return mapIndexOf (image.getPixelAt (x, y)); };
+
+    // Newest rows (about 0.02 s old): bright at 2 kHz, dark at 250 Hz (whose filter still passes
+    // the tone three octaves away some 40 dB down).
+    EXPECT_GT (index (xHigh, 3), 220);
+    EXPECT_LT (index (xLow, 3), index (xHigh, 3) - 100);
+
+    // Rows 0.75 s old (pixel row 132): the other way round.
+    EXPECT_GT (index (xLow, 132), 220);
+    EXPECT_LT (index (xHigh, 132), index (xLow, 132) - 100);
+
+    // Older than anything measured (1.1 s): the background.
+    EXPECT_EQ (image.getPixelAt (xLow, 200).getARGB(), background);
+
+    // The read-out names the band, the level drawn there and its age.
+    const auto layout = graph.getSpectrogramLayout();
+    const auto newest = graph.getSpectrogramView().readingAt (layout.spectrogram, axis, {}, xHigh, 3);
+    ASSERT_TRUE (newest.has_value());
+    EXPECT_LT (std::abs (std::log2 (plan.bands[(size_t) newest->band].frequency / 2000.0)), 1.0 / 6.0);
+    EXPECT_GT (newest->dB, -20.0f);
+    EXPECT_LT (newest->secondsAgo, 0.03);
+
+    const auto older = graph.getSpectrogramView().readingAt (layout.spectrogram, axis, {}, xHigh, 132);
+    ASSERT_TRUE (older.has_value());
+    EXPECT_NEAR (older->secondsAgo, 0.74, 0.02);
+    EXPECT_LT (older->dB, newest->dB - 30.0f);
+    EXPECT_FALSE (graph.getSpectrogramView().readingAt (layout.spectrogram, axis, {}, xHigh, 200).has_value());
+    EXPECT_EQ (SpectrogramView::ageText (older->secondsAgo), NumberText::fixed (older->secondsAgo, 2) + " s ago");
+
+    // Off frees the history; the bars are back over the whole graph.
+    views.spectrogram = ViewSettings::Spectrogram::off;
+    graph.setViewSettings (views);
+    EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumRows(), 0);
+    EXPECT_EQ (graph.getSpectrogramLayout().bars, graph.getLocalBounds());
+}
+
+TEST_F (GraphPixels, SpectrogramMenuAndDraggedSplit)
+{
+    std::vector<ViewSettings> told;
+    graph.onViewSettingsChanged = [&] (const ViewSettings& s) { told.push_back (s); };
+
+    auto menu = readMenu (graph.createViewMenu());
+    EXPECT_TRUE (menu.at ({ "Spectrogram", "Off" }).ticked);
+    EXPECT_TRUE (menu.at ({ "History", "10 s" }).ticked);
+
+    const std::pair<const char*, const char*> picks[] = { { "Spectrogram", "Below the bars" }, { "History", "30 s" } };
+
+    for (const auto& [parent, text] : picks)
+        graph.handleViewMenuResult (readMenu (graph.createViewMenu()).at ({ parent, text }).id);
+
+    ASSERT_EQ (told.size(), 2u);
+    EXPECT_EQ (told[1].spectrogram, ViewSettings::Spectrogram::belowBars);
+    EXPECT_EQ (told[1].spectrogramSeconds, 30.0f);
+    EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumRows(), 3000);
+    EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumBands(), 11);
+
+    // Below the bars, the bars keep the upper half and their scale: their bottom row is the
+    // level offset - 70 dB as before, at the new height.
+    const auto layout = graph.getSpectrogramLayout();
+    ASSERT_EQ (layout.handleY, graphHeight / 2);
+    const auto split = render (graph);
+    EXPECT_NE (split.getPixelAt (400, layout.handleY).getARGB(), background); // the handle line
+
+    // The pointer drags the handle; the new split is told once, when it is let go.
+    const auto pressed = [&] (juce::Point<float> p) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &graph, &graph, now, p, now, 1, false);
+    };
+
+    told.clear();
+    graph.mouseDown (pressed ({ 400.0f, (float) layout.handleY + 2.0f }));
+    graph.mouseDrag (pressed ({ 400.0f, 100.0f }));
+    EXPECT_EQ (graph.getSpectrogramLayout().handleY, 100);
+    graph.mouseDrag (pressed ({ 400.0f, 340.0f })); // past the spectrogram's least height
+    EXPECT_TRUE (told.empty());
+    graph.mouseUp (pressed ({ 400.0f, 340.0f }));
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_EQ (graph.getSpectrogramLayout().handleY, graphHeight - 1 - SpectrogramLayout::minimumPartHeight);
+    EXPECT_FLOAT_EQ (told[0].spectrogramSplit, SpectrogramLayout::splitAt (340, graphHeight));
+
+    // A press away from the handle drags nothing.
+    told.clear();
+    graph.mouseDown (pressed ({ 400.0f, 50.0f }));
+    graph.mouseDrag (pressed ({ 400.0f, 150.0f }));
+    graph.mouseUp (pressed ({ 400.0f, 150.0f }));
+    EXPECT_TRUE (told.empty());
+    EXPECT_EQ (graph.getSpectrogramLayout().handleY, graphHeight - 1 - SpectrogramLayout::minimumPartHeight);
 }

@@ -266,7 +266,7 @@ double bandFrequency (int bandsPerOctave, int index, int bandsAbove440)
 
 /** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
 constexpr int menuBorder = 2;
-constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18 }; // ... Reset peaks, Weighting, Range, Zoom
+constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18, 18 }; // ... Reset peaks, Weighting, Range, Spectrogram, Zoom
 enum ViewMenuRow
 {
     peakHoldRow,
@@ -274,7 +274,8 @@ enum ViewMenuRow
     channelRow,
     noteNamesRow = 4,
     captureRow = 6,
-    clearRow
+    clearRow,
+    spectrogramRow = 12
 };
 
 int rowCentre (int row)
@@ -1264,4 +1265,57 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI framework;
     return RUN_ALL_TESTS();
+}
+
+// A tone in band 14 of the 1/3-octave plan (277 Hz); the spectrogram below the bars, picked
+// from the view menu with the pointer; after 3.5 s the tone moves to band 24 (2794 Hz) for 3 s.
+// The graph splits at half its height: the bars stay above the handle line; below it the
+// spectrogram (175 rows for 10 s) fills with the colour map from the top down, brightest in the
+// new tone's columns at the top and in the old tone's further down.
+TEST_F (Window, SpectrogramBelowTheBarsShowsTheTone)
+{
+    constexpr int bands = 33, oldBand = 14, newBand = 24;
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    startTones ({ bandFrequency (3, oldBand, 16) }, 0.1f);
+    pointAway();
+    runMessages (1000);
+
+    pickFromViewMenu (spectrogramRow, 1, "spectrogram-1-menu");
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+    runMessages (3500);
+    feeder.reset();
+    startTones ({ bandFrequency (3, newBand, 16) }, 0.1f);
+    runMessages (3000);
+    const auto shot = capture ("spectrogram-2-below-the-bars");
+    ASSERT_TRUE (shot.image.isValid());
+    std::cout << "screenshot: " << shot.file.getFullPathName() << std::endl;
+
+    const auto handleY = graphArea.getHeight() / 2;
+    const auto columnOf = [&] (int band) { return (int) ((band + 0.5) * graphArea.getWidth() / bands); };
+
+    // Below the handle, right of the legend and left of the settings panel, the rows of the last
+    // 5 s: all of them coloured, none of them ground.
+    const juce::Rectangle<int> picture (graphArea.getX() + 80, graphArea.getY() + handleY + 2, 700, 85);
+    const auto coloured = shot.count (picture, [] (juce::Colour c) { return Screenshot::lit (c); });
+    EXPECT_GT (coloured, picture.getWidth() * picture.getHeight() * 95 / 100) << "see " << shot.file.getFullPathName();
+
+    // The brightest columns of a row: the new tone's 1 s ago, the old tone's 4.5 s ago.
+    const auto brightestIn = [&] (int row) {
+        auto brightest = 80;
+
+        for (int x = 80; x < 780; ++x)
+            if (shot.atGraph (x, row).getPerceivedBrightness() > shot.atGraph (brightest, row).getPerceivedBrightness())
+                brightest = x;
+
+        return brightest;
+    };
+
+    EXPECT_NEAR (brightestIn (handleY + 18), columnOf (newBand), graphArea.getWidth() / bands) << "see " << shot.file.getFullPathName();
+    EXPECT_NEAR (brightestIn (handleY + 78), columnOf (oldBand), graphArea.getWidth() / bands) << "see " << shot.file.getFullPathName();
+
+    // Above the handle the new tone's bar still stands: lit some rows over the line, ground far off it.
+    EXPECT_TRUE (Screenshot::lit (shot.atGraph (columnOf (newBand), handleY - 40))) << "see " << shot.file.getFullPathName();
+    EXPECT_TRUE (Screenshot::background (shot.atGraph (columnOf (newBand), 20))) << "see " << shot.file.getFullPathName();
 }
