@@ -598,18 +598,35 @@ protected:
         place on the screen, empty when it did not open. */
     juce::Rectangle<int> openAudioSettings()
     {
-        // The Options button at the title bar's left end; its menu's first item.
+        // The Options button at the title bar's left end; its menu's first item. Under load a
+        // click on the button or the menu is now and then lost; the pick is then made again,
+        // from the menu if it is still open.
         const auto window = windowBounds();
-        xdotool ("mousemove " + juce::String (window.getX() + 38) + " " + juce::String (window.getY() + 12));
-        xdotool ("click 1");
-        const auto menu = waitForWindow ("^menu$");
 
-        if (menu.isEmpty())
-            return {};
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            auto menu = visibleWindows ("^menu$", {}).isEmpty() ? juce::Rectangle<int>() : waitForWindow ("^menu$");
 
-        xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (menu.getY() + 10));
-        xdotool ("click 1");
-        return waitForWindow ("^Audio Settings$");
+            if (menu.isEmpty())
+            {
+                xdotool ("mousemove " + juce::String (window.getX() + 38) + " " + juce::String (window.getY() + 12));
+                xdotool ("click 1");
+                menu = waitForWindow ("^menu$");
+            }
+
+            if (menu.isEmpty())
+                continue;
+
+            xdotool ("mousemove " + juce::String (menu.getCentreX() + 3 * attempt) + " " + juce::String (menu.getY() + 10));
+            xdotool ("click 1");
+
+            if (const auto dialog = waitForWindow ("^Audio Settings$"); ! dialog.isEmpty())
+                return dialog;
+
+            std::cout << "Options > Audio Settings... opened no dialog; trying again" << std::endl;
+        }
+
+        return {};
     }
 
     /** The place of the newest visible window of that name once there is one (at most 5 s). */
