@@ -4,10 +4,12 @@
 #include "engine/ChannelMode.h"
 
 #include <limits>
+#include <string>
+#include <vector>
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel and note names. Every default leaves the display and the measurement as they are without
+    the analysed channel, note names and the tracks compared with. Every default leaves the display and the measurement as they are without
     these views. The channel is the engine's (it changes what is measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
@@ -16,16 +18,22 @@ struct ViewSettings
     /** A hold time that never ends: the peaks stay until they are reset. */
     static constexpr float holdForever = std::numeric_limits<float>::infinity();
 
+    /** The most other instances drawn at once. */
+    static constexpr int maxCompareSources = 8;
+
     float peakHoldSeconds = 0.0f;  ///< 0: no peak hold; else seconds, or holdForever
     float tiltDbPerOctave = 0.0f;  ///< added to what is drawn, pivoting at 1 kHz
     ChannelMode channel = ChannelMode::sum;
     bool noteNames = false;        ///< the read-out adds the nearest note and its offset
     FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z; ///< added to what is drawn
+    std::vector<std::string> compareSources {}; ///< names (UTF-8) of the other instances drawn behind the bars
+    bool compareMasking = false;             ///< shade where a compared instance masks this one
 
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
-            && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting;
+            && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
+            && compareSources == other.compareSources && compareMasking == other.compareMasking;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

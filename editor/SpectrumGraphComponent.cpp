@@ -76,7 +76,10 @@ enum MenuItem
     captureItem,
     clearItem,
     resetPeaksItem,
-    weightingItems = 800
+    weightingItems = 800,
+    compareNoneItem = 5000,
+    compareMaskingItem,
+    compareSourceItems = 5100 ///< plus the row among the sources
 };
 
 template <typename Table>
@@ -174,6 +177,20 @@ void SpectrumGraphComponent::timerCallback()
                 changed = true;
             }
         }
+
+        if (compareView != nullptr && compareView->update())
+            changed = true;
+    }
+
+    // A compared instance that went away or was renamed changes the choices the project saves.
+    if (compareView != nullptr && compareView->takeChoicesChanged())
+    {
+        auto settings = getViewSettings();
+        settings.compareSources = compareView->getChoices();
+        setViewSettings (settings);
+
+        if (onViewSettingsChanged)
+            onViewSettingsChanged (settings);
     }
 
     if (changed)
@@ -480,11 +497,27 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
                                juce::Colour (Palette::reference));
     });
 
+    if (compareView != nullptr)
+        drawView (g, controls, [&] { compareView->drawOutlines (g, viewSettings, snapshot, axis, scale); });
+
     drawBars (g, axis, scale, gain);
+
+    if (compareView != nullptr && viewSettings.compareMasking && compareView->getNumShown() > 0)
+    {
+        compareOwnDb.resize (levels.size());
+
+        for (size_t i = 0; i < levels.size(); ++i)
+            compareOwnDb[i] = levelToDb (levels[i], weight) + bandOffsetDb[i];
+
+        drawView (g, controls, [&] { compareView->drawMasking (g, compareOwnDb, viewSettings, snapshot, axis, scale); });
+    }
 
     drawView (g, controls, [&] {
         PeakLines::draw (g, shownPeaks, bandOffsetDb, axis, scale, juce::Colour (Palette::peakHold));
     });
+
+    if (compareView != nullptr)
+        drawView (g, controls, [&] { compareView->drawLegend (g, getWidth(), fontHeight * textStyle.scale); });
 
     drawFrequencyAxis (g, axis);
     drawLevelScale (g, levelOffset, scale);
@@ -623,14 +656,34 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis
     if (viewSettings.weighting != FrequencyWeighting::Mode::z)
         boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (levelText) + 6.0f);
 
+    // Each compared instance's level at the pointer's frequency, as drawn, in its colour.
+    const auto numCompared = compareView != nullptr ? compareView->getNumShown() : 0;
+    const auto unit = FrequencyWeighting::info (viewSettings.weighting).unit;
+    juce::StringArray comparedTexts;
+
+    for (int k = 0; k < numCompared; ++k)
+    {
+        const auto dB = compareView->drawnLevelAt (k, frequency, viewSettings);
+        comparedTexts.add (compareView->getShownName (k) + ": "
+                           + (std::isnan (dB) ? juce::String ("-") : NumberText::fixed ((double) dB, 1) + " " + unit));
+        boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (comparedTexts[k]) + 6.0f);
+    }
+
     g.setColour (juce::Colour (Palette::overlay));
-    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 26.0f, 3.0f);
+    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 26.0f + 10.0f * (float) numCompared, 3.0f);
 
     g.setColour (juce::Colour (Palette::foreground));
     g.drawText (frequencyText, juce::Rectangle<float> (box.x, box.y, std::max (100.0f, boxWidth), 10.0f),
                 juce::Justification::left, true);
     g.drawText (levelText, juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
                 juce::Justification::left, true);
+
+    for (int k = 0; k < numCompared; ++k)
+    {
+        g.setColour (compareView->getShownColour (k));
+        g.drawText (comparedTexts[k], juce::Rectangle<float> (box.x, box.y + 20.0f + 10.0f * (float) k, boxWidth, 10.0f),
+                    juce::Justification::left, true);
+    }
 }
 
 void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
@@ -639,6 +692,9 @@ void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
         const juce::SpinLock::ScopedLockType sl (graphLock);
         viewSettings = newSettings;
         peakHold.setHoldTime (newSettings.peakHoldSeconds);
+
+        if (compareView != nullptr)
+            compareView->setChoices (newSettings.compareSources);
 
         if (! peakHold.isActive())
             shownPeaks.clear();
@@ -718,6 +774,45 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
 
     menu.addSeparator();
     menu.addSubMenu ("Weighting", weighting);
+
+    // Appended after every other row. In a host that runs each plug-in in a process of its own
+    // no other instance is ever present, and only "None" is offered.
+    if (compareView != nullptr)
+    {
+        juce::PopupMenu compare;
+        const auto entries = [this] {
+            const juce::SpinLock::ScopedLockType sl (graphLock);
+            return compareView->menuEntries();
+        }();
+        const auto full = (int) settings.compareSources.size() >= CompareView::maxShown;
+
+        compare.addItem (compareNoneItem, "None", true, settings.compareSources.empty());
+        compareMenuNames.clear();
+
+        if (! entries.empty())
+            compare.addSeparator();
+
+        for (const auto& entry : entries)
+        {
+            juce::PopupMenu::Item item (entry.name);
+            item.itemID = compareSourceItems + (int) compareMenuNames.size();
+            item.isTicked = entry.ticked;
+            item.isEnabled = entry.ticked || ! full;
+            item.colour = entry.present ? entry.colour : juce::Colours::grey;
+            compare.addItem (std::move (item));
+            compareMenuNames.push_back (entry.name.toStdString());
+        }
+
+        if (! entries.empty())
+        {
+            compare.addSeparator();
+            compare.addItem (compareMaskingItem, "Masking", true, settings.compareMasking);
+        }
+
+        menu.addSeparator();
+        menu.addSubMenu ("Compare", compare);
+    }
+
     return menu;
 }
 
@@ -753,6 +848,12 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.noteNames = ! settings.noteNames;
     else if (const auto w = indexInRange (itemId, weightingItems, FrequencyWeighting::modes); w >= 0)
         settings.weighting = FrequencyWeighting::modes[w].mode;
+    else if (itemId == compareNoneItem)
+        settings.compareSources.clear();
+    else if (itemId == compareMaskingItem)
+        settings.compareMasking = ! settings.compareMasking;
+    else if (const auto row = indexInRange (itemId, compareSourceItems, compareMenuNames); row >= 0)
+        settings.compareSources = CompareView::toggled (settings.compareSources, compareMenuNames[(size_t) row]);
 
     if (settings == before)
         return;
@@ -783,6 +884,17 @@ ReferenceCurve SpectrumGraphComponent::getReferenceCurve() const
 {
     const juce::SpinLock::ScopedLockType sl (graphLock);
     return referenceCurve;
+}
+
+void SpectrumGraphComponent::enableCompare (std::shared_ptr<CompareSource> own)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        compareView = std::make_unique<CompareView> (std::move (own));
+        compareView->setChoices (viewSettings.compareSources);
+    }
+
+    repaint();
 }
 
 void SpectrumGraphComponent::setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls)

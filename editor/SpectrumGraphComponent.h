@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/CompareView.h"
 #include "display/FrequencyAxis.h"
 #include "display/LevelAxis.h"
 #include "display/PeakHold.h"
@@ -34,7 +35,9 @@
     names (NoteName) in the read-out, which names the weighting's unit. They are drawn where the
     controls lying over the graph leave it free (setControlsArea), so they pass under the
     controls instead of across them. A right-click opens the menu that sets them; a
-    double-click resets the held peaks.
+    double-click resets the held peaks. Once enableCompare() is called, the spectra of other
+    instances in the process can be drawn behind the bars too (CompareView, the menu's
+    Compare submenu).
 
     Until the engine is first prepared it has no bands; the graph then draws the axis of the
     plan the engine's resolution has at previewSampleRate, without bars, so a window opened
@@ -156,7 +159,8 @@ public:
     ReferenceCurve captureReference() const;
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
-        Note names, Capture/Clear reference, Reset peaks and, last, the Weighting submenu.
+        Note names, Capture/Clear reference, Reset peaks, the Weighting submenu and, last, the
+        Compare submenu (once enableCompare() was called).
         Message thread. */
     juce::PopupMenu createViewMenu() const;
 
@@ -169,6 +173,14 @@ public:
 
     /** Called (message thread) when the user captures (the curve) or clears (empty) the reference. */
     std::function<void (const ReferenceCurve&)> onReferenceCurveChanged;
+
+    /** Lets the graph show other instances' spectra, this instance being own (left out of the
+        Compare menu): the view menu gains the Compare submenu. Message thread. */
+    void enableCompare (std::shared_ptr<CompareSource> own);
+
+    /** What the graph draws of the compared instances; null before enableCompare(). Message
+        thread. */
+    const CompareView* getCompareView() const noexcept { return compareView.get(); }
 
     /** Where the controls lying over the graph draw, in the graph's coordinates, asked for
         while painting (message thread, or the rendering thread holding the message-thread
@@ -283,6 +295,9 @@ private:
     std::vector<float> displayedDb;
     std::vector<float> bandOffsetDb;
     ReferenceOutline referenceOutline;
+    std::unique_ptr<CompareView> compareView;
+    std::vector<float> compareOwnDb;              ///< the bars' levels as drawn, for the masking shade
+    mutable std::vector<std::string> compareMenuNames; ///< the Compare menu's rows when it was made
     std::function<juce::RectangleList<int>()> controlsArea;
     juce::Component::SafePointer<juce::Component> overlayAbove;
     bool hovering = false;

@@ -15,6 +15,11 @@
         <VIEW hold="3" tilt="1.5" channel="4" notes="1" weighting="A"
               refres="1" reffreqs="24.803 31.25 ..." reflevels="-42.5 -40.25 ..."/>
 
+    The tracks compared with follow as one child each, in order, with the masking shade as an
+    attribute of the element, both only when set:
+
+        <VIEW comparemask="1"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>
+
     hold is in seconds (-1: until reset); channel is ChannelMode's number; weighting is the
     name of a FrequencyWeighting mode ("A" or "C"; Z, the default, is left out); the reference
     is its resolution, its band frequencies and its levels in dB, as space-separated numbers. The
@@ -25,7 +30,9 @@
 
     Reading is strict, like the parameters': a value that is not a plain, finite number (for
     the weighting: not exactly "A", "C" or "Z") gives the default, numbers are held to their
-    limits, and a reference with any fault is dropped whole while the rest is kept. Any thread.
+    limits, and a reference with any fault is dropped whole while the rest is kept. A compared
+    name that is empty, longer than maxCompareNameLength, starts or ends with white space or
+    repeats an earlier one is skipped, and names past maxComparedSources are ignored. Any thread.
 */
 struct ViewStateXml
 {
@@ -36,6 +43,8 @@ struct ViewStateXml
     static constexpr float maxHoldSeconds = 60.0f;
     static constexpr float maxTiltDbPerOctave = 12.0f;
     static constexpr float maxReferenceDb = 200.0f; ///< the lowest is LevelScaling::floorDb
+    static constexpr int maxComparedSources = ViewSettings::maxCompareSources;
+    static constexpr int maxCompareNameLength = 256; ///< characters
 
     /** The element for these views; null when both are at their defaults. */
     static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const ReferenceCurve& reference);
