@@ -127,6 +127,9 @@ juce::String probeText (const juce::String& viewerName, double frequency, bool& 
         text << "menu " << (entry.ticked ? 1 : 0) << " " << (entry.present ? 1 : 0) << " " << entry.name << "\n";
 
     const auto views = editor->getSpectrumGraph().getViewSettings();
+    const auto ownCurve = editor->getSpectrumGraph().captureReference();
+    const auto ownStep = CompareView::stepAt (ownCurve, frequency);
+    text << "own " << (ownStep < 0 ? juce::String ("nan") : juce::String (ownCurve.levelsDb[(size_t) ownStep], 3)) << "\n";
 
     for (int k = 0; k < view->getNumShown(); ++k)
     {
