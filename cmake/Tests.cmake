@@ -200,8 +200,10 @@ ostrel_add_test_host(ostrel_host_compare_tests tests/host/CompareHostTests.cpp)
 target_link_libraries(ostrel_host_compare_tests PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(ostrel_host_compare_tests PRIVATE
     OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
-add_test(NAME HostCompare.AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
-    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
-        "$<TARGET_FILE:ostrel_host_compare_tests>" "--gtest_filter=HostCompare.*")
-set_tests_properties(HostCompare.AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
-    PROPERTIES TIMEOUT 300 LABELS "host;window" SKIP_RETURN_CODE 77)
+foreach(compare_test IN ITEMS AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
+                             TheOutlineAndTheLegendAreDrawnInTheTracksColour)
+    add_test(NAME HostCompare.${compare_test}
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
+            "$<TARGET_FILE:ostrel_host_compare_tests>" "--gtest_filter=HostCompare.${compare_test}")
+    set_tests_properties(HostCompare.${compare_test} PROPERTIES TIMEOUT 300 LABELS "host;window" SKIP_RETURN_CODE 77)
+endforeach()

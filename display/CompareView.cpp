@@ -288,7 +288,7 @@ void CompareView::drawMasking (juce::Graphics& g, const std::vector<float>& ownD
     }
 }
 
-void CompareView::drawLegend (juce::Graphics& g, int width, float fontHeight) const
+void CompareView::drawLegend (juce::Graphics& g, float fontHeight) const
 {
     if (shown.empty())
         return;
@@ -300,15 +300,15 @@ void CompareView::drawLegend (juce::Graphics& g, int width, float fontHeight) co
     for (const auto& s : shown)
         textWidth = std::max (textWidth, g.getCurrentFont().getStringWidthFloat (s.name));
 
-    const auto right = (float) width - 8.0f;
+    const auto left = 8.0f * fontHeight;
     const auto top = 6.0f;
     g.setColour (juce::Colours::black.withAlpha (0.66f));
-    g.fillRoundedRectangle (right - textWidth - 6.0f, top - 3.0f, textWidth + 9.0f, lineHeight * (float) shown.size() + 6.0f, 3.0f);
+    g.fillRoundedRectangle (left - 3.0f, top - 3.0f, textWidth + 9.0f, lineHeight * (float) shown.size() + 6.0f, 3.0f);
 
     for (size_t k = 0; k < shown.size(); ++k)
     {
         g.setColour (shown[k].colour);
-        g.drawText (shown[k].name, juce::Rectangle<float> (right - textWidth - 3.0f, top + lineHeight * (float) k, textWidth + 3.0f, lineHeight),
-                    juce::Justification::right, false);
+        g.drawText (shown[k].name, juce::Rectangle<float> (left, top + lineHeight * (float) k, textWidth + 3.0f, lineHeight),
+                    juce::Justification::left, false);
     }
 }

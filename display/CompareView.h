@@ -48,6 +48,9 @@ public:
     explicit CompareView (std::shared_ptr<CompareSource> ownSource);
     ~CompareView();
 
+    /** The name of this graph's own source (empty without one). */
+    juce::String getOwnName() const { return own != nullptr ? own->getName() : juce::String(); }
+
     /** The ticked names, in order; excess names (past maxShown) and repeats are left out. */
     void setChoices (const std::vector<std::string>& names);
     const std::vector<std::string>& getChoices() const noexcept { return choiceNames; }
@@ -93,9 +96,9 @@ public:
     void drawMasking (juce::Graphics& g, const std::vector<float>& ownDrawnDb, const ViewSettings& views,
                       const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels) const;
 
-    /** The shown sources' names in their colours, one per line, right-aligned at the top right
-        of a graph of that width. */
-    void drawLegend (juce::Graphics& g, int width, float fontHeight) const;
+    /** The shown sources' names in their colours, one per line, near the top left corner, right
+        of the level scale's texts (the top right holds the window's logo and panel). */
+    void drawLegend (juce::Graphics& g, float fontHeight) const;
 
     /** The shade's alpha over the bars. */
     static constexpr float maskingAlpha = 0.35f;

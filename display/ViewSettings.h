@@ -28,12 +28,14 @@ struct ViewSettings
     FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z; ///< added to what is drawn
     std::vector<std::string> compareSources {}; ///< names (UTF-8) of the other instances drawn behind the bars
     bool compareMasking = false;             ///< shade where a compared instance masks this one
+    std::string instanceName {};             ///< the name the user gave this instance (UTF-8); empty: the host's or the default
 
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
             && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
-            && compareSources == other.compareSources && compareMasking == other.compareMasking;
+            && compareSources == other.compareSources && compareMasking == other.compareMasking
+            && instanceName == other.instanceName;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

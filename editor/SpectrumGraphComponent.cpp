@@ -4,6 +4,7 @@
 #include "display/NoteName.h"
 #include "display/PeakLines.h"
 #include "engine/NumberText.h"
+#include "plugin/ViewStateXml.h"
 #include "style/Palette.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ enum MenuItem
     weightingItems = 800,
     compareNoneItem = 5000,
     compareMaskingItem,
+    renameItem,
     compareSourceItems = 5100 ///< plus the row among the sources
 };
 
@@ -517,7 +519,7 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
     });
 
     if (compareView != nullptr)
-        drawView (g, controls, [&] { compareView->drawLegend (g, getWidth(), fontHeight * textStyle.scale); });
+        drawView (g, controls, [&] { compareView->drawLegend (g, fontHeight * textStyle.scale); });
 
     drawFrequencyAxis (g, axis);
     drawLevelScale (g, levelOffset, scale);
@@ -807,6 +809,7 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
         {
             compare.addSeparator();
             compare.addItem (compareMaskingItem, "Masking", true, settings.compareMasking);
+            compare.addItem (renameItem, "Rename this track...");
         }
 
         menu.addSeparator();
@@ -832,6 +835,12 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
     if (itemId == resetPeaksItem)
     {
         resetPeaks();
+        return;
+    }
+
+    if (itemId == renameItem)
+    {
+        showRenameWindow();
         return;
     }
 
@@ -884,6 +893,35 @@ ReferenceCurve SpectrumGraphComponent::getReferenceCurve() const
 {
     const juce::SpinLock::ScopedLockType sl (graphLock);
     return referenceCurve;
+}
+
+void SpectrumGraphComponent::showRenameWindow()
+{
+    if (compareView == nullptr)
+        return;
+
+    auto* window = new juce::AlertWindow ("Rename", "The name other Ostrel windows show this track by (empty: the host's):",
+                                          juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", compareView->getOwnName());
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<SpectrumGraphComponent> (this), window] (int result) {
+        if (result != 1 || safeThis == nullptr)
+            return;
+
+        const auto name = window->getTextEditorContents ("name").trim().substring (0, ViewStateXml::maxCompareNameLength);
+        auto settings = safeThis->getViewSettings();
+        settings.instanceName = name.toStdString();
+
+        if (settings == safeThis->getViewSettings())
+            return;
+
+        safeThis->setViewSettings (settings);
+
+        if (safeThis->onViewSettingsChanged)
+            safeThis->onViewSettingsChanged (settings);
+    }), true);
 }
 
 void SpectrumGraphComponent::enableCompare (std::shared_ptr<CompareSource> own)

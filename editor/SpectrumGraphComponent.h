@@ -160,7 +160,8 @@ public:
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
         Note names, Capture/Clear reference, Reset peaks, the Weighting submenu and, last, the
-        Compare submenu (once enableCompare() was called).
+        Compare submenu (once enableCompare() was called): None, the other instances, Masking
+        and Rename this track (these only while there are others to compare with).
         Message thread. */
     juce::PopupMenu createViewMenu() const;
 
@@ -276,6 +277,7 @@ private:
     void updateBandOffsets();
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
+    void showRenameWindow();
 
     mutable juce::SpinLock graphLock;
     std::shared_ptr<const EQOptimizedProcessor> engine;

@@ -183,6 +183,7 @@ void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
 
     viewSettings = newSettings;
     engine->setChannelMode (viewSettings.channel);
+    applyInstanceName();
 
     {
         const std::lock_guard<std::mutex> sl (savedViewsLock);
@@ -222,6 +223,7 @@ void OstrelAudioProcessor::applyRestoredViews()
     }
 
     engine->setChannelMode (viewSettings.channel);
+    applyInstanceName();
     viewChanges.sendChangeMessage();
 }
 
@@ -406,10 +408,18 @@ void OstrelAudioProcessor::publishCompareLevels()
 
 void OstrelAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {
-    const auto renamed = compareSource->setName (properties.name);
-    const auto recoloured = compareSource->setColour (properties.colour);
+    hostTrackName = properties.name;
+    applyInstanceName();
 
-    if (renamed || recoloured)
+    if (compareSource->setColour (properties.colour))
+        compareRegistry->noteChanged();
+}
+
+void OstrelAudioProcessor::applyInstanceName()
+{
+    const auto& own = viewSettings.instanceName;
+
+    if (compareSource->setName (own.empty() ? hostTrackName : juce::String::fromUTF8 (own.c_str())))
         compareRegistry->noteChanged();
 }
 

@@ -111,7 +111,8 @@ public:
     std::shared_ptr<CompareSource> getCompareSource() const noexcept { return compareSource; }
 
     /** The host's track name and colour become this instance's name and colour for comparing;
-        an empty name or a transparent colour leaves the default. Message thread. */
+        an empty name or a transparent colour leaves the default, and a name the user gave it
+        (ViewSettings::instanceName) goes before the host's. Message thread. */
     void updateTrackProperties (const TrackProperties& properties) override;
 
     /** Sends a change message (message thread) whenever the view settings or the reference
@@ -146,6 +147,10 @@ private:
         nothing. The audio thread's work is the same either way. */
     void publishCompareLevels();
 
+    /** Message thread: names the compare source: the user's name, else the host's track name,
+        else the default. */
+    void applyInstanceName();
+
     const Output output;
     std::shared_ptr<EQOptimizedProcessor> engine;
     std::atomic<bool> settingsPending { false }, rebuildPending { false };
@@ -168,6 +173,7 @@ private:
     // thread's arrays for publishing (sized when the band count changes).
     juce::SharedResourcePointer<CompareRegistry> compareRegistry;
     std::shared_ptr<CompareSource> compareSource;
+    juce::String hostTrackName;
     int publishedBands = -1;
     int publishedResolution = -1;
     std::vector<double> publishFrequencies;

@@ -21,6 +21,7 @@ constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
 constexpr const char* compareMaskingAttribute = "comparemask";
+constexpr const char* instanceNameAttribute = "name";
 constexpr const char* compareTagName = "COMPARE";
 constexpr const char* compareNameAttribute = "name";
 
@@ -172,6 +173,9 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (settings.compareMasking != defaults.compareMasking)
         element->setAttribute (compareMaskingAttribute, settings.compareMasking ? 1 : 0);
 
+    if (! settings.instanceName.empty())
+        element->setAttribute (instanceNameAttribute, juce::String::fromUTF8 (settings.instanceName.c_str()));
+
     // One child per compared track, in order: a name is free text, and the element's
     // attributes are limited in number.
     for (const auto& name : settings.compareSources)
@@ -216,6 +220,13 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
     if (const auto masking = wholeNumber (*element, compareMaskingAttribute, 0, 1))
         settings.compareMasking = *masking == 1;
 
+    const auto isValidName = [] (const juce::String& name) {
+        return name.isNotEmpty() && name == name.trim() && name.length() <= maxCompareNameLength;
+    };
+
+    if (const auto name = element->getStringAttribute (instanceNameAttribute); isValidName (name))
+        settings.instanceName = name.toStdString();
+
     for (const auto* child : element->getChildWithTagNameIterator (compareTagName))
     {
         const auto name = child->getStringAttribute (compareNameAttribute);
@@ -224,7 +235,7 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
         if ((int) names.size() >= maxComparedSources)
             break;
 
-        if (name.isEmpty() || name != name.trim() || name.length() > maxCompareNameLength)
+        if (! isValidName (name))
             continue;
 
         const auto text = name.toStdString();

@@ -18,7 +18,9 @@
     The tracks compared with follow as one child each, in order, with the masking shade as an
     attribute of the element, both only when set:
 
-        <VIEW comparemask="1"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>
+        <VIEW comparemask="1" name="Lead"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>
+
+    name is the name the user gave this instance for comparing (left out while it has none).
 
     hold is in seconds (-1: until reset); channel is ChannelMode's number; weighting is the
     name of a FrequencyWeighting mode ("A" or "C"; Z, the default, is left out); the reference
@@ -30,8 +32,8 @@
 
     Reading is strict, like the parameters': a value that is not a plain, finite number (for
     the weighting: not exactly "A", "C" or "Z") gives the default, numbers are held to their
-    limits, and a reference with any fault is dropped whole while the rest is kept. A compared
-    name that is empty, longer than maxCompareNameLength, starts or ends with white space or
+    limits, and a reference with any fault is dropped whole while the rest is kept. A name (the
+    instance's or a compared one) that is empty, longer than maxCompareNameLength, starts or ends with white space or
     repeats an earlier one is skipped, and names past maxComparedSources are ignored. Any thread.
 */
 struct ViewStateXml

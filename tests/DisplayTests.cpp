@@ -813,6 +813,20 @@ TEST (CompareView, DrawsOutlinesInTheSourcesColourAndShadesWhereMasked)
     EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (3), (int) levels.dbToY (-10.0f)), a->getColour());
     EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (0), (int) levels.dbToY (-20.0f) + 3), juce::Colours::black);
 
+    // The legend names the source in its colour near the top left.
+    juce::Image legend (juce::Image::RGB, 200, 81, true);
+    {
+        juce::Graphics g (legend);
+        view.drawLegend (g, 9.0f);
+    }
+    auto named = 0;
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 60; x < 200; ++x)
+            named += legend.getPixelAt (x, y).getRed() > 100 ? 1 : 0;
+
+    EXPECT_GT (named, 20);
+
     registry->remove (a);
     registry->remove (own);
 }

@@ -239,6 +239,16 @@ TEST (ProcessorCompare, PublishesOnlyWhileShownWhatItsEngineHoldsUnderTheHostsTr
     EXPECT_EQ (a.getCompareSource()->getName(), "Lead");
     EXPECT_EQ (a.getCompareSource()->getColour(), juce::Colours::orange);
 
+    // A name the user gives goes before the host's, and gives it back when cleared.
+    ViewSettings renamed;
+    renamed.instanceName = "Solo";
+    a.setViewSettings (renamed);
+    EXPECT_EQ (a.getCompareSource()->getName(), "Solo");
+    a.updateTrackProperties (track);
+    EXPECT_EQ (a.getCompareSource()->getName(), "Solo");
+    a.setViewSettings ({});
+    EXPECT_EQ (a.getCompareSource()->getName(), "Lead");
+
     // Nobody shows A yet: nothing is published.
     runMessages (100);
     ReferenceCurve curve;

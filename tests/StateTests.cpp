@@ -414,6 +414,12 @@ static const std::vector<RestoreCase> restoreCases = {
           return withViews ("<VIEW>" + children + "</VIEW>");
       },
       resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8" }, false } },
+    { "a padded own name in the last view element is ignored",
+      [] { return withViews (R"(<VIEW name="Lead"><COMPARE name="Bass"/></VIEW><VIEW name=" Lead"/>)"); },
+      resThree, {} },
+    { "the instance's own name restores",
+      [] { return withViews (R"(<VIEW name="Lead"><COMPARE name="Bass"/></VIEW>)"); },
+      resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { "Bass" }, false, "Lead" } },
     { "a masking value other than 0 or 1 is ignored",
       [] { return withViews (R"(<VIEW channel="1" comparemask="2"/>)"); },
       resThree, leftChannel },
@@ -733,6 +739,7 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { "Bass", "Ostrel 2" }, true }, {} },
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { "Gesang \xc3\xa4 \"1\" <&>" }, false }, {} },
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, {}, true }, capturedReference (2, 48000.0) },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, { "Bass" }, false, "Lead vocal" }, {} },
     };
 
     for (const auto& c : cases)

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+#include "tests/support/CommandLineTools.h"
 #include "tests/support/XErrorHandling.h"
 
 #include <dlfcn.h>
@@ -166,18 +167,27 @@ protected:
         return p;
     }
 
-    /** Feeds a steady full-scale tone to an instance as a host's audio thread would, then stops:
-        the engine then holds its last levels, which both windows come to show. */
-    static void playTone (juce::AudioPluginInstance& plugin, int blocks)
+    /** Feeds steady tones (full scale each) to an instance as a host's audio thread would, then
+        stops: the engine then holds its last levels, which every window comes to show. */
+    static void playTone (juce::AudioPluginInstance& plugin, int blocks, std::vector<double> frequencies = { toneHz },
+                          float amplitude = 1.0f)
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        double phase = 0.0;
+        long long n = 0;
 
         for (int b = 0; b < blocks; ++b)
         {
-            for (int i = 0; i < blockSize; ++i, phase += juce::MathConstants<double>::twoPi * toneHz / sampleRate)
-                buffer.setSample (0, i, (float) std::sin (phase)), buffer.setSample (1, i, (float) std::sin (phase));
+            for (int i = 0; i < blockSize; ++i, ++n)
+            {
+                auto x = 0.0;
+
+                for (const auto f : frequencies)
+                    x += std::sin (juce::MathConstants<double>::twoPi * f * (double) n / sampleRate);
+
+                buffer.setSample (0, i, amplitude * (float) x);
+                buffer.setSample (1, i, amplitude * (float) x);
+            }
 
             plugin.processBlock (buffer, midi);
         }
@@ -257,6 +267,55 @@ TEST_F (HostCompare, AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes)
 
     closeEditor (*b);
     EXPECT_FALSE (picture ("Track B").open);
+}
+
+TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
+{
+    // A host-coloured track at 1/3 octave compared in the window of another track at 1/12
+    // octave, with the masking shade on; the screenshot is kept for a look (docs/compare.png is
+    // taken from it).
+    const auto colour = juce::Colour (0xffff9800);
+    a = load ("Bass");
+    b = load ("Guitar");
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    juce::AudioProcessor::TrackProperties track;
+    track.name = "Bass";
+    track.colour = colour;
+    a->updateTrackProperties (track);
+
+    const auto ticked = hostState (R"(<OstrelSettings><PARAM id="res" value="3"/><VIEW comparemask="1"><COMPARE name="Bass"/></VIEW></OstrelSettings>)");
+    b->setStateInformation (ticked.getData(), (int) ticked.getSize());
+    openEditor (*b);
+
+    playTone (*a, 300, { 82.0, 164.0, 330.0, 1000.0 }, 0.2f);
+    playTone (*b, 300, { 196.0, 990.0, 2500.0, 5000.0 }, 0.25f);
+    runMessages (1000);
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("compare-screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("two-tracks.png");
+    const auto screen = takeScreenshot (file, [] { runMessages (5); });
+    ASSERT_TRUE (screen.isValid());
+    const auto window = editors[b.get()]->getScreenBounds();
+    const auto shot = screen.getClippedImage (window);
+    juce::PNGImageFormat png;
+    const auto windowFile = folder.getChildFile ("two-tracks-window.png");
+    windowFile.deleteFile(); // a file stream appends to what is there
+    juce::FileOutputStream out (windowFile);
+    ASSERT_TRUE (out.openedOk() && png.writeImageToStream (shot, out));
+
+    // The outline's lines and the legend's text: pixels of the track's colour, which nothing
+    // else in the window has.
+    auto coloured = 0;
+
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            if (const auto p = shot.getPixelAt (x, y);
+                std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) + std::abs (p.getBlue() - colour.getBlue()) < 24)
+                ++coloured;
+
+    EXPECT_GT (coloured, 200) << file.getFullPathName();
+    EXPECT_EQ (picture ("Guitar").menu, juce::StringArray ("1 1 Bass"));
 }
 
 int main (int argc, char** argv)
