@@ -142,6 +142,7 @@ bool CompareView::update()
         if (s.source->read (s.incoming, s.sequence) && ! (s.incoming == s.curve))
         {
             std::swap (s.curve, s.incoming);
+            s.laidOut = s.atBandsValid = false;
             changed = true;
         }
     }
@@ -241,12 +242,80 @@ float CompareView::drawnLevelAt (int index, double frequency, const ViewSettings
 void CompareView::drawOutlines (juce::Graphics& g, const ViewSettings& views, const BandPlan& plan,
                                 const FrequencyAxis& axis, const LevelAxis& levels)
 {
-    for (const auto& s : shown)
-        outline.draw (g, s.curve, views, plan, axis, levels, s.colour);
+    const auto key = keyFor (views, plan, axis, levels);
+
+    for (auto& s : shown)
+    {
+        if (s.curve.empty())
+            continue;
+
+        // The same steps as a reference outline (ReferenceOutline::layout), laid out again only
+        // when the curve, the axes or the views changed: with eight sources of a few thousand
+        // values each the logarithms of the layout cost more than the drawing.
+        if (! s.laidOut || ! (s.laidOutFor == key))
+        {
+            ReferenceOutline::layout (s.curve, views, plan, axis, levels, s.points);
+            s.laidOutFor = key;
+            s.laidOut = true;
+        }
+
+        g.setColour (s.colour);
+        drawSteps (g, s.points);
+    }
+}
+
+CompareView::LayoutKey CompareView::keyFor (const ViewSettings& views, const BandPlan& plan, const FrequencyAxis& axis,
+                                            const LevelAxis& levels) noexcept
+{
+    return { axis.getWidth(), axis.getNumBands(), plan.resolution, plan.sampleRate,
+             plan.bands.empty() ? 0.0 : plan.bands.front().frequency, levels.getTopDb(), levels.getHeight(),
+             views.tiltDbPerOctave, views.weighting };
+}
+
+void CompareView::drawSteps (juce::Graphics& g, const std::vector<juce::Point<float>>& points)
+{
+    auto column = std::numeric_limits<int>::min();
+    auto top = 0, bottom = 0;
+
+    const auto flush = [&] {
+        if (column != std::numeric_limits<int>::min())
+            g.drawVerticalLine (column, (float) top, (float) bottom + 1.0f);
+    };
+
+    for (size_t k = 0; k + 1 < points.size(); k += 2)
+    {
+        const auto left = (int) points[k].x;
+        const auto right = (int) points[k + 1].x;
+        const auto y = (int) points[k].y;
+
+        // The first column of the step joins the span of the column it starts in.
+        if (left != column)
+        {
+            flush();
+            column = left;
+            top = bottom = y;
+        }
+        else
+        {
+            top = std::min (top, y);
+            bottom = std::max (bottom, y);
+        }
+
+        if (right > left)
+        {
+            // Reaching further: the columns between at its level, the last one starting a new span.
+            flush();
+            g.drawHorizontalLine (y, (float) left + 1.0f, (float) right);
+            column = right;
+            top = bottom = y;
+        }
+    }
+
+    flush();
 }
 
 void CompareView::drawMasking (juce::Graphics& g, const std::vector<float>& ownDrawnDb, const ViewSettings& views,
-                               const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels) const
+                               const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels)
 {
     const auto numBands = (int) std::min ({ ownDrawnDb.size(), plan.bands.size(), (size_t) axis.getNumBands() });
 
@@ -254,6 +323,25 @@ void CompareView::drawMasking (juce::Graphics& g, const std::vector<float>& ownD
         return;
 
     const auto bottomDb = levels.getTopDb() - LevelAxis::rangeDb;
+    const auto key = keyFor (views, plan, axis, levels);
+
+    // Each source's drawn level at our bands changes only with its curve, the plan and the
+    // views, not with our own levels: looked up once, compared every frame.
+    for (int k = 0; k < (int) shown.size(); ++k)
+    {
+        auto& s = shown[(size_t) k];
+
+        if (s.atBandsValid && s.atBandsFor == key && (int) s.atBands.size() == numBands)
+            continue;
+
+        s.atBands.resize ((size_t) numBands);
+
+        for (int i = 0; i < numBands; ++i)
+            s.atBands[(size_t) i] = drawnLevelAt (k, plan.bands[(size_t) i].frequency, views);
+
+        s.atBandsFor = key;
+        s.atBandsValid = true;
+    }
 
     // One span per band in bar mode, one per pixel column in column mode, each from the bar's
     // top down to the bottom of the scale.
@@ -263,7 +351,7 @@ void CompareView::drawMasking (juce::Graphics& g, const std::vector<float>& ownD
 
         for (int k = 0; k < (int) shown.size(); ++k)
         {
-            if (! CompareMasking::masks (ownDb, drawnLevelAt (k, plan.bands[(size_t) band].frequency, views), bottomDb))
+            if (! CompareMasking::masks (ownDb, shown[(size_t) k].atBands[(size_t) band], bottomDb))
                 continue;
 
             g.setColour (shown[(size_t) k].colour.withAlpha (maskingAlpha));

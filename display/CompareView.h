@@ -94,7 +94,7 @@ public:
         at every band (bar mode) or column (column mode) where CompareMasking says it is masked.
         ownDrawnDb: this graph's levels as drawn, one per band. */
     void drawMasking (juce::Graphics& g, const std::vector<float>& ownDrawnDb, const ViewSettings& views,
-                      const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels) const;
+                      const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels);
 
     /** The shown sources' names in their colours, one per line, near the top left corner, right
         of the level scale's texts (the top right holds the window's logo and panel). */
@@ -104,6 +104,22 @@ public:
     static constexpr float maskingAlpha = 0.35f;
 
 private:
+    /** What an outline's layout depends on besides the curve. */
+    struct LayoutKey
+    {
+        int width = -1, numBands = -1, resolution = -1;
+        double sampleRate = 0.0, firstFrequency = 0.0;
+        float topDb = 0.0f, height = 0.0f, tilt = 0.0f;
+        FrequencyWeighting::Mode weighting = FrequencyWeighting::Mode::z;
+
+        bool operator== (const LayoutKey& o) const noexcept
+        {
+            return width == o.width && numBands == o.numBands && resolution == o.resolution && sampleRate == o.sampleRate
+                && firstFrequency == o.firstFrequency && topDb == o.topDb && height == o.height && tilt == o.tilt
+                && weighting == o.weighting;
+        }
+    };
+
     struct Shown
     {
         std::shared_ptr<CompareSource> source;
@@ -111,7 +127,26 @@ private:
         juce::Colour colour;
         ReferenceCurve curve, incoming;
         juce::uint32 sequence = 0;
+
+        // The outline's points as last laid out, and for what; a new curve lays it out again.
+        std::vector<juce::Point<float>> points;
+        LayoutKey laidOutFor;
+        bool laidOut = false;
+
+        // Its drawn level at each of this graph's bands (drawnLevelAt), for the masking shade.
+        std::vector<float> atBands;
+        LayoutKey atBandsFor;
+        bool atBandsValid = false;
     };
+
+    /** The key of what a layout for these axes and views depends on. */
+    static LayoutKey keyFor (const ViewSettings& views, const BandPlan& plan, const FrequencyAxis& axis, const LevelAxis& levels) noexcept;
+
+    /** Draws laid-out steps one pixel column at a time: the steps starting in a column become
+        one vertical line over their levels (and the joins between them), a step reaching over
+        further columns a horizontal line. At fine resolutions many steps share a column, so
+        this draws at most about two lines per column whatever the number of values. */
+    static void drawSteps (juce::Graphics& g, const std::vector<juce::Point<float>>& points);
 
     void resolve();
     void hide (Shown& s);
@@ -122,5 +157,4 @@ private:
     std::vector<Shown> shown;
     juce::uint32 seenVersion = 0;
     bool choicesChanged = false;
-    ReferenceOutline outline;
 };
