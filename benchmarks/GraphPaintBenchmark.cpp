@@ -136,9 +136,104 @@ void graphSpectrogramPaint (benchmark::State& state)
     state.counters["bands"] = (double) engine->getNumBands();
     state.counters["rows"] = (double) graph.getSpectrogramView().getHistory().getRowsAdded();
 }
+
+/** The finest resolution's levels of a two-tone signal, shifted by offsetDb: what one compared
+    instance publishes. */
+ReferenceCurve finestSpectrum (float offsetDb)
+{
+    static const auto captured = [] {
+        const auto finest = makeAnalysedEngine (BandPlan::maxResolution);
+        SpectrumGraphComponent finestGraph (finest, finest->getNumBands());
+        finestGraph.timerCallback();
+        return finestGraph.captureReference();
+    }();
+
+    auto curve = captured;
+
+    for (auto& level : curve.levelsDb)
+        level += offsetDb;
+
+    return curve;
+}
+
+/** paint() of a graph at the finest resolution comparing with eight other instances, each
+    publishing the finest resolution's 2169 values, with the read-out. The first argument picks
+    the size: 0 for 952 x 352 (a 960 x 360 window), 1 for 1912 x 1072 (1920 x 1080); the second,
+    when 1, adds the masking shade. */
+void comparePaint (benchmark::State& state)
+{
+    const auto width = state.range (0) == 0 ? 952 : 1912;
+    const auto height = state.range (0) == 0 ? 352 : 1072;
+    const auto engine = makeAnalysedEngine (BandPlan::maxResolution);
+
+    juce::SharedResourcePointer<CompareRegistry> registry;
+    const auto own = registry->add();
+    std::vector<std::shared_ptr<CompareSource>> sources;
+    ViewSettings views;
+    views.compareMasking = state.range (1) != 0;
+
+    for (int k = 0; k < CompareView::maxShown; ++k)
+    {
+        sources.push_back (registry->add());
+        sources.back()->setName ("Track " + juce::String (k + 1));
+        views.compareSources.push_back (sources.back()->getName().toStdString());
+        const auto curve = finestSpectrum (-2.0f * (float) k);
+        sources.back()->publish (curve.frequencies.data(), curve.levelsDb.data(), (int) curve.levelsDb.size());
+    }
+
+    registry->noteChanged();
+    SpectrumGraphComponent graph (engine, engine->getNumBands());
+    graph.setBounds (0, 0, width, height);
+    graph.enableCompare (own);
+    graph.setViewSettings (views);
+    graph.timerCallback();
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> pointer ((float) width / 2.0f, (float) height / 2.0f);
+    graph.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pointer, {},
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, &graph, &graph, now, pointer, now, 0,
+                                       false));
+
+    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        graph.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (width / 2, height - 50));
+    }
+
+    state.counters["shown"] = (double) (graph.getCompareView() != nullptr ? graph.getCompareView()->getNumShown() : 0);
+
+    for (const auto& s : sources)
+        registry->remove (s);
+
+    registry->remove (own);
+}
+
+/** One publication of the finest resolution's 2169 values by an instance that is shown, and one
+    read of it by a window: the message-thread cost per instance every 20 ms. */
+void comparePublishAndRead (benchmark::State& state)
+{
+    CompareSource source (1);
+    const auto curve = finestSpectrum (0.0f);
+    ReferenceCurve copy;
+    juce::uint32 sequence = 0;
+
+    for (auto _ : state)
+    {
+        source.publish (curve.frequencies.data(), curve.levelsDb.data(), (int) curve.levelsDb.size());
+        benchmark::DoNotOptimize (source.read (copy, sequence));
+    }
+}
 } // namespace
 
 BENCHMARK (graphPaint)->ArgsProduct ({ benchmark::CreateDenseRange (0, 7, 1), { 0, 1 } })->ArgNames ({ "res", "views" })->Unit (benchmark::kMicrosecond);
+BENCHMARK (comparePaint)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "size", "masking" })->Unit (benchmark::kMicrosecond);
+BENCHMARK (comparePublishAndRead)->Unit (benchmark::kMicrosecond);
 BENCHMARK (graphSpectrogramPaint)->DenseRange (0, 2, 1)->ArgName ("size")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

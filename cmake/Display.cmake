@@ -14,6 +14,10 @@ endforeach()
 
 add_library(ostrel_display STATIC
     display/ColourMap.cpp
+    display/CompareMasking.cpp
+    display/CompareRegistry.cpp
+    display/CompareSource.cpp
+    display/CompareView.cpp
     display/DrawnOffset.cpp
     display/FrequencyAxis.cpp
     display/FrequencyWeighting.cpp

@@ -194,3 +194,17 @@ target_link_libraries(ostrel_host_state_tests PRIVATE GTest::gtest_main)
 target_compile_definitions(ostrel_host_state_tests PRIVATE
     OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
 gtest_discover_tests(ostrel_host_state_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS host)
+
+# Comparing tracks between two instances of the built bundle in one process; their windows need
+# an X display (a virtual one when none is set).
+ostrel_add_test_host(ostrel_host_compare_tests tests/host/CompareHostTests.cpp)
+target_link_libraries(ostrel_host_compare_tests PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(ostrel_host_compare_tests PRIVATE
+    OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
+foreach(compare_test IN ITEMS AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
+                             TheOutlineAndTheLegendAreDrawnInTheTracksColour)
+    add_test(NAME HostCompare.${compare_test}
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
+            "$<TARGET_FILE:ostrel_host_compare_tests>" "--gtest_filter=HostCompare.${compare_test}")
+    set_tests_properties(HostCompare.${compare_test} PROPERTIES TIMEOUT 300 LABELS "host;window" SKIP_RETURN_CODE 77)
+endforeach()

@@ -6,18 +6,24 @@
 #include "engine/ChannelMode.h"
 
 #include <limits>
+#include <string>
+#include <vector>
 
 /**
     How the levels are shown, beyond the host parameters: peak hold, tilt, frequency weighting,
-    the analysed channel, note names, the level range, the frequency region zoomed on and the live
-    spectrogram. Every default leaves the display and the measurement as they are without these
-    views. The channel is the engine's (it changes what is measured); the view menu sets it
+    the analysed channel, note names, the level range, the frequency region zoomed on, the live
+    spectrogram and the tracks compared with. Every default leaves the display and the
+    measurement as they are without these views. The channel is the engine's (it changes what is
+    measured); the view menu sets it
     with the others and the state saves it with them. Plain data; its users copy it.
 */
 struct ViewSettings
 {
     /** A hold time that never ends: the peaks stay until they are reset. */
     static constexpr float holdForever = std::numeric_limits<float>::infinity();
+
+    /** The most other instances drawn at once. */
+    static constexpr int maxCompareSources = 8;
 
     float peakHoldSeconds = 0.0f;  ///< 0: no peak hold; else seconds, or holdForever
     float tiltDbPerOctave = 0.0f;  ///< added to what is drawn, pivoting at 1 kHz
@@ -39,12 +45,18 @@ struct ViewSettings
     float spectrogramSeconds = 10.0f; ///< the time the spectrogram shows, newest at the top
     float spectrogramSplit = 0.5f;    ///< below the bars: the share of the graph's height the bars keep
 
+    std::vector<std::string> compareSources {}; ///< names (UTF-8) of the other instances drawn behind the bars
+    bool compareMasking = false;             ///< shade where a compared instance masks this one
+    std::string instanceName {};             ///< the name the user gave this instance (UTF-8); empty: the host's or the default
+
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
             && channel == other.channel && noteNames == other.noteNames && weighting == other.weighting
             && levelRangeDb == other.levelRangeDb && zoom == other.zoom && spectrogram == other.spectrogram
-            && spectrogramSeconds == other.spectrogramSeconds && spectrogramSplit == other.spectrogramSplit;
+            && spectrogramSeconds == other.spectrogramSeconds && spectrogramSplit == other.spectrogramSplit
+            && compareSources == other.compareSources && compareMasking == other.compareMasking
+            && instanceName == other.instanceName;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

@@ -52,6 +52,9 @@ OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ow
         return area;
     });
 
+    // Other instances of the module may be drawn behind this one's bars.
+    spectrumGraph.enableCompare (ownerProcessor.getCompareSource());
+
     // The views live in the processor (saved with the project); the graph shows them and its
     // menu changes them there, and every change, from here or a restored state, comes back.
     showProcessorViews();
@@ -86,4 +89,87 @@ void OstrelAudioProcessorEditor::resized()
 {
     spectrumGraph.setBounds (margin, margin, getWidth() - 2 * margin, getHeight() - 2 * margin);
     uiLayer.setBounds (getLocalBounds());
+}
+
+namespace
+{
+const OstrelAudioProcessorEditor* findEditorOf (juce::Component& component, const juce::String& name)
+{
+    if (const auto* editor = dynamic_cast<const OstrelAudioProcessorEditor*> (&component))
+        if (const auto* owner = dynamic_cast<const OstrelAudioProcessor*> (editor->getAudioProcessor()))
+            if (owner->getCompareSource()->getName() == name)
+                return editor;
+
+    for (auto* child : component.getChildren())
+        if (const auto* found = findEditorOf (*child, name))
+            return found;
+
+    return nullptr;
+}
+
+juce::String probeText (const juce::String& viewerName, double frequency, bool& found)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const OstrelAudioProcessorEditor* editor = nullptr;
+
+    for (int i = 0; i < desktop.getNumComponents() && editor == nullptr; ++i)
+        editor = findEditorOf (*desktop.getComponent (i), viewerName);
+
+    found = editor != nullptr;
+    const auto* view = found ? editor->getSpectrumGraph().getCompareView() : nullptr;
+
+    if (view == nullptr)
+        return {};
+
+    juce::String text;
+
+    for (const auto& entry : view->menuEntries())
+        text << "menu " << (entry.ticked ? 1 : 0) << " " << (entry.present ? 1 : 0) << " " << entry.name << "\n";
+
+    const auto views = editor->getSpectrumGraph().getViewSettings();
+    const auto ownCurve = editor->getSpectrumGraph().captureReference();
+    const auto ownStep = CompareView::stepAt (ownCurve, frequency);
+    text << "own " << (ownStep < 0 ? juce::String ("nan") : juce::String (ownCurve.levelsDb[(size_t) ownStep], 3)) << "\n";
+
+    for (int k = 0; k < view->getNumShown(); ++k)
+    {
+        const auto dB = view->drawnLevelAt (k, frequency, views);
+        text << "shown " << view->getShownName (k) << " " << (std::isnan (dB) ? juce::String ("nan") : juce::String (dB, 3)) << "\n";
+    }
+
+    return text;
+}
+} // namespace
+
+int ostrelCompareProbe (const char* viewerName, double frequency, char* answer, int answerSize)
+{
+    auto found = false;
+    juce::String text;
+    const auto name = juce::String::fromUTF8 (viewerName);
+
+    struct Request
+    {
+        juce::String name, text;
+        double frequency;
+        bool found = false;
+    } request { name, {}, frequency };
+
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* data) -> void* {
+            auto& r = *static_cast<Request*> (data);
+            r.text = probeText (r.name, r.frequency, r.found);
+            return nullptr;
+        },
+        &request);
+
+    found = request.found;
+    text = request.text;
+
+    if (! found)
+        return -1;
+
+    if (answer != nullptr && answerSize > 0)
+        text.copyToUTF8 (answer, (size_t) answerSize);
+
+    return (int) text.getNumBytesAsUTF8();
 }

@@ -41,6 +41,9 @@ public:
     /** Lays the graph out inside the margin and the overlay over the whole window. */
     void resized() override;
 
+    /** The graph, for reading what it draws. Message thread. */
+    const SpectrumGraphComponent& getSpectrumGraph() const noexcept { return spectrumGraph; }
+
 private:
     /** The processor's views changed (by the graph's menu or a restored state): the graph
         takes them. Message thread. */
@@ -58,3 +61,14 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelAudioProcessorEditor)
 };
+
+/** What the open window of the instance named viewerName draws of the instances it compares
+    with, for host-level tests that load the built plug-in and have no other way to the window's
+    picture: one line per Compare menu row, "menu <ticked> <present> <name>", then "own <level>"
+    (the window's own level there, without level offset or views), then one per drawn source,
+    "shown <name> <level>", the level (dB, as drawn, 3 decimals, "nan" outside its bands) being
+    what the read-out shows at that frequency. Read on the plug-in's message thread;
+    nothing changes. Returns the text's length (written up to answerSize - 1 bytes and a zero),
+    or -1 when no window of that name is open. */
+extern "C" __attribute__ ((visibility ("default"))) int ostrelCompareProbe (const char* viewerName, double frequency,
+                                                                         char* answer, int answerSize);

@@ -5,6 +5,7 @@
 #include "display/PeakLines.h"
 #include "display/RoundFrequencies.h"
 #include "engine/NumberText.h"
+#include "plugin/ViewStateXml.h"
 #include "style/Palette.h"
 
 #include <algorithm>
@@ -101,7 +102,11 @@ enum MenuItem
     rangeItems = 900,
     spectrogramItems = 1000,
     historyItems = 1010,
-    wholeRangeItem = 1100
+    wholeRangeItem = 1100,
+    compareNoneItem = 5000,
+    compareMaskingItem,
+    renameItem,
+    compareSourceItems = 5100 ///< plus the row among the sources
 };
 
 template <typename Table>
@@ -225,6 +230,20 @@ void SpectrumGraphComponent::timerCallback()
                 changed = true;
             }
         }
+
+        if (compareView != nullptr && compareView->update())
+            changed = true;
+    }
+
+    // A compared instance that went away or was renamed changes the choices the project saves.
+    if (compareView != nullptr && compareView->takeChoicesChanged())
+    {
+        auto settings = getViewSettings();
+        settings.compareSources = compareView->getChoices();
+        setViewSettings (settings);
+
+        if (onViewSettingsChanged)
+            onViewSettingsChanged (settings);
     }
 
     if (changed)
@@ -717,11 +736,27 @@ void SpectrumGraphComponent::paint (juce::Graphics& g)
                                    juce::Colour (Palette::reference));
         });
 
+        if (compareView != nullptr)
+            drawView (g, controls, [&] { compareView->drawOutlines (g, viewSettings, snapshot, axis, scale); });
+
         drawBars (g, axis, scale, gain);
+
+        if (compareView != nullptr && viewSettings.compareMasking && compareView->getNumShown() > 0)
+        {
+            compareOwnDb.resize (levels.size());
+
+            for (size_t i = 0; i < levels.size(); ++i)
+                compareOwnDb[i] = levelToDb (levels[i], weight) + bandOffsetDb[i];
+
+            drawView (g, controls, [&] { compareView->drawMasking (g, compareOwnDb, viewSettings, snapshot, axis, scale); });
+        }
 
         drawView (g, controls, [&] {
             PeakLines::draw (g, shownPeaks, bandOffsetDb, axis, scale, juce::Colour (Palette::peakHold));
         });
+
+        if (compareView != nullptr)
+            drawView (g, controls, [&] { compareView->drawLegend (g, fontHeight * textStyle.scale); });
 
         drawFrequencyAxis (g, axis, barsHeight);
         drawLevelScale (g, levelOffset, scale, barsHeight);
@@ -905,14 +940,34 @@ void SpectrumGraphComponent::drawReadout (juce::Graphics& g, const FrequencyAxis
     if (viewSettings.weighting != FrequencyWeighting::Mode::z)
         boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (levelText) + 6.0f);
 
+    // Each compared instance's level at the pointer's frequency, as drawn, in its colour.
+    const auto numCompared = compareView != nullptr ? compareView->getNumShown() : 0;
+    const auto unit = FrequencyWeighting::info (viewSettings.weighting).unit;
+    juce::StringArray comparedTexts;
+
+    for (int k = 0; k < numCompared; ++k)
+    {
+        const auto dB = compareView->drawnLevelAt (k, frequency, viewSettings);
+        comparedTexts.add (compareView->getShownName (k) + ": "
+                           + (std::isnan (dB) ? juce::String ("-") : NumberText::fixed ((double) dB, 1) + " " + unit));
+        boxWidth = std::max (boxWidth, g.getCurrentFont().getStringWidthFloat (comparedTexts[k]) + 6.0f);
+    }
+
     g.setColour (juce::Colour (Palette::overlay));
-    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 26.0f, 3.0f);
+    g.fillRoundedRectangle (box.x - 3.0f, box.y - 3.0f, boxWidth, 26.0f + 10.0f * (float) numCompared, 3.0f);
 
     g.setColour (juce::Colour (Palette::foreground));
     g.drawText (frequencyText, juce::Rectangle<float> (box.x, box.y, std::max (100.0f, boxWidth), 10.0f),
                 juce::Justification::left, true);
     g.drawText (levelText, juce::Rectangle<float> (box.x, box.y + 10.0f, 100.0f, 10.0f),
                 juce::Justification::left, true);
+
+    for (int k = 0; k < numCompared; ++k)
+    {
+        g.setColour (compareView->getShownColour (k));
+        g.drawText (comparedTexts[k], juce::Rectangle<float> (box.x, box.y + 20.0f + 10.0f * (float) k, boxWidth, 10.0f),
+                    juce::Justification::left, true);
+    }
 }
 
 void SpectrumGraphComponent::drawSpectrogramReadout (juce::Graphics& g, const FrequencyAxis& axis,
@@ -969,6 +1024,9 @@ void SpectrumGraphComponent::setViewSettings (const ViewSettings& newSettings)
         viewSettings = newSettings;
         updateSpectrogram();
         peakHold.setHoldTime (newSettings.peakHoldSeconds);
+
+        if (compareView != nullptr)
+            compareView->setChoices (newSettings.compareSources);
 
         if (! peakHold.isActive())
             shownPeaks.clear();
@@ -1068,6 +1126,46 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
     spectrogramMenu.addSubMenu ("History", history);
     menu.addSubMenu ("Spectrogram", spectrogramMenu);
     menu.addItem (wholeRangeItem, "Zoom: whole range", ! settings.zoom.isWhole());
+
+    // Appended after every other row. In a host that runs each plug-in in a process of its own
+    // no other instance is ever present, and only "None" is offered.
+    if (compareView != nullptr)
+    {
+        juce::PopupMenu compare;
+        const auto entries = [this] {
+            const juce::SpinLock::ScopedLockType sl (graphLock);
+            return compareView->menuEntries();
+        }();
+        const auto full = (int) settings.compareSources.size() >= CompareView::maxShown;
+
+        compare.addItem (compareNoneItem, "None", true, settings.compareSources.empty());
+        compareMenuNames.clear();
+
+        if (! entries.empty())
+            compare.addSeparator();
+
+        for (const auto& entry : entries)
+        {
+            juce::PopupMenu::Item item (entry.name);
+            item.itemID = compareSourceItems + (int) compareMenuNames.size();
+            item.isTicked = entry.ticked;
+            item.isEnabled = entry.ticked || ! full;
+            item.colour = entry.present ? entry.colour : juce::Colours::grey;
+            compare.addItem (std::move (item));
+            compareMenuNames.push_back (entry.name.toStdString());
+        }
+
+        if (! entries.empty())
+        {
+            compare.addSeparator();
+            compare.addItem (compareMaskingItem, "Masking", true, settings.compareMasking);
+            compare.addItem (renameItem, "Rename this track...");
+        }
+
+        menu.addSeparator();
+        menu.addSubMenu ("Compare", compare);
+    }
+
     return menu;
 }
 
@@ -1096,6 +1194,12 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         return;
     }
 
+    if (itemId == renameItem)
+    {
+        showRenameWindow();
+        return;
+    }
+
     const auto before = getViewSettings();
     auto settings = before;
 
@@ -1115,6 +1219,12 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.spectrogram = spectrogramChoices[m].mode;
     else if (const auto h = indexInRange (itemId, historyItems, historyChoices); h >= 0)
         settings.spectrogramSeconds = historyChoices[h].seconds;
+    else if (itemId == compareNoneItem)
+        settings.compareSources.clear();
+    else if (itemId == compareMaskingItem)
+        settings.compareMasking = ! settings.compareMasking;
+    else if (const auto row = indexInRange (itemId, compareSourceItems, compareMenuNames); row >= 0)
+        settings.compareSources = CompareView::toggled (settings.compareSources, compareMenuNames[(size_t) row]);
 
     if (settings == before)
         return;
@@ -1145,6 +1255,46 @@ ReferenceCurve SpectrumGraphComponent::getReferenceCurve() const
 {
     const juce::SpinLock::ScopedLockType sl (graphLock);
     return referenceCurve;
+}
+
+void SpectrumGraphComponent::showRenameWindow()
+{
+    if (compareView == nullptr)
+        return;
+
+    auto* window = new juce::AlertWindow ("Rename", "The name other Ostrel windows show this track by (empty: the host's):",
+                                          juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", compareView->getOwnName());
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<SpectrumGraphComponent> (this), window] (int result) {
+        if (result != 1 || safeThis == nullptr)
+            return;
+
+        const auto name = window->getTextEditorContents ("name").trim().substring (0, ViewStateXml::maxCompareNameLength);
+        auto settings = safeThis->getViewSettings();
+        settings.instanceName = name.toStdString();
+
+        if (settings == safeThis->getViewSettings())
+            return;
+
+        safeThis->setViewSettings (settings);
+
+        if (safeThis->onViewSettingsChanged)
+            safeThis->onViewSettingsChanged (settings);
+    }), true);
+}
+
+void SpectrumGraphComponent::enableCompare (std::shared_ptr<CompareSource> own)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (graphLock);
+        compareView = std::make_unique<CompareView> (std::move (own));
+        compareView->setChoices (viewSettings.compareSources);
+    }
+
+    repaint();
 }
 
 void SpectrumGraphComponent::setControlsArea (std::function<juce::RectangleList<int>()> areaOfControls)

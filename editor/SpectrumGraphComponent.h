@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/CompareView.h"
 #include "display/FrequencyAxis.h"
 #include "display/LevelAxis.h"
 #include "display/PeakHold.h"
@@ -39,7 +40,9 @@
     (LevelAxis::ranges) the scale spans. They are drawn where the
     controls lying over the graph leave it free (setControlsArea), so they pass under the
     controls instead of across them. A right-click opens the menu that sets them; a
-    double-click resets the held peaks.
+    double-click resets the held peaks. Once enableCompare() is called, the spectra of other
+    instances in the process can be drawn behind the bars too (CompareView, the menu's
+    Compare submenu).
 
     The graph can zoom on a frequency region (ViewSettings::zoom, FrequencyZoom): the axis then
     shows that span of the plan, and bars, views, labels, read-out and spectrogram follow it; the
@@ -182,8 +185,10 @@ public:
 
     /** The view menu with ticks on the current choices: Peak hold, Tilt and Channel submenus,
         Note names, Capture/Clear reference, Reset peaks, the Weighting and Range submenus, the
-        Spectrogram submenu (its modes and a History submenu) and, last, "Zoom: whole range"
-        (enabled while zoomed).
+        Spectrogram submenu (its modes and a History submenu), "Zoom: whole range" (enabled
+        while zoomed) and, last, the Compare submenu (once enableCompare() was called): None,
+        the other instances, Masking and Rename this track (these only while there are others
+        to compare with).
         Message thread. */
     juce::PopupMenu createViewMenu() const;
 
@@ -196,6 +201,14 @@ public:
 
     /** Called (message thread) when the user captures (the curve) or clears (empty) the reference. */
     std::function<void (const ReferenceCurve&)> onReferenceCurveChanged;
+
+    /** Lets the graph show other instances' spectra, this instance being own (left out of the
+        Compare menu): the view menu gains the Compare submenu. Message thread. */
+    void enableCompare (std::shared_ptr<CompareSource> own);
+
+    /** What the graph draws of the compared instances; null before enableCompare(). Message
+        thread. */
+    const CompareView* getCompareView() const noexcept { return compareView.get(); }
 
     /** Where the controls lying over the graph draw, in the graph's coordinates, asked for
         while painting (message thread, or the rendering thread holding the message-thread
@@ -331,6 +344,7 @@ private:
     void updateBandOffsets();
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
+    void showRenameWindow();
 
     /** The axis paint() draws on at the current size, zoom and plan. */
     FrequencyAxis currentAxis() const;
@@ -357,6 +371,9 @@ private:
     std::vector<float> displayedDb;
     std::vector<float> bandOffsetDb;
     ReferenceOutline referenceOutline;
+    std::unique_ptr<CompareView> compareView;
+    std::vector<float> compareOwnDb;              ///< the bars' levels as drawn, for the masking shade
+    mutable std::vector<std::string> compareMenuNames; ///< the Compare menu's rows when it was made
     std::function<juce::RectangleList<int>()> controlsArea;
     juce::Component::SafePointer<juce::Component> overlayAbove;
     SpectrogramView spectrogram;

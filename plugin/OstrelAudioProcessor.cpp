@@ -5,6 +5,8 @@
 #include "plugin/StateBlob.h"
 #include "plugin/ViewStateXml.h"
 
+#include "engine/LevelScaling.h"
+
 namespace
 {
 /** The parameters the engine follows. */
@@ -104,12 +106,14 @@ OstrelAudioProcessor::OstrelAudioProcessor (Output outputKind)
     for (const auto* id : analysisParameterIDs)
         parameters.addParameterListener (id, this);
 
+    compareSource = compareRegistry->add();
     startTimer (settingsPollMs);
 }
 
 OstrelAudioProcessor::~OstrelAudioProcessor()
 {
     stopTimer();
+    compareRegistry->remove (compareSource);
 
     for (const auto* id : analysisParameterIDs)
         parameters.removeParameterListener (id, this);
@@ -179,6 +183,7 @@ void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
 
     viewSettings = newSettings;
     engine->setChannelMode (viewSettings.channel);
+    applyInstanceName();
 
     {
         const std::lock_guard<std::mutex> sl (savedViewsLock);
@@ -218,6 +223,7 @@ void OstrelAudioProcessor::applyRestoredViews()
     }
 
     engine->setChannelMode (viewSettings.channel);
+    applyInstanceName();
     viewChanges.sendChangeMessage();
 }
 
@@ -362,6 +368,59 @@ void OstrelAudioProcessor::parameterChanged (const juce::String&, float)
 void OstrelAudioProcessor::timerCallback()
 {
     applyPendingChanges();
+    publishCompareLevels();
+}
+
+void OstrelAudioProcessor::publishCompareLevels()
+{
+    if (! compareSource->isViewed())
+        return;
+
+    // The frequencies change only with the plan; the engine leaves arrays of another size as
+    // they are, so a plan changing meanwhile publishes the last values once more.
+    const auto numBands = engine->getNumBands();
+    const auto resolution = engine->getResolution();
+
+    if (numBands != publishedBands || resolution != publishedResolution)
+    {
+        const auto plan = engine->getBandPlan();
+        const auto count = std::min ((size_t) std::max (0, numBands), plan.bands.size());
+        publishFrequencies.resize (count);
+
+        for (size_t i = 0; i < count; ++i)
+            publishFrequencies[i] = plan.bands[i].frequency;
+
+        publishLevels.assign ((size_t) std::max (0, numBands), 0.0f);
+        publishChanges.assign (publishLevels.size(), 0.0f);
+        publishDb.resize (count);
+        publishedBands = numBands;
+        publishedResolution = resolution;
+    }
+
+    engine->getLevels (publishLevels, publishChanges);
+    const auto weight = LevelScaling::bandWeight (publishedResolution);
+
+    for (size_t i = 0; i < publishDb.size(); ++i)
+        publishDb[i] = LevelScaling::levelToDb (publishLevels[i], weight);
+
+    compareSource->publish (publishFrequencies.data(), publishDb.data(), (int) publishDb.size());
+}
+
+void OstrelAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    hostTrackName = properties.name;
+    applyInstanceName();
+
+    if (compareSource->setColour (properties.colour))
+        compareRegistry->noteChanged();
+}
+
+void OstrelAudioProcessor::applyInstanceName()
+{
+    const auto& own = viewSettings.instanceName;
+
+    if (compareSource->setName (own.empty() ? hostTrackName : juce::String::fromUTF8 (own.c_str())))
+        compareRegistry->noteChanged();
 }
 
 void OstrelAudioProcessor::applyPendingChanges()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/CompareRegistry.h"
 #include "display/ReferenceCurve.h"
 #include "display/ViewSettings.h"
 #include "engine/EQOptimizedProcessor.h"
@@ -105,6 +106,15 @@ public:
         Message thread. */
     void setReferenceCurve (ReferenceCurve newCurve);
 
+    /** This instance as the other instances of the module see it when they compare tracks
+        (its name, colour and, while one of them shows it, its levels). Never null. Any thread. */
+    std::shared_ptr<CompareSource> getCompareSource() const noexcept { return compareSource; }
+
+    /** The host's track name and colour become this instance's name and colour for comparing;
+        an empty name or a transparent colour leaves the default, and a name the user gave it
+        (ViewSettings::instanceName) goes before the host's. Message thread. */
+    void updateTrackProperties (const TrackProperties& properties) override;
+
     /** Sends a change message (message thread) whenever the view settings or the reference
         change by a control, and after every restored state. */
     juce::ChangeBroadcaster viewChanges;
@@ -132,6 +142,15 @@ private:
         the engine and tells viewChanges. */
     void applyRestoredViews();
 
+    /** Message thread, every settingsPollMs: while another instance shows this one, copies the
+        engine's levels (in dB, with the band frequencies) into the compare source. Otherwise
+        nothing. The audio thread's work is the same either way. */
+    void publishCompareLevels();
+
+    /** Message thread: names the compare source: the user's name, else the host's track name,
+        else the default. */
+    void applyInstanceName();
+
     const Output output;
     std::shared_ptr<EQOptimizedProcessor> engine;
     std::atomic<bool> settingsPending { false }, rebuildPending { false };
@@ -149,6 +168,16 @@ private:
     ReferenceCurve savedReferenceCurve;
     std::shared_ptr<const juce::XmlElement> savedUnknownElements;
     std::atomic<bool> viewsRestored { false };
+
+    // Comparing tracks: the module's registry, this instance's entry in it, and the message
+    // thread's arrays for publishing (sized when the band count changes).
+    juce::SharedResourcePointer<CompareRegistry> compareRegistry;
+    std::shared_ptr<CompareSource> compareSource;
+    juce::String hostTrackName;
+    int publishedBands = -1;
+    int publishedResolution = -1;
+    std::vector<double> publishFrequencies;
+    std::vector<float> publishLevels, publishChanges, publishDb;
 
 public:
     /** Declared last so that it is destroyed first. */

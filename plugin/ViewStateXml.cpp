@@ -5,6 +5,7 @@
 #include "engine/Resolution.h"
 #include "plugin/StateBlob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <type_traits>
@@ -40,6 +41,10 @@ constexpr int maxSpectrogramSeconds = 60;
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
+constexpr const char* compareMaskingAttribute = "comparemask";
+constexpr const char* instanceNameAttribute = "name";
+constexpr const char* compareTagName = "COMPARE";
+constexpr const char* compareNameAttribute = "name";
 
 constexpr int lastChannel = numChannelModes - 1;
 
@@ -206,6 +211,17 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
         element->setAttribute (referenceLevelsAttribute, numberList (reference.levelsDb));
     }
 
+    if (settings.compareMasking != defaults.compareMasking)
+        element->setAttribute (compareMaskingAttribute, settings.compareMasking ? 1 : 0);
+
+    if (! settings.instanceName.empty())
+        element->setAttribute (instanceNameAttribute, juce::String::fromUTF8 (settings.instanceName.c_str()));
+
+    // One child per compared track, in order: a name is free text, and the element's
+    // attributes are limited in number.
+    for (const auto& name : settings.compareSources)
+        element->createNewChildElement (compareTagName)->setAttribute (compareNameAttribute, juce::String::fromUTF8 (name.c_str()));
+
     return element;
 }
 
@@ -272,4 +288,31 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     if (element->hasAttribute (referenceResolutionAttribute))
         reference = readReference (*element);
+
+    if (const auto masking = wholeNumber (*element, compareMaskingAttribute, 0, 1))
+        settings.compareMasking = *masking == 1;
+
+    const auto isValidName = [] (const juce::String& name) {
+        return name.isNotEmpty() && name == name.trim() && name.length() <= maxCompareNameLength;
+    };
+
+    if (const auto name = element->getStringAttribute (instanceNameAttribute); isValidName (name))
+        settings.instanceName = name.toStdString();
+
+    for (const auto* child : element->getChildWithTagNameIterator (compareTagName))
+    {
+        const auto name = child->getStringAttribute (compareNameAttribute);
+        auto& names = settings.compareSources;
+
+        if ((int) names.size() >= maxComparedSources)
+            break;
+
+        if (! isValidName (name))
+            continue;
+
+        const auto text = name.toStdString();
+
+        if (std::find (names.begin(), names.end(), text) == names.end())
+            names.push_back (text);
+    }
 }

@@ -15,6 +15,13 @@
         <VIEW hold="3" tilt="1.5" channel="4" notes="1" weighting="A" range="50"
               refres="1" reffreqs="24.803 31.25 ..." reflevels="-42.5 -40.25 ..."/>
 
+    The tracks compared with follow as one child each, in order, with the masking shade as an
+    attribute of the element, both only when set:
+
+        <VIEW comparemask="1" name="Lead"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>
+
+    name is the name the user gave this instance for comparing (left out while it has none).
+
     hold is in seconds (-1: until reset); channel is ChannelMode's number; weighting is the
     name of a FrequencyWeighting mode ("A" or "C"; Z, the default, is left out); range is the
     graph's dB under the level offset (one of LevelAxis::ranges; 70, the default, is left
@@ -26,8 +33,10 @@
 
     Reading is strict, like the parameters': a value that is not a plain, finite number (for
     the weighting: not exactly "A", "C" or "Z"; for the range: not exactly one of the
-    ranges' numbers) gives the default, numbers are held to their
-    limits, and a reference with any fault is dropped whole while the rest is kept. Any thread.
+    ranges' numbers) gives the default, numbers are held to their limits, and a reference with
+    any fault is dropped whole while the rest is kept. A name (the instance's or a compared one)
+    that is empty, longer than maxCompareNameLength, starts or ends with white space or repeats
+    an earlier one is skipped, and names past maxComparedSources are ignored. Any thread.
 */
 struct ViewStateXml
 {
@@ -38,6 +47,8 @@ struct ViewStateXml
     static constexpr float maxHoldSeconds = 60.0f;
     static constexpr float maxTiltDbPerOctave = 12.0f;
     static constexpr float maxReferenceDb = 200.0f; ///< the lowest is LevelScaling::floorDb
+    static constexpr int maxComparedSources = ViewSettings::maxCompareSources;
+    static constexpr int maxCompareNameLength = 256; ///< characters
 
     /** The element for these views; null when both are at their defaults. */
     static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const ReferenceCurve& reference);

@@ -1,4 +1,8 @@
 #include "display/ColourMap.h"
+#include "display/CompareMasking.h"
+#include "display/ComparePalette.h"
+#include "display/CompareRegistry.h"
+#include "display/CompareView.h"
 #include "display/DrawnOffset.h"
 #include "display/FrequencyAxis.h"
 #include "display/FrequencyWeighting.h"
@@ -1019,4 +1023,256 @@ TEST (SpectrogramLayout, TimeSlotsShareTheRowsOutOverThePixelRows)
             EXPECT_TRUE (slot.first <= n.rowsAdded - 1 && n.rowsAdded - 1 <= std::max (slot.first, slot.last));
         }
     }
+}
+
+//==============================================================================
+TEST (CompareMasking, WithinThreeDbOrLouderAndBothAboveTheQuietBottom)
+{
+    // Scale at level offset 0: bottom -70 dB, so the floor is -60 dB.
+    constexpr float bottom = -70.0f;
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case
+    {
+        float own, other;
+        bool masks;
+    };
+    const Case cases[] = {
+        { -20.0f, -20.0f, true },   // equal
+        { -20.0f, -23.0f, true },   // exactly 3 dB under
+        { -20.0f, -23.01f, false }, // just more than 3 dB under
+        { -20.0f, -5.0f, true },    // louder
+        { -60.0f, -50.0f, false },  // own exactly at the floor: in the quiet bottom
+        { -59.9f, -58.0f, true },   // both just above it
+        { -30.0f, -60.0f, false },  // other at the floor
+        { -59.0f, -61.0f, false },  // within 3 dB, but the other is in the quiet bottom
+        { nan, -20.0f, false },
+        { -20.0f, nan, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (CompareMasking::masks (c.own, c.other, bottom), c.masks) << c.own << " " << c.other;
+
+    // The floor moves with the scale: at offset +20 the bottom is -50 dB and the floor -40 dB.
+    EXPECT_FALSE (CompareMasking::masks (-45.0f, -45.0f, -50.0f));
+    EXPECT_TRUE (CompareMasking::masks (-39.0f, -39.5f, -50.0f));
+}
+
+TEST (CompareView, StepAtAFrequencyIsTheOutlinesStep)
+{
+    ReferenceCurve curve;
+    curve.frequencies = { 100.0, 200.0, 400.0 };
+    curve.levelsDb = { -10.0f, -20.0f, -30.0f };
+
+    // Edges at the geometric means (141.42, 282.84) and half a step out: 70.71 and 565.69 Hz.
+    const std::pair<double, int> cases[] = {
+        { 70.0, -1 }, { 71.0, 0 }, { 100.0, 0 }, { 141.0, 0 }, { 142.0, 1 }, { 200.0, 1 },
+        { 282.0, 1 }, { 283.0, 2 }, { 400.0, 2 }, { 565.0, 2 }, { 566.0, -1 }, { 0.0, -1 }, { -5.0, -1 },
+    };
+
+    for (const auto& [frequency, step] : cases)
+        EXPECT_EQ (CompareView::stepAt (curve, frequency), step) << frequency;
+
+    // One value spans a sixth of an octave either way; no values span nothing.
+    ReferenceCurve one { 0, { 1000.0 }, { -3.0f } };
+    EXPECT_EQ (CompareView::stepAt (one, 1100.0), 0);
+    EXPECT_EQ (CompareView::stepAt (one, 1130.0), -1);
+    EXPECT_EQ (CompareView::stepAt (one, 900.0), 0);
+    EXPECT_EQ (CompareView::stepAt (one, 880.0), -1);
+    EXPECT_EQ (CompareView::stepAt (ReferenceCurve(), 1000.0), -1);
+}
+
+TEST (CompareRegistry, NumbersNamesAndColoursInOrderReusingFreedNumbers)
+{
+    juce::SharedResourcePointer<CompareRegistry> registry;
+    auto a = registry->add(), b = registry->add(), c = registry->add();
+    EXPECT_EQ (a->getName(), "Ostrel 1");
+    EXPECT_EQ (b->getName(), "Ostrel 2");
+    EXPECT_EQ (c->getColour(), juce::Colour (ComparePalette::colours[2]));
+    EXPECT_NE (a->getId(), b->getId());
+
+    std::set<juce::uint32> distinct (std::begin (ComparePalette::colours), std::end (ComparePalette::colours));
+    EXPECT_EQ ((int) distinct.size(), ComparePalette::size);
+
+    // A freed number is the next one given, so a project's instances made again in order get
+    // their names back; the id is never given again.
+    const auto oldId = b->getId();
+    registry->remove (b);
+    auto d = registry->add();
+    EXPECT_EQ (d->getName(), "Ostrel 2");
+    EXPECT_NE (d->getId(), oldId);
+    EXPECT_EQ (registry->getSources(), (std::vector<std::shared_ptr<CompareSource>> { a, c, d }));
+
+    // A host's name and colour replace the defaults; empty or transparent give them back.
+    EXPECT_TRUE (a->setName ("  Bass "));
+    EXPECT_EQ (a->getName(), "Bass");
+    EXPECT_TRUE (a->setColour (juce::Colours::red));
+    EXPECT_FALSE (a->setColour (juce::Colours::red));
+    EXPECT_TRUE (a->setName (""));
+    EXPECT_EQ (a->getName(), "Ostrel 1");
+    EXPECT_TRUE (a->setColour (juce::Colours::transparentBlack));
+    EXPECT_EQ (a->getColour(), juce::Colour (ComparePalette::colours[0]));
+
+    for (const auto& s : { a, c, d })
+        registry->remove (s);
+}
+
+TEST (CompareView, ShowsTickedSourcesByNameAndFollowsThemComingGoingAndRenamed)
+{
+    juce::SharedResourcePointer<CompareRegistry> registry;
+    auto own = registry->add(), a = registry->add();
+    a->setName ("Kick");
+    registry->noteChanged();
+
+    CompareView view (own);
+    view.setChoices ({ "Kick", "Later", "Kick", "" }); // the repeat and the empty name are left out
+    EXPECT_EQ (view.getChoices(), (std::vector<std::string> { "Kick", "Later" }));
+    EXPECT_EQ (view.getNumShown(), 1);
+    EXPECT_TRUE (a->isViewed());
+
+    // The menu: the other present sources (not the own), then the ticked name nobody has.
+    const auto entries = view.menuEntries();
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].name, "Kick");
+    EXPECT_TRUE (entries[0].ticked && entries[0].present);
+    EXPECT_EQ (entries[1].name, "Later");
+    EXPECT_TRUE (entries[1].ticked);
+    EXPECT_FALSE (entries[1].present);
+
+    // What is published is read, and its level at a frequency is the step's plus the views'.
+    const double frequencies[] = { 500.0, 1000.0, 2000.0 };
+    const float levels[] = { -40.0f, -12.5f, -30.0f };
+    a->publish (frequencies, levels, 3);
+    EXPECT_TRUE (view.update());
+    EXPECT_FALSE (view.update()); // nothing new
+    EXPECT_FLOAT_EQ (view.drawnLevelAt (0, 1000.0, {}), -12.5f);
+    EXPECT_FLOAT_EQ (view.drawnLevelAt (0, 1100.0, {}), -12.5f);
+    ViewSettings tilted;
+    tilted.tiltDbPerOctave = 3.0f;
+    EXPECT_FLOAT_EQ (view.drawnLevelAt (0, 2000.0, tilted), -27.0f);
+    EXPECT_TRUE (std::isnan (view.drawnLevelAt (0, 5000.0, {})));
+
+    // A source named as a ticked name appears in its place; a rename keeps the tick.
+    auto later = registry->add();
+    later->setName ("Later");
+    registry->noteChanged();
+    EXPECT_TRUE (view.update());
+    EXPECT_EQ (view.getNumShown(), 2);
+    EXPECT_FALSE (view.takeChoicesChanged());
+    a->setName ("Kick 2");
+    registry->noteChanged();
+    view.update();
+    EXPECT_TRUE (view.takeChoicesChanged());
+    EXPECT_EQ (view.getChoices(), (std::vector<std::string> { "Kick 2", "Later" }));
+
+    // A shown source that goes away is dropped at once, and stops being viewed.
+    registry->remove (a);
+    view.update();
+    EXPECT_TRUE (view.takeChoicesChanged());
+    EXPECT_EQ (view.getChoices(), (std::vector<std::string> { "Later" }));
+    ASSERT_EQ (view.getNumShown(), 1);
+    EXPECT_EQ (view.getShownName (0), "Later");
+    EXPECT_FALSE (a->isViewed());
+
+    // Unticked, and when the view goes: no longer viewed.
+    view.setChoices (CompareView::toggled (view.getChoices(), "Later"));
+    EXPECT_FALSE (later->isViewed());
+    view.setChoices ({ "Later" });
+    EXPECT_TRUE (later->isViewed());
+
+    {
+        CompareView other (later); // its own source is never shown to it
+        other.setChoices ({ "Later" });
+        EXPECT_EQ (other.getNumShown(), 0);
+    }
+
+    registry->remove (later);
+    registry->remove (own);
+}
+
+TEST (CompareView, ToggledTicksUpToEight)
+{
+    std::vector<std::string> names;
+
+    for (int i = 0; i < 9; ++i)
+        names = CompareView::toggled (names, "T" + std::to_string (i));
+
+    EXPECT_EQ ((int) names.size(), CompareView::maxShown);
+    EXPECT_EQ (names.back(), "T7");
+    names = CompareView::toggled (names, "T3");
+    EXPECT_EQ ((int) names.size(), CompareView::maxShown - 1);
+    EXPECT_EQ (std::count (names.begin(), names.end(), "T3"), 0);
+}
+
+TEST (CompareView, DrawsOutlinesInTheSourcesColourAndShadesWhereMasked)
+{
+    juce::SharedResourcePointer<CompareRegistry> registry;
+    auto own = registry->add(), a = registry->add();
+    CompareView view (own);
+    view.setChoices ({ a->getName().toStdString() });
+
+    // Four bands of our own at 250..2000 Hz; the source has the same bands.
+    const double frequencies[] = { 250.0, 500.0, 1000.0, 2000.0 };
+    BandPlan plan;
+
+    for (const auto f : frequencies)
+        plan.bands.emplace_back().frequency = f;
+
+    const float sourceDb[] = { -20.0f, -40.0f, -65.0f, -10.0f };
+    a->publish (frequencies, sourceDb, 4);
+    ASSERT_TRUE (view.update());
+
+    // Own levels: masked where the source is within 3 dB or louder and both above -60 dB:
+    // band 0 (-21 vs -20: yes), band 1 (-30 vs -40: no), band 2 (-62 vs -65: both quiet: no),
+    // band 3 (-30 vs -10: yes).
+    const std::vector<float> ownDb = { -21.0f, -30.0f, -62.0f, -30.0f };
+    const FrequencyAxis axis (4, 200);
+    const LevelAxis levels (0, 81); // one pixel per dB
+
+    juce::Image image (juce::Image::RGB, 200, 81, true);
+    {
+        juce::Graphics g (image);
+        view.drawMasking (g, ownDb, {}, plan, axis, levels);
+    }
+
+    const auto shaded = [&] (int band) {
+        const auto x = (int) axis.barCentre (band);
+        return image.getPixelAt (x, 78).getRed() > 0 || image.getPixelAt (x, 78).getGreen() > 0;
+    };
+    EXPECT_TRUE (shaded (0));
+    EXPECT_FALSE (shaded (1));
+    EXPECT_FALSE (shaded (2));
+    EXPECT_TRUE (shaded (3));
+
+    // The shade starts at the bar's top: band 3 at -30 dB is y = 40.
+    const auto x3 = (int) axis.barCentre (3);
+    EXPECT_EQ (image.getPixelAt (x3, 38), juce::Colours::black);
+    EXPECT_NE (image.getPixelAt (x3, 41), juce::Colours::black);
+
+    // The outline: a one-pixel line in the source's colour at each step's level.
+    juce::Image outline (juce::Image::RGB, 200, 81, true);
+    {
+        juce::Graphics g (outline);
+        view.drawOutlines (g, {}, plan, axis, levels);
+    }
+    EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (0), (int) levels.dbToY (-20.0f)), a->getColour());
+    EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (3), (int) levels.dbToY (-10.0f)), a->getColour());
+    EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (0), (int) levels.dbToY (-20.0f) + 3), juce::Colours::black);
+
+    // The legend names the source in its colour near the top left.
+    juce::Image legend (juce::Image::RGB, 200, 81, true);
+    {
+        juce::Graphics g (legend);
+        view.drawLegend (g, 9.0f);
+    }
+    auto named = 0;
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 60; x < 200; ++x)
+            named += legend.getPixelAt (x, y).getRed() > 100 ? 1 : 0;
+
+    EXPECT_GT (named, 20);
+
+    registry->remove (a);
+    registry->remove (own);
 }

@@ -1,9 +1,15 @@
 #include "plugin/OstrelAudioProcessor.h"
 
+#include "display/CompareView.h"
+#include "engine/LevelScaling.h"
+#include "tests/support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -217,4 +223,138 @@ TEST (Processor, WithoutOutputItHasNoOutputBusAndStillAnalyses)
     const auto anchor = (size_t) (levels.size() / 2);
     EXPECT_EQ ((size_t) (std::max_element (levels.begin(), levels.end()) - levels.begin()), anchor);
     EXPECT_NEAR (levels[anchor], 0.3536f, 0.01f);
+}
+
+//==============================================================================
+TEST (ProcessorCompare, PublishesOnlyWhileShownWhatItsEngineHoldsUnderTheHostsTrackName)
+{
+    OstrelAudioProcessor a, b;
+    a.prepareToPlay (48000.0, 512);
+    play440 (a, 2, 0, 512, 48000.0, 200);
+
+    juce::AudioProcessor::TrackProperties track;
+    track.name = "Lead";
+    track.colour = juce::Colours::orange;
+    a.updateTrackProperties (track);
+    EXPECT_EQ (a.getCompareSource()->getName(), "Lead");
+    EXPECT_EQ (a.getCompareSource()->getColour(), juce::Colours::orange);
+
+    // A name the user gives goes before the host's, and gives it back when cleared.
+    ViewSettings renamed;
+    renamed.instanceName = "Solo";
+    a.setViewSettings (renamed);
+    EXPECT_EQ (a.getCompareSource()->getName(), "Solo");
+    a.updateTrackProperties (track);
+    EXPECT_EQ (a.getCompareSource()->getName(), "Solo");
+    a.setViewSettings ({});
+    EXPECT_EQ (a.getCompareSource()->getName(), "Lead");
+
+    // Nobody shows A yet: nothing is published.
+    runMessages (100);
+    ReferenceCurve curve;
+    juce::uint32 sequence = 0;
+    EXPECT_FALSE (a.getCompareSource()->read (curve, sequence));
+
+    CompareView view (b.getCompareSource());
+    view.setChoices ({ "Lead" });
+    ASSERT_EQ (view.getNumShown(), 1);
+    runMessages (100);
+    ASSERT_TRUE (view.update());
+
+    // The 440 Hz band as A's own graph shows it.
+    std::vector<float> levels ((size_t) a.getEngine()->getNumBands()), changes (levels.size());
+    a.getEngine()->getLevels (levels, changes);
+    const auto plan = a.getEngine()->getBandPlan();
+    const auto band = (size_t) (std::min_element (plan.bands.begin(), plan.bands.end(),
+                                                  [] (const Band& x, const Band& y) { return std::abs (x.frequency - 440.0) < std::abs (y.frequency - 440.0); })
+                                - plan.bands.begin());
+    const auto own = LevelScaling::levelToDb (levels[band], LevelScaling::bandWeight (a.getEngine()->getResolution()));
+    EXPECT_GT (own, -10.0f);
+    EXPECT_NEAR (view.drawnLevelAt (0, plan.bands[band].frequency, {}), own, 0.1f);
+    EXPECT_EQ (view.getShownCurve (0).frequencies.size(), plan.bands.size());
+}
+
+TEST (ProcessorCompare, PublishingAndReadingWhileInstancesComeAndGo)
+{
+    // Readers on threads of their own follow the registry while instances come and go on the
+    // message thread and a plain source publishes from a thread of its own; every copy a reader
+    // takes must be whole: the source publishes all its levels at one value.
+    juce::SharedResourcePointer<CompareRegistry> registry;
+    auto signature = registry->add();
+    signature->setName ("Signature");
+    registry->noteChanged();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> tornCopies { 0 }, wholeCopies { 0 };
+
+    std::thread writer ([&] {
+        std::vector<double> frequencies (ReferenceCurve::maxValues);
+        std::vector<float> levels (frequencies.size());
+
+        for (size_t i = 0; i < frequencies.size(); ++i)
+            frequencies[i] = 20.0 + (double) i;
+
+        for (int n = 0; ! stop.load(); ++n)
+        {
+            std::fill (levels.begin(), levels.end(), (float) (n % 100));
+            signature->publish (frequencies.data(), levels.data(), 64 + n % 200);
+        }
+    });
+
+    std::vector<std::thread> readers;
+
+    for (int r = 0; r < 2; ++r)
+    {
+        readers.emplace_back ([&] {
+            CompareView view (nullptr);
+            view.setChoices ({ "Signature", "Ostrel 2", "Ostrel 3", "Ostrel 4" });
+
+            while (! stop.load())
+            {
+                view.update();
+                (void) view.menuEntries();
+
+                for (int k = 0; k < view.getNumShown(); ++k)
+                {
+                    if (view.getShownName (k) != "Signature")
+                        continue;
+
+                    const auto& curve = view.getShownCurve (k);
+
+                    if (curve.levelsDb.empty())
+                        continue;
+
+                    const auto whole = std::all_of (curve.levelsDb.begin(), curve.levelsDb.end(),
+                                                    [&] (float x) { return x == curve.levelsDb[0]; });
+                    (whole ? wholeCopies : tornCopies).fetch_add (1);
+                }
+            }
+        });
+    }
+
+    // Instances made, shown (their timers publish), renamed and destroyed on the message thread.
+    for (int i = 0; i < 30; ++i)
+    {
+        auto a = std::make_unique<OstrelAudioProcessor>();
+        auto b = std::make_unique<OstrelAudioProcessor>();
+        a->prepareToPlay (48000.0, 512);
+        play440 (*a, 2, 0, 512, 48000.0, 4);
+        runMessages (30);
+        juce::AudioProcessor::TrackProperties track;
+        track.name = i % 2 == 0 ? "Ostrel 4" : "";
+        b->updateTrackProperties (track);
+        runMessages (20);
+        a.reset();
+        runMessages (5);
+    }
+
+    stop.store (true);
+    writer.join();
+
+    for (auto& reader : readers)
+        reader.join();
+
+    registry->remove (signature);
+    EXPECT_EQ (tornCopies.load(), 0);
+    EXPECT_GT (wholeCopies.load(), 0);
 }

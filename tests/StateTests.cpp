@@ -460,6 +460,31 @@ static const std::vector<RestoreCase> restoreCases = {
     { "a zoom edge written as hex is ignored",
       [] { return withViews (R"(<VIEW channel="1" zoomLow="0x10" zoomHigh="1000"/>)"); },
       resThree, leftChannel },
+    { "compared tracks restore by name in order with the masking shade",
+      [] { return withViews (R"(<VIEW comparemask="1"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>)"); },
+      resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Bass", "Ostrel 2" }, true } },
+    { "compared names that are empty padded repeated or unnamed are skipped",
+      [] { return withViews (R"(<VIEW><COMPARE name=""/><COMPARE name=" Bass"/><COMPARE name="Kick"/><COMPARE name="Kick"/><COMPARE/><COMPARE name="Snare"/></VIEW>)"); },
+      resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Kick", "Snare" }, false } },
+    { "compared names past eight and an overlong name are ignored",
+      [] {
+          juce::String children = "<COMPARE name=\"" + juce::String::repeatedString ("x", ViewStateXml::maxCompareNameLength + 1) + "\"/>";
+
+          for (int i = 1; i <= 9; ++i)
+              children << "<COMPARE name=\"T" << i << "\"/>";
+
+          return withViews ("<VIEW>" + children + "</VIEW>");
+      },
+      resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8" }, false } },
+    { "a padded own name in the last view element is ignored",
+      [] { return withViews (R"(<VIEW name="Lead"><COMPARE name="Bass"/></VIEW><VIEW name=" Lead"/>)"); },
+      resThree, {} },
+    { "the instance's own name restores",
+      [] { return withViews (R"(<VIEW name="Lead"><COMPARE name="Bass"/></VIEW>)"); },
+      resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Bass" }, false, "Lead" } },
+    { "a masking value other than 0 or 1 is ignored",
+      [] { return withViews (R"(<VIEW channel="1" comparemask="2"/>)"); },
+      resThree, leftChannel },
 };
 
 class StateRestore : public testing::TestWithParam<RestoreCase>
@@ -773,6 +798,10 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
         { {}, capturedReference (1, 22050.0) },
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::a }, {} },
         { { 3.0f, 1.5f, ChannelMode::left, true, FrequencyWeighting::Mode::c }, capturedReference (3, 48000.0) },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Bass", "Ostrel 2" }, true }, {} },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Gesang \xc3\xa4 \"1\" <&>" }, false }, {} },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, {}, true }, capturedReference (2, 48000.0) },
+        { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Bass" }, false, "Lead vocal" }, {} },
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, 30 }, {} },
         { { 1.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::a, 120 }, capturedReference (2, 48000.0) },
         { { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, { 311.12698050854433, 622.25397387123514 } }, {} },

@@ -266,7 +266,7 @@ double bandFrequency (int bandsPerOctave, int index, int bandsAbove440)
 
 /** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
 constexpr int menuBorder = 2;
-constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18, 18 }; // ... Reset peaks, Weighting, Range, Spectrogram, Zoom
+constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18, 18, 1, 18 }; // ... Reset peaks, Weighting, Range, Spectrogram, Zoom, Compare
 enum ViewMenuRow
 {
     peakHoldRow,

@@ -1,0 +1,332 @@
+// Comparing tracks across instances of the built VST3 bundle, loaded through the framework's
+// VST3 hosting into this one process, as a host loads several tracks' plug-ins: both instances
+// come from the same module, so they share its registry. What a window draws is read through
+// the plug-in's own probe (ostrelCompareProbe), which asks the window's graph the same
+// questions its painting asks.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+#include "tests/support/CommandLineTools.h"
+#include "tests/support/XErrorHandling.h"
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+using Probe = int (*) (const char*, double, char*, int);
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double toneHz = 1000.0;
+
+void runMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** The component state a host stores for a blob of that XML text. */
+juce::MemoryBlock hostState (const std::string& text)
+{
+    juce::MemoryOutputStream component;
+    component.writeInt (0x21324356);
+    component.writeInt ((int) text.size());
+    component.write (text.data(), text.size());
+    component.writeByte (0);
+
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (state, data);
+    return data;
+}
+
+/** The XML text of the plug-in's own state inside what the host stores (the component's state,
+    in the framework's form of base 64, holds the blob somewhere after a header). */
+juce::String savedText (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock data;
+    plugin.getStateInformation (data);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    const auto* component = state != nullptr ? state->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock block;
+
+    if (component == nullptr || ! block.fromBase64Encoding (component->getAllSubText().trim()))
+        return {};
+
+    const std::string bytes ((const char*) block.getData(), block.getSize());
+    const auto start = bytes.find ("<OstrelSettings");
+    return start == std::string::npos ? juce::String() : juce::String::fromUTF8 (bytes.c_str() + start);
+}
+
+/** What a window draws of the compared tracks at a frequency, as the probe reports it. */
+struct Picture
+{
+    bool open = false;
+    juce::StringArray menu;                   ///< "<ticked> <present> <name>"
+    float own = std::numeric_limits<float>::quiet_NaN();
+    std::map<juce::String, float> shown;      ///< name -> level as drawn
+};
+
+class HostCompare : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no X display (DISPLAY is not set)";
+
+        format.findAllTypesForFile (types, OSTREL_VST3_BUNDLE);
+        ASSERT_EQ (types.size(), 1) << OSTREL_VST3_BUNDLE;
+    }
+
+    /** The windows go before the instances, also when a test stops early. */
+    void TearDown() override
+    {
+        editors.clear();
+        runMessages (100);
+        a.reset();
+        b.reset();
+        again.reset();
+    }
+
+    /** An instance from the one format object (so from the one module), named by the host. */
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& trackName)
+    {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+
+        if (plugin == nullptr)
+            return nullptr;
+
+        plugin->prepareToPlay (sampleRate, blockSize);
+        juce::AudioProcessor::TrackProperties track;
+        track.name = trackName;
+        plugin->updateTrackProperties (track);
+        runMessages (50);
+        return plugin;
+    }
+
+    void openEditor (juce::AudioPluginInstance& plugin)
+    {
+        auto* editor = plugin.createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (40 + 30 * (int) editors.size(), 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editors[&plugin].reset (editor);
+        runMessages (300);
+    }
+
+    void closeEditor (juce::AudioPluginInstance& plugin)
+    {
+        editors.erase (&plugin);
+        runMessages (100);
+    }
+
+    /** The probe the plug-in's module exports (the module the format loaded, not a second copy). */
+    Probe probe()
+    {
+        const auto library = juce::File (OSTREL_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/Ostrel.so");
+        auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE (handle, nullptr) << "the module is not loaded: " << library.getFullPathName();
+        auto* function = handle != nullptr ? (Probe) dlsym (handle, "ostrelCompareProbe") : nullptr;
+        EXPECT_NE (function, nullptr) << "the module exports no ostrelCompareProbe";
+
+        if (handle != nullptr)
+            dlclose (handle); // only drops the reference taken above
+
+        return function;
+    }
+
+    Picture picture (const char* windowOf)
+    {
+        Picture p;
+        const auto function = probe();
+
+        if (function == nullptr)
+            return p;
+
+        char text[4096] = {};
+        p.open = function (windowOf, toneHz, text, (int) sizeof (text)) >= 0;
+
+        for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (text)))
+        {
+            if (line.startsWith ("menu "))
+                p.menu.add (line.substring (5));
+            else if (line.startsWith ("own "))
+                p.own = line.substring (4).getFloatValue();
+            else if (line.startsWith ("shown "))
+                p.shown[line.substring (6).upToLastOccurrenceOf (" ", false, false)] = line.fromLastOccurrenceOf (" ", false, false).getFloatValue();
+        }
+
+        return p;
+    }
+
+    /** Feeds steady tones (full scale each) to an instance as a host's audio thread would, then
+        stops: the engine then holds its last levels, which every window comes to show. */
+    static void playTone (juce::AudioPluginInstance& plugin, int blocks, std::vector<double> frequencies = { toneHz },
+                          float amplitude = 1.0f)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        long long n = 0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i, ++n)
+            {
+                auto x = 0.0;
+
+                for (const auto f : frequencies)
+                    x += std::sin (juce::MathConstants<double>::twoPi * f * (double) n / sampleRate);
+
+                buffer.setSample (0, i, amplitude * (float) x);
+                buffer.setSample (1, i, amplitude * (float) x);
+            }
+
+            plugin.processBlock (buffer, midi);
+        }
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    std::unique_ptr<juce::AudioPluginInstance> a, b, again;
+    std::map<juce::AudioPluginInstance*, std::unique_ptr<juce::AudioProcessorEditor>> editors;
+};
+} // namespace
+
+TEST_F (HostCompare, AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes)
+{
+    // One window open at a time until A goes: the framework's hosting gives each window a run
+    // loop of its own, and closing one while another is open leaves the plug-in's messages
+    // undelivered in this host.
+    a = load ("Track A");
+    b = load ("Track B");
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+
+    // A's own window, with A playing a tone that then stops (A's engine keeps its last levels).
+    openEditor (*a);
+    playTone (*a, 300);
+    runMessages (300);
+    auto seen = picture ("Track A");
+    ASSERT_TRUE (seen.open) << "no window of Track A";
+    const auto ownA = seen.own;
+    EXPECT_GT (ownA, -10.0f) << "A's own window shows no tone at " << toneHz << " Hz";
+    EXPECT_EQ (seen.menu, juce::StringArray ("0 1 Track B")); // the host's track name; off by default
+    EXPECT_TRUE (seen.shown.empty());
+    closeEditor (*a);
+
+    // B's window lists A by its track name, unticked, and draws nothing of it.
+    openEditor (*b);
+    seen = picture ("Track B");
+    ASSERT_TRUE (seen.open) << "no window of Track B";
+    EXPECT_EQ (seen.menu, juce::StringArray ("0 1 Track A"));
+    EXPECT_TRUE (seen.shown.empty());
+
+    // Ticked (as a restored project ticks it): B draws A's tone where A's own window did.
+    const auto ticked = hostState (R"(<OstrelSettings><VIEW><COMPARE name="Track A"/></VIEW></OstrelSettings>)");
+    b->setStateInformation (ticked.getData(), (int) ticked.getSize());
+    runMessages (500);
+    seen = picture ("Track B");
+    EXPECT_EQ (seen.menu, juce::StringArray ("1 1 Track A"));
+    ASSERT_EQ (seen.shown.count ("Track A"), 1u);
+    EXPECT_NEAR (seen.shown["Track A"], ownA, 0.1f);
+
+    // Saved with B's project by name.
+    const auto saved = savedText (*b);
+    EXPECT_TRUE (saved.contains (R"(<COMPARE name="Track A"/>)")) << saved;
+
+    // A goes: B's menu and picture lose it at once, and so does what B saves.
+    a.reset();
+    runMessages (300);
+    seen = picture ("Track B");
+    EXPECT_TRUE (seen.menu.isEmpty()) << seen.menu.joinIntoString (" | ");
+    EXPECT_TRUE (seen.shown.empty());
+    EXPECT_FALSE (savedText (*b).contains ("COMPARE"));
+
+    // B's saved choice restored before a track of that name exists: kept, greyed, and drawn
+    // once an instance of that name appears.
+    const auto state = hostState (saved.toStdString());
+    b->setStateInformation (state.getData(), (int) state.getSize());
+    runMessages (200);
+    EXPECT_EQ (picture ("Track B").menu, juce::StringArray ("1 0 Track A"));
+
+    again = load ("Track A");
+    ASSERT_NE (again, nullptr);
+    playTone (*again, 300);
+    runMessages (500);
+    seen = picture ("Track B");
+    EXPECT_EQ (seen.menu, juce::StringArray ("1 1 Track A"));
+    ASSERT_EQ (seen.shown.count ("Track A"), 1u);
+    EXPECT_NEAR (seen.shown["Track A"], ownA, 0.5f);
+
+    closeEditor (*b);
+    EXPECT_FALSE (picture ("Track B").open);
+}
+
+TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
+{
+    // A host-coloured track at 1/3 octave compared in the window of another track at 1/12
+    // octave, with the masking shade on; the screenshot is kept for a look (docs/compare.png is
+    // taken from it).
+    const auto colour = juce::Colour (0xffff9800);
+    a = load ("Bass");
+    b = load ("Guitar");
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    juce::AudioProcessor::TrackProperties track;
+    track.name = "Bass";
+    track.colour = colour;
+    a->updateTrackProperties (track);
+
+    const auto ticked = hostState (R"(<OstrelSettings><PARAM id="res" value="3"/><VIEW comparemask="1"><COMPARE name="Bass"/></VIEW></OstrelSettings>)");
+    b->setStateInformation (ticked.getData(), (int) ticked.getSize());
+    openEditor (*b);
+
+    playTone (*a, 300, { 82.0, 164.0, 330.0, 1000.0 }, 0.2f);
+    playTone (*b, 300, { 196.0, 990.0, 2500.0, 5000.0 }, 0.25f);
+    runMessages (1000);
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("compare-screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("two-tracks.png");
+    const auto screen = takeScreenshot (file, [] { runMessages (5); });
+    ASSERT_TRUE (screen.isValid());
+    const auto window = editors[b.get()]->getScreenBounds();
+    const auto shot = screen.getClippedImage (window);
+    juce::PNGImageFormat png;
+    const auto windowFile = folder.getChildFile ("two-tracks-window.png");
+    windowFile.deleteFile(); // a file stream appends to what is there
+    juce::FileOutputStream out (windowFile);
+    ASSERT_TRUE (out.openedOk() && png.writeImageToStream (shot, out));
+
+    // The outline's lines and the legend's text: pixels of the track's colour, which nothing
+    // else in the window has.
+    auto coloured = 0;
+
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            if (const auto p = shot.getPixelAt (x, y);
+                std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) + std::abs (p.getBlue() - colour.getBlue()) < 24)
+                ++coloured;
+
+    EXPECT_GT (coloured, 200) << file.getFullPathName();
+    EXPECT_EQ (picture ("Guitar").menu, juce::StringArray ("1 1 Bass"));
+}
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    // The windows' X connections outlive the ones the framework sets up and tears down; errors
+    // about atoms of a closed connection are harmless here.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        ignoreXErrors();
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    return RUN_ALL_TESTS();
+}
