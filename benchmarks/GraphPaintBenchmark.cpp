@@ -6,6 +6,19 @@
 
 namespace
 {
+/** A pointer resting over the graph at that place: the read-out is drawn in every frame, as
+    while a user inspects the graph. */
+void pointAt (SpectrumGraphComponent& graph, juce::Point<float> pointer)
+{
+    const auto now = juce::Time::getCurrentTime();
+    graph.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pointer, {},
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, &graph, &graph, now, pointer, now, 0,
+                                       false));
+}
+
 /** An engine at 48 kHz that has analysed a second of a two-tone signal, so every band has a
     level and a change to draw. */
 std::shared_ptr<EQOptimizedProcessor> makeAnalysedEngine (int resolution)
@@ -58,14 +71,7 @@ void graphPaint (benchmark::State& state)
     graph.timerCallback();
 
     // A pointer over the graph adds the read-out to every frame, as while a user inspects it.
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> pointer (476.0f, 176.0f);
-    graph.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pointer, {},
-                                       juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation,
-                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                       juce::MouseInputSource::defaultTiltY, &graph, &graph, now, pointer, now, 0,
-                                       false));
+    pointAt (graph, { 476.0f, 176.0f });
 
     juce::Image image (juce::Image::RGB, 952, 352, true, juce::SoftwareImageType());
 
@@ -188,14 +194,7 @@ void comparePaint (benchmark::State& state)
     graph.setViewSettings (views);
     graph.timerCallback();
 
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> pointer ((float) width / 2.0f, (float) height / 2.0f);
-    graph.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pointer, {},
-                                       juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation,
-                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                       juce::MouseInputSource::defaultTiltY, &graph, &graph, now, pointer, now, 0,
-                                       false));
+    pointAt (graph, { (float) width / 2.0f, (float) height / 2.0f });
 
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
 

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+#include "tests/support/HostState.h"
 #include "tests/support/CommandLineTools.h"
 #include "tests/support/XErrorHandling.h"
 
@@ -28,21 +29,6 @@ void runMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** The component state a host stores for a blob of that XML text. */
-juce::MemoryBlock hostState (const std::string& text)
-{
-    juce::MemoryOutputStream component;
-    component.writeInt (0x21324356);
-    component.writeInt ((int) text.size());
-    component.write (text.data(), text.size());
-    component.writeByte (0);
-
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (component.getMemoryBlock().toBase64Encoding());
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (state, data);
-    return data;
-}
 
 /** The XML text of the plug-in's own state inside what the host stores (the component's state,
     in the framework's form of base 64, holds the blob somewhere after a header). */

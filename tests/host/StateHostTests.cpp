@@ -4,25 +4,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+#include "tests/support/HostState.h"
 
 namespace
 {
-/** The component state a host stores, in the framework's hosting container around it. */
-juce::MemoryBlock hostState (const std::string& text)
-{
-    juce::MemoryOutputStream component;
-    component.writeInt (0x21324356);
-    component.writeInt ((int) text.size());
-    component.write (text.data(), text.size());
-    component.writeByte (0);
-
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (component.getMemoryBlock().toBase64Encoding());
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (state, data);
-    return data;
-}
-
 std::string overlong (char c)
 {
     return { (char) (0xc0 | (c >> 6)), (char) (0x80 | (c & 0x3f)) };
