@@ -831,12 +831,26 @@ TEST_F (Standalone, OffersJackAndAnalysesWhatIsPlayedIntoIt)
 
     // The dialog, now showing JACK, labels five rows: device type, input, active input
     // channels, sample rate and buffer size; nothing about MIDI.
-    // The dialog has grown to hold them.
+    // The dialog has grown to hold them. Until it has drawn the part it grew by, that part
+    // shows what lies under it (the window's no-input line while JACK starts), so the rows are
+    // counted again for a few seconds until the dialog is settled at five.
     juce::Thread::sleep (500);
-    const auto jackDialog = waitForWindow ("^Audio Settings$");
-    const auto settings = capture ("standalone-7-jack-settings");
-    const juce::Rectangle<int> labels { jackDialog.getX() + 8, jackDialog.getY(), jackDialog.getWidth() * 35 / 100 - 12, jackDialog.getHeight() };
-    EXPECT_EQ (textLines (settings.image, labels), 5) << "see " << settings.file.getFullPathName();
+    juce::Rectangle<int> jackDialog;
+    Screenshot settings;
+    int rows = 0;
+
+    for (int tries = 0; tries < 10 && rows != 5; ++tries)
+    {
+        if (tries > 0)
+            juce::Thread::sleep (300);
+
+        jackDialog = waitForWindow ("^Audio Settings$");
+        settings = capture ("standalone-7-jack-settings");
+        const juce::Rectangle<int> labels { jackDialog.getX() + 8, jackDialog.getY(), jackDialog.getWidth() * 35 / 100 - 12, jackDialog.getHeight() };
+        rows = textLines (settings.image, labels);
+    }
+
+    EXPECT_EQ (rows, 5) << "see " << settings.file.getFullPathName();
 
     xdotool ("key Escape");
 
