@@ -550,14 +550,24 @@ protected:
         exit; returns its exit code (-1 when it does not exit). */
     int quitByCloseButton()
     {
+        // Under load a click on the title bar is now and then lost; the button is then clicked
+        // once more, a pixel aside. An application still running after that is ended by force,
+        // so that reading its output cannot wait for ever, and the quit counts as failed.
         const auto window = windowBounds();
-        xdotool ("mousemove " + juce::String (window.getRight() - 21) + " " + juce::String (window.getY() + 17));
-        xdotool ("click 1");
 
-        if (! app.waitForProcessToFinish (10000))
-            return -1;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            xdotool ("mousemove " + juce::String (window.getRight() - 21 - attempt) + " " + juce::String (window.getY() + 17));
+            xdotool ("click 1");
 
-        return (int) app.getExitCode();
+            if (app.waitForProcessToFinish (10000))
+                return (int) app.getExitCode();
+
+            std::cout << "the application still runs 10 s after a click on its close button" << std::endl;
+        }
+
+        quitByForce();
+        return -1;
     }
 
     /** Ends the application if it still runs, and waits until its window has left the screen,
