@@ -17,12 +17,6 @@ namespace
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
 
-/** After this long without anything new to draw, the graph looks for new values only every
-    idleIntervalMs, and goes back to refreshIntervalMs as soon as something changes: a window
-    without audio wakes up rarely, at the cost of showing the first levels after a pause up to
-    idleIntervalMs late. */
-constexpr int idleAfterMs = 1000, idleIntervalMs = 50;
-
 /** Moves a label whose extent (its area, or the text in it) reaches past either edge against
     that edge, justified to it. */
 void keepInside (SpectrumGraphComponent::TextPlacement& label, const juce::Rectangle<float>& extent, float width)
@@ -190,8 +184,8 @@ void SpectrumGraphComponent::timerCallback()
         const juce::SpinLock::ScopedLockType sl (graphLock);
 
         // The engine's values arrive in spare arrays holding the shown ones (the engine leaves
-        // arrays of another size as they are) and replace them only when they differ: a picture
-        // that would not change is not drawn again. The arrays grow only when the band count does.
+        // arrays of another size as they are) and replace them only when they differ. The
+        // arrays grow only when the band count does.
         incomingLevels.assign (levels.begin(), levels.end());
         incomingChanges.assign (changes.begin(), changes.end());
 
@@ -246,21 +240,11 @@ void SpectrumGraphComponent::timerCallback()
             onViewSettingsChanged (settings);
     }
 
-    if (changed)
-    {
-        unchangedMs = 0;
-        repaint();
-
-        if (getTimerInterval() != refreshIntervalMs)
-            startTimer (refreshIntervalMs);
-    }
-    else
-    {
-        unchangedMs = std::min (idleAfterMs, unchangedMs + getTimerInterval());
-
-        if (unchangedMs >= idleAfterMs && getTimerInterval() != idleIntervalMs)
-            startTimer (idleIntervalMs);
-    }
+    // Every tick draws the graph again, changed or not: on a display without a compositor a
+    // window that stays idle would keep whatever an overlapping window left on it, as the OpenGL
+    // surface is not drawn again when it is uncovered.
+    juce::ignoreUnused (changed);
+    repaint();
 }
 
 void SpectrumGraphComponent::setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges)
