@@ -344,19 +344,31 @@ void CompareView::drawMasking (juce::Graphics& g, const std::vector<float>& ownD
     }
 
     // One span per band in bar mode, one per pixel column in column mode, each from the bar's
-    // top down to the bottom of the scale.
+    // top down to the bottom of the scale. Every masking source's shade is stacked on the span
+    // as one fill of its colour at maskingAlpha would stack them (in the sources' order), but
+    // the stack is mixed here and drawn as one fill: each pixel is blended once, not once per
+    // source.
     const auto shade = [&] (int band, float left, float width) {
         const auto ownDb = ownDrawnDb[(size_t) band];
-        const auto top = std::max (0.0f, levels.dbToY (ownDb));
+        float red = 0.0f, green = 0.0f, blue = 0.0f, alpha = 0.0f; // premultiplied
 
-        for (int k = 0; k < (int) shown.size(); ++k)
+        for (const auto& s : shown)
         {
-            if (! CompareMasking::masks (ownDb, shown[(size_t) k].atBands[(size_t) band], bottomDb))
+            if (! CompareMasking::masks (ownDb, s.atBands[(size_t) band], bottomDb))
                 continue;
 
-            g.setColour (shown[(size_t) k].colour.withAlpha (maskingAlpha));
-            g.fillRect (juce::Rectangle<float> (left, top, width, std::max (0.0f, levels.getHeight() - top)));
+            red = red * (1.0f - maskingAlpha) + s.colour.getFloatRed() * maskingAlpha;
+            green = green * (1.0f - maskingAlpha) + s.colour.getFloatGreen() * maskingAlpha;
+            blue = blue * (1.0f - maskingAlpha) + s.colour.getFloatBlue() * maskingAlpha;
+            alpha = alpha * (1.0f - maskingAlpha) + maskingAlpha;
         }
+
+        if (alpha <= 0.0f)
+            return;
+
+        const auto top = std::max (0.0f, levels.dbToY (ownDb));
+        g.setColour (juce::Colour::fromFloatRGBA (red / alpha, green / alpha, blue / alpha, alpha));
+        g.fillRect (juce::Rectangle<float> (left, top, width, std::max (0.0f, levels.getHeight() - top)));
     };
 
     if (! axis.isColumnMode())

@@ -5,6 +5,7 @@
 #include "display/LevelAxis.h"
 #include "engine/ChannelMode.h"
 
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -40,6 +41,26 @@ struct ViewSettings
         belowBars,
         fullWindow
     };
+
+    /** How a spectrogram mode is shown in the menu and written in the state (off never is). */
+    struct SpectrogramModeInfo
+    {
+        Spectrogram mode;
+        const char* menuText; ///< "Below the bars"
+        const char* name;     ///< "below"; empty for off
+    };
+
+    /** The modes in menu order. */
+    static constexpr SpectrogramModeInfo spectrogramModes[] = {
+        { Spectrogram::off, "Off", "" },
+        { Spectrogram::belowBars, "Below the bars", "below" },
+        { Spectrogram::fullWindow, "Full window", "full" },
+    };
+
+    /** The spectrogram's history lengths the menu offers, in seconds; the longest is the most
+        it keeps (a saved state may hold any whole number of seconds up to it). */
+    static constexpr int spectrogramHistoryChoices[] = { 2, 5, 10, 20, 30, 60 };
+    static constexpr int maxSpectrogramSeconds = spectrogramHistoryChoices[std::size (spectrogramHistoryChoices) - 1];
 
     Spectrogram spectrogram = Spectrogram::off;
     float spectrogramSeconds = 10.0f; ///< the time the spectrogram shows, newest at the top

@@ -17,6 +17,12 @@ namespace
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
 
+/** After this long without anything new to draw, the graph looks for new values only every
+    idleIntervalMs, and goes back to refreshIntervalMs as soon as something changes: a window
+    without audio wakes up rarely, at the cost of showing the first levels after a pause up to
+    idleIntervalMs late. */
+constexpr int idleAfterMs = 1000, idleIntervalMs = 50;
+
 /** Moves a label whose extent (its area, or the text in it) reaches past either edge against
     that edge, justified to it. */
 void keepInside (SpectrumGraphComponent::TextPlacement& label, const juce::Rectangle<float>& extent, float width)
@@ -60,22 +66,6 @@ constexpr TiltChoice tiltChoices[] = {
     { "+3 dB/oct", 3.0f },
     { "+4.5 dB/oct", 4.5f },
     { "-3 dB/oct (white noise flat)", -3.0f },
-};
-
-struct SpectrogramChoice
-{
-    const char* name;
-    ViewSettings::Spectrogram mode;
-};
-
-constexpr SpectrogramChoice spectrogramChoices[] = {
-    { "Off", ViewSettings::Spectrogram::off },
-    { "Below the bars", ViewSettings::Spectrogram::belowBars },
-    { "Full window", ViewSettings::Spectrogram::fullWindow },
-};
-
-constexpr HoldChoice historyChoices[] = {
-    { "2 s", 2.0f }, { "5 s", 5.0f }, { "10 s", 10.0f }, { "20 s", 20.0f }, { "30 s", 30.0f }, { "60 s", 60.0f },
 };
 
 /** Rows the frequency labels take at the bottom of a full-window spectrogram, which the legend
@@ -184,8 +174,8 @@ void SpectrumGraphComponent::timerCallback()
         const juce::SpinLock::ScopedLockType sl (graphLock);
 
         // The engine's values arrive in spare arrays holding the shown ones (the engine leaves
-        // arrays of another size as they are) and replace them only when they differ. The
-        // arrays grow only when the band count does.
+        // arrays of another size as they are) and replace them only when they differ: a picture
+        // that would not change is not drawn again. The arrays grow only when the band count does.
         incomingLevels.assign (levels.begin(), levels.end());
         incomingChanges.assign (changes.begin(), changes.end());
 
@@ -240,11 +230,21 @@ void SpectrumGraphComponent::timerCallback()
             onViewSettingsChanged (settings);
     }
 
-    // Every tick draws the graph again, changed or not: on a display without a compositor a
-    // window that stays idle would keep whatever an overlapping window left on it, as the OpenGL
-    // surface is not drawn again when it is uncovered.
-    juce::ignoreUnused (changed);
-    repaint();
+    if (changed)
+    {
+        unchangedMs = 0;
+        repaint();
+
+        if (getTimerInterval() != refreshIntervalMs)
+            startTimer (refreshIntervalMs);
+    }
+    else
+    {
+        unchangedMs = std::min (idleAfterMs, unchangedMs + getTimerInterval());
+
+        if (unchangedMs >= idleAfterMs && getTimerInterval() != idleIntervalMs)
+            startTimer (idleIntervalMs);
+    }
 }
 
 void SpectrumGraphComponent::setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges)
@@ -1098,13 +1098,13 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
     menu.addSubMenu ("Range", range);
     juce::PopupMenu spectrogramMenu, history;
 
-    for (int k = 0; k < (int) std::size (spectrogramChoices); ++k)
-        spectrogramMenu.addItem (spectrogramItems + k, spectrogramChoices[k].name, true,
-                                 settings.spectrogram == spectrogramChoices[k].mode);
+    for (int k = 0; k < (int) std::size (ViewSettings::spectrogramModes); ++k)
+        spectrogramMenu.addItem (spectrogramItems + k, ViewSettings::spectrogramModes[k].menuText, true,
+                                 settings.spectrogram == ViewSettings::spectrogramModes[k].mode);
 
-    for (int k = 0; k < (int) std::size (historyChoices); ++k)
-        history.addItem (historyItems + k, historyChoices[k].name, true,
-                         settings.spectrogramSeconds == historyChoices[k].seconds);
+    for (int k = 0; k < (int) std::size (ViewSettings::spectrogramHistoryChoices); ++k)
+        history.addItem (historyItems + k, juce::String (ViewSettings::spectrogramHistoryChoices[k]) + " s", true,
+                         settings.spectrogramSeconds == (float) ViewSettings::spectrogramHistoryChoices[k]);
 
     spectrogramMenu.addSeparator();
     spectrogramMenu.addSubMenu ("History", history);
@@ -1199,10 +1199,10 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.weighting = FrequencyWeighting::modes[w].mode;
     else if (const auto r = indexInRange (itemId, rangeItems, LevelAxis::ranges); r >= 0)
         settings.levelRangeDb = LevelAxis::ranges[r].rangeDb;
-    else if (const auto m = indexInRange (itemId, spectrogramItems, spectrogramChoices); m >= 0)
-        settings.spectrogram = spectrogramChoices[m].mode;
-    else if (const auto h = indexInRange (itemId, historyItems, historyChoices); h >= 0)
-        settings.spectrogramSeconds = historyChoices[h].seconds;
+    else if (const auto m = indexInRange (itemId, spectrogramItems, ViewSettings::spectrogramModes); m >= 0)
+        settings.spectrogram = ViewSettings::spectrogramModes[m].mode;
+    else if (const auto h = indexInRange (itemId, historyItems, ViewSettings::spectrogramHistoryChoices); h >= 0)
+        settings.spectrogramSeconds = (float) ViewSettings::spectrogramHistoryChoices[h];
     else if (itemId == compareNoneItem)
         settings.compareSources.clear();
     else if (itemId == compareMaskingItem)

@@ -25,8 +25,9 @@
     and a read-out of the frequency and level under the pointer.
 
     A 5 ms timer copies the engine's band levels and changes into the graph's own arrays and
-    repaints; the pointer repaints the read-out as it moves. The horizontal axis is the band
-    index (every band gets the same width, so the axis
+    repaints when they (or the held peaks) changed; the pointer repaints the read-out as it moves.
+    A picture that would not change is not drawn again, and after a second without change the
+    timer slows to 50 ms until something changes, so an idle window costs next to nothing. The horizontal axis is the band index (every band gets the same width, so the axis
     is logarithmic in frequency; FrequencyAxis); the vertical axis spans from the level
     offset + 10 dB at the top to the level offset minus the chosen range (70 dB unless the view
     menu picks another) at the bottom (LevelAxis).
@@ -111,7 +112,7 @@ public:
     void refreshBandPlan (int numBands);
 
     /** Copies the latest levels and changes from the engine into the graph's arrays (under the
-        graph lock) and repaints. Message thread. */
+        graph lock) and repaints when they or the held peaks changed. Message thread. */
     void timerCallback() override;
 
     /** Remembers the pointer position in this component's coordinates; the event may come from
@@ -360,6 +361,7 @@ private:
     std::vector<float> changes;
     std::vector<float> incomingLevels;  ///< the engine's newest values, before they replace the shown ones
     std::vector<float> incomingChanges;
+    int unchangedMs = 0; ///< how long the timer has found nothing new to draw
     int shownLevelOffset = 0; ///< the engine's level offset when the timer last looked
     float weight = 1.0f;
     ViewSettings viewSettings;

@@ -24,20 +24,6 @@ constexpr const char* spectrogramAttribute = "spectrogram";
 constexpr const char* spectrogramSecondsAttribute = "spectrosecs";
 constexpr const char* splitAttribute = "split";
 
-/** The spectrogram's modes by their saved names; off is never written. */
-struct SpectrogramName
-{
-    const char* name;
-    ViewSettings::Spectrogram mode;
-};
-
-constexpr SpectrogramName spectrogramNames[] = {
-    { "below", ViewSettings::Spectrogram::belowBars },
-    { "full", ViewSettings::Spectrogram::fullWindow },
-};
-
-/** The longest history the spectrogram keeps, in seconds. */
-constexpr int maxSpectrogramSeconds = 60;
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
 constexpr const char* referenceLevelsAttribute = "reflevels";
@@ -194,7 +180,7 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     }
 
     if (settings.spectrogram != defaults.spectrogram)
-        for (const auto& named : spectrogramNames)
+        for (const auto& named : ViewSettings::spectrogramModes)
             if (named.mode == settings.spectrogram)
                 element->setAttribute (spectrogramAttribute, named.name);
 
@@ -272,11 +258,11 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     const auto spectrogramName = element->getStringAttribute (spectrogramAttribute);
 
-    for (const auto& named : spectrogramNames)
-        if (spectrogramName == named.name)
+    for (const auto& named : ViewSettings::spectrogramModes)
+        if (*named.name != 0 && spectrogramName == named.name)
             settings.spectrogram = named.mode;
 
-    if (const auto seconds = wholeNumber (*element, spectrogramSecondsAttribute, 1, maxSpectrogramSeconds))
+    if (const auto seconds = wholeNumber (*element, spectrogramSecondsAttribute, 1, ViewSettings::maxSpectrogramSeconds))
         settings.spectrogramSeconds = (float) *seconds;
 
     // A share strictly between 0 and 1; the graph keeps both parts at their least height.

@@ -1276,3 +1276,66 @@ TEST (CompareView, DrawsOutlinesInTheSourcesColourAndShadesWhereMasked)
     registry->remove (a);
     registry->remove (own);
 }
+
+TEST (CompareView, ShadesOfSeveralMaskingSourcesStackAsSeparateFillsWould)
+{
+    // Three sources masking the same band (and one that does not): the shade drawn must be what
+    // filling each masking source's colour at the shading alpha in turn would give.
+    juce::SharedResourcePointer<CompareRegistry> registry;
+    auto own = registry->add();
+    std::vector<std::shared_ptr<CompareSource>> sources;
+    std::vector<std::string> names;
+
+    for (int k = 0; k < 4; ++k)
+    {
+        sources.push_back (registry->add());
+        names.push_back (sources.back()->getName().toStdString());
+    }
+
+    CompareView view (own);
+    view.setChoices (names);
+    const double frequencies[] = { 1000.0 };
+    const float sourceDb[][1] = { { -18.0f }, { -25.0f }, { -21.0f }, { -40.0f } }; // the last does not mask
+
+    for (size_t k = 0; k < sources.size(); ++k)
+        sources[k]->publish (frequencies, sourceDb[k], 1);
+
+    ASSERT_TRUE (view.update());
+    ASSERT_EQ (view.getNumShown(), 4);
+
+    BandPlan plan;
+    plan.bands.emplace_back().frequency = 1000.0;
+    const std::vector<float> ownDb = { -20.0f };
+    const FrequencyAxis axis (1, 40);
+    const LevelAxis levels (0, 81);
+
+    const auto background = juce::Colour (0xff202830);
+    juce::Image drawn (juce::Image::RGB, 40, 81, true), expected (juce::Image::RGB, 40, 81, true);
+    {
+        juce::Graphics g (drawn);
+        g.fillAll (background);
+        view.drawMasking (g, ownDb, {}, plan, axis, levels);
+    }
+    {
+        juce::Graphics g (expected);
+        g.fillAll (background);
+
+        for (int k = 0; k < 3; ++k)
+        {
+            g.setColour (view.getShownColour (k).withAlpha (CompareView::maskingAlpha));
+            g.fillRect (juce::Rectangle<float> (0.0f, levels.dbToY (-20.0f), 40.0f, 81.0f));
+        }
+    }
+
+    const auto got = drawn.getPixelAt (20, 70), want = expected.getPixelAt (20, 70);
+    EXPECT_NE (got, background);
+    EXPECT_NEAR (got.getRed(), want.getRed(), 2);
+    EXPECT_NEAR (got.getGreen(), want.getGreen(), 2);
+    EXPECT_NEAR (got.getBlue(), want.getBlue(), 2);
+    EXPECT_EQ (drawn.getPixelAt (20, 5), background) << "shaded above the bar's top";
+
+    for (const auto& s : sources)
+        registry->remove (s);
+
+    registry->remove (own);
+}

@@ -1,6 +1,7 @@
 #include "editor/OstrelAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/CommandLineTools.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/XErrorHandling.h"
 
@@ -24,12 +25,6 @@ ComponentType* findChild (juce::Component& parent)
 bool defaultIsOstrel()
 {
     return dynamic_cast<juce::OstrelLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
-}
-
-/** An X display to show real windows on. */
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
 } // namespace
@@ -406,4 +401,142 @@ TEST_F (EditorTest, ViewsPassUnderTheControlsOverTheGraph)
                 barPixels += bars.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
 
     EXPECT_GT (barPixels, 5000);
+}
+
+/** On screen: the window draws a new picture only when something in it changes. Idle (no
+    audio since the engine was prepared, the pointer away) it draws next to nothing, where the
+    graph's 5 ms refresh used to draw 200 times a second; new levels from the engine, the
+    pointer's moves over the graph, a new level offset and a new resolution each draw the graph
+    again. A transparent component over a patch of bare graph, away from every control, counts
+    the frames that draw the graph there. */
+TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    ignoreXErrors();
+
+    struct FrameCounter final : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++frames; }
+        std::atomic<int> frames { 0 };
+    };
+
+    const auto editor = open();
+    FrameCounter counter;
+    counter.setInterceptsMouseClicks (false, false);
+    editor->addAndMakeVisible (counter);
+    counter.setBounds (40, 300, 10, 10);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto* graph = findChild<SpectrumGraphComponent> (*editor);
+    ASSERT_NE (graph, nullptr);
+
+    // The first pictures come while the window and its OpenGL context come up.
+    runMessages (1500);
+    const auto framesIn = [&counter] (int milliseconds) {
+        const auto before = counter.frames.load();
+        runMessages (milliseconds);
+        return counter.frames.load() - before;
+    };
+
+    const auto idle = framesIn (1000);
+    std::cout << "frames drawn in a second: idle " << idle;
+    EXPECT_LE (idle, 2) << "an unchanged window keeps being drawn";
+
+    // Another window over part of the idle one, then gone: the part it uncovers is drawn again
+    // although nothing in it changed (on a display without a compositor nothing else would).
+    {
+        struct Cover final : juce::Component
+        {
+            void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
+        };
+
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-screenshots");
+        folder.createDirectory();
+        const auto window = editor->getScreenBounds();
+        const auto shoot = [&] (const char* name) {
+            return takeScreenshot (folder.getChildFile (name), [] { runMessages (5); }).getClippedImage (window);
+        };
+        const auto magentaPixels = [] (const juce::Image& image) {
+            int count = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    count += image.getPixelAt (x, y) == juce::Colours::magenta ? 1 : 0;
+            return count;
+        };
+
+        const auto before = shoot ("idle-before-cover.png");
+        Cover cover;
+        cover.setBounds (window.getX() + 200, window.getY() + 80, 300, 150);
+        cover.addToDesktop (0);
+        cover.setVisible (true);
+        cover.toFront (false);
+        runMessages (500);
+        EXPECT_GT (magentaPixels (shoot ("idle-covered.png")), 10000) << "the cover was not shown over the window";
+        cover.removeFromDesktop();
+        runMessages (500);
+        const auto after = shoot ("idle-uncovered.png");
+        EXPECT_EQ (magentaPixels (after), 0) << "the uncovered part was not drawn again: " << folder.getFullPathName();
+
+        int differing = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_LT (differing, 50) << "the uncovered window differs from the picture before";
+    }
+
+    // A tone through the processor: the bars rise, interval by interval.
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (block * 512 + i) / 48000.0));
+
+        processor.processBlock (buffer, midi);
+    }
+
+    const auto withLevels = framesIn (300);
+    std::cout << ", after new levels " << withLevels;
+    EXPECT_GE (withLevels, 1) << "new levels were not drawn";
+
+    // The pointer over the bare graph, then 40 pixels on: the read-out follows it. Before, the
+    // bars settle where the tone left them and the timer has slowed down.
+    const auto moveTo = [peer] (float x) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { x, 300.0f }, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    runMessages (1500);
+    moveTo (300.0f);
+    runMessages (200);
+    moveTo (340.0f);
+    const auto withPointer = framesIn (200);
+    std::cout << ", after a pointer move " << withPointer;
+    EXPECT_GE (withPointer, 1) << "the read-out did not follow the pointer";
+
+    // Settings the engine takes without new levels: the whole graph follows them (the controls
+    // that change draw only themselves).
+    const auto setParameter = [this] (const char* id, float value) {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    runMessages (1500);
+    setParameter ("level", -20.0f);
+    const auto withOffset = framesIn (300);
+    setParameter ("res", 3.0f);
+    const auto withResolution = framesIn (300);
+    std::cout << ", after a new level offset " << withOffset << ", after a new resolution " << withResolution << std::endl;
+    EXPECT_GE (withOffset, 1) << "the graph did not follow the level offset";
+    EXPECT_GE (withResolution, 1) << "the graph did not follow the resolution";
+    EXPECT_EQ (graph->getNumValues(), 135);
+
+    editor->removeFromDesktop();
 }
