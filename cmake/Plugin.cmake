@@ -82,6 +82,7 @@ target_sources(Ostrel PRIVATE
     editor/FrequencyZoomGesture.cpp
     editor/OpenGLSupport.cpp
     editor/OstrelAudioProcessorEditor.cpp
+    editor/IdleRedraw.cpp
     editor/SpectrogramView.cpp
     editor/SpectrumGraphComponent.cpp
     editor/UILayer.cpp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/IdleRedraw.h"
 #include "editor/SpectrumGraphComponent.h"
 #include "editor/UILayer.h"
 #include "plugin/OstrelAudioProcessor.h"
@@ -54,6 +55,7 @@ private:
 
     juce::OstrelLookAndFeel lookAndFeel;
     juce::OpenGLContext openGLContext;
+    IdleRedraw idleRedraw { openGLContext };
     OstrelAudioProcessor& processor;
     SpectrumGraphComponent spectrumGraph;
     UILayer uiLayer;

@@ -471,7 +471,7 @@ TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
         const auto before = shoot ("idle-before-cover.png");
         Cover cover;
         cover.setBounds (window.getX() + 200, window.getY() + 80, 300, 150);
-        cover.addToDesktop (0);
+        cover.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         cover.setVisible (true);
         cover.toFront (false);
         runMessages (500);
