@@ -1,4 +1,5 @@
 #include "display/ColourMap.h"
+#include "display/ComparePalette.h"
 #include "display/FrequencyAxis.h"
 #include "display/FrequencyWeighting.h"
 #include "display/LevelAxis.h"
@@ -1474,7 +1475,7 @@ TEST (RenderTool, HelpDocumentsEveryOptionIn80Columns)
                                 "--no-png", "--no-csv", "--width", "--height", "--series", "--step", "--series-values",
                                 "--force", "--quiet", "--help", "--version", "--title", "--spectrogram", "--spectrogram-size",
                                 "--spectrogram-range", "--level-table", "--peak-hold", "--tilt", "--weighting", "--range", "--channel",
-                                "--notes", "--reference", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis",
+                                "--notes", "--reference", "--compare", "level_db_<n>", "Reading the levels", "Exit status", "WAV, AIFF, FLAC or Ogg Vorbis",
                                 "first two channels", "average over", "moment at" })
         EXPECT_TRUE (words.contains (option)) << option;
 
@@ -2929,4 +2930,233 @@ TEST (RenderTool, SummaryAndTitleNameWhatIsShownAndEveryView)
             EXPECT_FALSE (same) << "title " << i << " and the last";
         }
     }
+}
+
+//==============================================================================
+namespace
+{
+/** A column of a CSV by its header's name; empty if there is none. */
+juce::StringArray columnOf (const Csv& csv, const char* name)
+{
+    juce::StringArray cells;
+    const auto index = csv.header.indexOf (name);
+
+    for (const auto& row : csv.rows)
+        if (index >= 0)
+            cells.add (row[index]);
+
+    return cells;
+}
+
+/** How many pixels of the image have exactly that colour. */
+int pixelsOfColour (const juce::Image& image, juce::uint32 argb)
+{
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y).getARGB() == argb ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
+// A compared file reads in its column what it reads alone, at the input's moment or span,
+// through its own bands: against itself it matches level_db and its outline lies on the bars'
+// tops; against a tone, noise reads what it reads alone; at another sample rate the same tone
+// reads the same, also where its bands end elsewhere. Its outline is drawn in the compare
+// palette's first colour, which a picture without --compare never holds.
+TEST (RenderTool, ComparedFilesReadAsTheyReadAlone)
+{
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudio (folder / "tone48.wav", wav, sine (1, 48000.0, 1.0, 1000.0, 0.5f), 48000.0, 24));
+    ASSERT_TRUE (writeAudio (folder / "tone96.wav", wav, sine (1, 96000.0, 1.0, 1000.0, 0.5f), 96000.0, 24));
+    ASSERT_TRUE (writeAudio (folder / "tone22.wav", wav, sine (1, 22050.0, 1.0, 1000.0, 0.5f), 22050.0, 24));
+
+    juce::AudioBuffer<float> noise (1, 48000);
+    juce::Random random (7);
+
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+        noise.setSample (0, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
+
+    ASSERT_TRUE (writeAudio (folder / "noise48.wav", wav, noise, 48000.0, 24));
+
+    struct Case
+    {
+        const char* input;
+        double inputRate;
+        const char* compared;
+        juce::StringArray options;
+        int resolution;          ///< what the options choose
+        bool sameBands;          ///< the compared file's band frequencies are the input's
+        float toneLow, toneHigh; ///< the range of |compared - input| in the tone's band, dB
+    };
+
+    const Case cases[] = {
+        { "tone48.wav", 48000.0, "tone48.wav", {}, 1, true, 0.0f, 0.01f },
+        { "tone48.wav", 48000.0, "noise48.wav", { "--at", "0.75" }, 1, true, 10.0f, 200.0f },
+        { "tone96.wav", 96000.0, "tone48.wav", { "--res", "1/6" }, 2, true, 0.0f, 0.5f },
+        { "tone48.wav", 48000.0, "tone22.wav", { "--res", "1/6" }, 2, false, 0.0f, 0.5f },
+    };
+
+    const auto paletteColour = ComparePalette::colours[0];
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.input) + " against " + c.compared + " " + c.options.joinIntoString (" "));
+        const auto input = folder / c.input;
+
+        juce::StringArray arguments { input.getFullPathName(), "--compare", (folder / c.compared).getFullPathName(),
+                                      "--png", (folder / "compared.png").getFullPathName(), "--csv",
+                                      (folder / "compared.csv").getFullPathName(), "--quiet" };
+        arguments.addArray (c.options);
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+
+        const auto both = readCsv (folder / "compared.csv");
+        const auto alone = csvOf (folder / c.compared, folder / "alone.csv", c.options);
+        const auto compared = columnOf (both, "level_db_1");
+        const auto level = columnOf (both, "level_db");
+        ASSERT_EQ (compared.size(), (int) both.rows.size());
+        EXPECT_EQ (both.header.joinIntoString (","), juce::String (LevelTableWriter::levelColumns) + ",level_db_1");
+
+        if (c.sameBands)
+        {
+            const auto expected = columnOf (alone, "level_db");
+            ASSERT_EQ (expected.size(), compared.size());
+
+            for (int i = 0; i < compared.size(); ++i)
+                EXPECT_NEAR (toFloat (compared[i]), toFloat (expected[i]), 0.01f) << "band " << i;
+        }
+        else
+        {
+            // Above the compared file's own top band (10 kHz at 22.05 kHz) nothing of it is drawn,
+            // nor written.
+            EXPECT_TRUE (compared[compared.size() - 1].isEmpty());
+        }
+
+        const auto plan = planAt (c.resolution, c.inputRate);
+        const auto tone = nearestBand (plan, 1000.0);
+        ASSERT_EQ (both.rows.size(), plan.bands.size());
+        const auto difference = std::abs (toFloat (compared[tone]) - toFloat (level[tone]));
+        EXPECT_GE (difference, c.toneLow);
+        EXPECT_LE (difference, c.toneHigh);
+
+        // The outline's colour appears only with --compare.
+        const auto withCompare = juce::ImageFileFormat::loadFrom (folder / "compared.png");
+        ASSERT_TRUE (withCompare.isValid());
+        EXPECT_GT (pixelsOfColour (withCompare, paletteColour), 0);
+
+        const auto plainRun = runTool ({ input.getFullPathName(), "--png", (folder / "plain.png").getFullPathName(),
+                                         "--no-csv", "--quiet" });
+        ASSERT_EQ (plainRun.exitCode, 0) << plainRun.errorLines.joinIntoString ("\n");
+        const auto plain = juce::ImageFileFormat::loadFrom (folder / "plain.png");
+        ASSERT_TRUE (plain.isValid());
+        EXPECT_EQ (pixelsOfColour (plain, paletteColour), 0);
+
+        if (juce::String (c.input) != c.compared || ! c.options.isEmpty())
+            continue;
+
+        // Against itself the outline shows only in the gaps between the bars: from the top of
+        // the taller neighbour to the top of the lower one, each top found in the plain picture.
+        // The level scale's marks sit over the first two bars, the legend above the scan.
+        const auto graph = GraphImageRenderer::graphBounds (plain.getWidth(), plain.getHeight());
+        const FrequencyAxis axis ((int) plan.bands.size(), graph.getWidth());
+        const auto background = plain.getPixelAt (0, 0);
+        const auto firstRow = graph.getY() + 30, lastRow = graph.getBottom() - 22;
+
+        const auto barTop = [&] (int band) {
+            const auto x = graph.getX() + (int) (axis.barLeft (band) + 0.5f * axis.getBarWidth());
+
+            for (int y = firstRow; y < lastRow; ++y)
+                if (plain.getPixelAt (x, y) != background)
+                    return y;
+
+            return lastRow;
+        };
+
+        for (int band = 2; band + 1 < (int) plan.bands.size(); ++band)
+        {
+            SCOPED_TRACE (band);
+            const auto left = barTop (band), right = barTop (band + 1);
+            const auto gapStart = graph.getX() + (int) std::ceil (axis.barLeft (band) + axis.getBarWidth()) + 1;
+            const auto gapEnd = graph.getX() + (int) std::floor (axis.barLeft (band + 1)) - 1;
+            int top = lastRow, bottom = firstRow;
+
+            for (int x = gapStart; x <= gapEnd; ++x)
+                for (int y = firstRow; y < lastRow; ++y)
+                    if (withCompare.getPixelAt (x, y).getARGB() == paletteColour)
+                    {
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y);
+                    }
+
+            EXPECT_NEAR (top, std::min (left, right), 1);
+            EXPECT_NEAR (bottom, std::max (left, right), 1);
+        }
+    }
+}
+
+// A compared file that cannot be analysed fails the run as a bad input does, with one line
+// naming it, before anything is created; more than eight are refused as a usage error.
+TEST (RenderTool, BadComparedFilesFailLikeABadInput)
+{
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto in = folder / "in";
+    in.createDirectory();
+    ASSERT_TRUE (writeAudio (in.getChildFile ("tone.wav"), wav, sine (1, 48000.0, 0.2, 1000.0, 0.5f), 48000.0, 16));
+    ASSERT_TRUE (writeAudio (in.getChildFile ("low.wav"), wav, sine (1, 800.0, 0.5, 100.0, 0.5f), 800.0, 16));
+    in.getChildFile ("notes.wav").replaceWithText ("these are not samples\n");
+    const auto tone = in.getChildFile ("tone.wav").getFullPathName();
+
+    juce::StringArray eight;
+
+    for (int i = 0; i < RenderOptions::maxCompared; ++i)
+        eight.addArray ({ "--compare", tone });
+
+    struct Case
+    {
+        juce::StringArray compare;
+        int exitCode;
+        juce::String message;
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        { { "--compare", in.getChildFile ("nope.wav").getFullPathName() }, 1,
+          "--compare: '" + in.getChildFile ("nope.wav").getFullPathName() + "': no such file" },
+        { { "--compare", in.getChildFile ("notes.wav").getFullPathName() }, 1,
+          "notes.wav' is not a readable WAV, AIFF, FLAC or Ogg Vorbis file" },
+        { { "--compare", in.getChildFile ("low.wav").getFullPathName() }, 1,
+          "low.wav' has a sample rate of 800 Hz; the analyser needs at least 880 Hz" },
+        { [&] { auto nine = eight; nine.addArray ({ "--compare", tone }); return nine; }(), 2,
+          "--compare is given more than 8 times: at most 8 files can be compared" },
+    };
+    // clang-format on
+
+    const auto out = folder / "out";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        juce::StringArray arguments { tone, "-o", out.getFullPathName() };
+        arguments.addArray (c.compare);
+        const auto before = listTree (folder.root);
+        const auto run = runTool (arguments);
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        ASSERT_EQ (run.errorLines.size(), 1) << run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (run.errorLines[0].startsWith ("ostrel-render: error: ")) << run.errorLines[0];
+        EXPECT_TRUE (run.errorLines[0].contains (c.message)) << run.errorLines[0];
+        EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
+    }
+
+    // Eight are taken, each a column of its own.
+    juce::StringArray arguments { tone, "-o", out.getFullPathName(), "--quiet" };
+    arguments.addArray (eight);
+    const auto run = runTool (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+    EXPECT_EQ (readCsv (out.getChildFile ("tone.csv")).header.size(), 4 + RenderOptions::maxCompared);
 }

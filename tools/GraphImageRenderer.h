@@ -16,6 +16,11 @@
     The texts grow with the picture (textScaleFor) and every label stays whole; an optional
     title line sits above the graph.
 
+    Compared curves reach the graph as other instances' spectra reach the plug-in window: each
+    is put for the time of the drawing into the process's CompareRegistry as a CompareSource
+    named after it, in the compare palette's colour of its place, and ticked by that name, so
+    the graph's own CompareView draws their outlines and legend.
+
     Needs the framework's GUI services (a juce::ScopedJuceInitialiser_GUI) but no display.
     Message thread.
 */
@@ -25,6 +30,14 @@ public:
     /** The editor's gap between the window edge and the graph, in pixels. */
     static constexpr int margin = 4;
 
+    /** A curve drawn as a compared track: its name for the legend and its levels in dB (band
+        weight applied, level offset not) at its own band frequencies. */
+    struct Compared
+    {
+        juce::String name;
+        ReferenceCurve curve;
+    };
+
     /** What the graph draws beyond the bars; the defaults draw nothing more. */
     struct Views
     {
@@ -32,6 +45,11 @@ public:
         ReferenceCurve reference;
         std::vector<float> peaksDb; ///< held peaks, one per band; empty: none
         juce::String title;         ///< non-empty: a line of text above the graph
+
+        /** Drawn as compared tracks in this order, in the palette's first, second ... colour; at
+            most CompareView::maxShown. A name another source in the process holds already
+            gets " (2)", " (3)" ... added. */
+        std::vector<Compared> compared;
 
         /** Levels (linear) and changes drawn instead of the engine's, one per band each; empty:
             the engine's current ones. */

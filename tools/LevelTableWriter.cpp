@@ -1,5 +1,6 @@
 #include "tools/LevelTableWriter.h"
 
+#include "display/CompareView.h"
 #include "display/NoteName.h"
 #include "engine/LevelScaling.h"
 #include "engine/NumberText.h"
@@ -32,12 +33,17 @@ float LevelTableWriter::displayedDb (float level, int resolution) noexcept
 }
 
 bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
-                                    const std::vector<float>& peaksDb, bool notes)
+                                    const std::vector<float>& peaksDb, bool notes,
+                                    const std::vector<ReferenceCurve>& compared)
 {
     const bool withPeaks = ! peaksDb.empty();
     juce::String text (levelColumns);
-    text << (withPeaks ? juce::String (",") + peakColumn : juce::String())
-         << (notes ? juce::String (",") + noteColumn : juce::String()) << '\n';
+    text << (withPeaks ? juce::String (",") + peakColumn : juce::String());
+
+    for (size_t n = 1; n <= compared.size(); ++n)
+        text << ',' << comparedColumnPrefix << (int) n;
+
+    text << (notes ? juce::String (",") + noteColumn : juce::String()) << '\n';
 
     for (size_t i = 0; i < plan.bands.size(); ++i)
     {
@@ -47,6 +53,14 @@ bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& 
 
         if (withPeaks)
             text << ',' << NumberText::fixed (i < peaksDb.size() ? peaksDb[i] : LevelScaling::floorDb, dbDecimals);
+
+        for (const auto& curve : compared)
+        {
+            text << ',';
+
+            if (const auto step = CompareView::stepAt (curve, plan.bands[i].frequency); step >= 0)
+                text << NumberText::fixed (curve.levelsDb[(size_t) step], dbDecimals);
+        }
 
         if (notes)
             text << ',' << NoteName::text (plan.bands[i].frequency);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/ReferenceCurve.h"
 #include "engine/BandPlan.h"
 
 #include <juce_core/juce_core.h>
@@ -11,7 +12,8 @@
     locale (NumberText writes the numbers), one header line, '\n' line ends.
 
     One moment: one row per band, "band,frequency_hz,level_db,rms", then ",peak_db" when peaks
-    are given and ",note" (the nearest note to the band's centre, "A4 +0 ct") when asked for.
+    are given, ",level_db_1" ... for each compared curve and ",note" (the nearest note to the
+    band's centre, "A4 +0 ct") when asked for.
     A time series: one row per moment, "time_s" and then one column per band headed by the
     band's centre frequency in Hz, each cell the level in dB or the linear RMS.
 
@@ -33,12 +35,19 @@ public:
     /** The name of the note column, last in the one-moment table when notes are asked for. */
     static constexpr const char* noteColumn = "note";
 
+    /** The start of the compared curves' columns' names, followed by their number from 1. */
+    static constexpr const char* comparedColumnPrefix = "level_db_";
+
     /** Writes the one-moment table for the plan's bands; levels holds one linear RMS level per
         band (missing ones count as 0). With peaks (held levels in dB, one per band; missing ones
-        count as the floor) a peak_db column follows the others; with notes a note column comes
-        last. Returns false if the stream failed. */
+        count as the floor) a peak_db column follows the others. Each compared curve (levels in
+        dB as level_db holds them, at its own band frequencies) then adds a column with its
+        level at each row's frequency: the value of its step there as its outline draws it
+        (CompareView::stepAt), empty outside its bands. With notes a note column comes last.
+        Returns false if the stream failed. */
     static bool writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
-                             const std::vector<float>& peaksDb = {}, bool notes = false);
+                             const std::vector<float>& peaksDb = {}, bool notes = false,
+                             const std::vector<ReferenceCurve>& compared = {});
 
     /** Writes the time series' header line. Returns false if the stream failed. */
     static bool writeSeriesHeader (juce::OutputStream& stream, const BandPlan& plan);

@@ -377,6 +377,23 @@ const std::vector<OptionDescriptor>& optionTable()
         { { "--reference" }, "CSV", Group::views, Kind::path,
           "Draws the levels of a one-moment CSV this tool wrote as the reference outline behind the bars.",
           {}, {}, setsPath (&RenderOptions::referencePath) },
+        { { "--compare" }, "FILE", Group::views, Kind::path,
+          "Also analyses another audio file with the same settings, at the same moment or over the same span, "
+          "and draws it behind the bars as the plug-in draws a compared track: a one-pixel outline in its "
+          "colour, at its own bands' frequencies, with a legend naming the file. The one-moment CSV gets a "
+          "column level_db_<n> for the n-th of them. Up to 8 times, in the order given.",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              if (value == AudioFileInput::standardInputPath)
+                  return juce::String ("--compare takes a file, not standard input ('-')");
+
+              if (o.comparePaths.size() >= RenderOptions::maxCompared)
+                  return "--compare is given more than " + juce::String (RenderOptions::maxCompared)
+                         + " times: at most " + juce::String (RenderOptions::maxCompared) + " files can be compared";
+
+              o.comparePaths.add (value);
+              return juce::String();
+          } },
 
         { { "-o", "--out-dir" }, "DIR", Group::output, Kind::path,
           "Folder for the outputs that are not given a path of their own; it is created if missing. Default: the "
@@ -735,7 +752,7 @@ per band, frequency labels, dB scale, the plug-in's colours) inside the window's
 4-pixel dark border. Above 960 x 360 its texts grow with the picture; every
 label stays whole. --title adds a title line above the graph: the input, what
 is shown, the settings, and every view that changes the picture (channel,
-weighting, range, tilt, peak hold).)" },
+weighting, range, tilt, peak hold, reference, compared files).)" },
 
     { "The CSV (comma-separated, '.' as decimal point, one header line)", ManualSection::description,
       R"(Without --series, one row per band, lowest band first:
@@ -744,9 +761,12 @@ weighting, range, tilt, peak hold).)" },
 band is the band's index, frequency_hz its centre frequency, rms the band's
 linear RMS level as the analyser measures it (in sample units: full-scale
 samples are +-1), and level_db what the display shows: 20 * log10(rms *
-sqrt(bands per octave)), at least -100. With --peak-hold, a last column peak_db
+sqrt(bands per octave)), at least -100. With --peak-hold, a column peak_db
 holds each band's held peak in dB, from the displayed levels after every step
-(--step, default 10 ms) and at the end.
+(--step, default 10 ms) and at the end. With --compare, a column level_db_<n>
+follows for the n-th compared file: its level_db in its own band that covers
+the row's frequency (the level its outline draws there), empty where its bands
+do not reach. The note column of --notes comes last.
 
 With --series, one row per step and one column per band (spreadsheet and pandas
 friendly):

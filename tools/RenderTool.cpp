@@ -19,6 +19,7 @@
 #include "tools/SpectrogramBuilder.h"
 #include "tools/SpectrogramRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -180,8 +181,9 @@ public:
     {
         resolveOutputs();
 
-        if (checkIdentities() && openInput() && readReference() && prepareAnalyser() && checkSeriesSize()
-            && noteExtraChannels() && prepareFolders() && openOutputs() && analyse() && writeOutputs() && commitOutputs())
+        if (checkIdentities() && openInput() && readReference() && openCompared() && prepareAnalyser()
+            && checkSeriesSize() && noteExtraChannels() && prepareFolders() && openOutputs() && analyse()
+            && analyseCompared() && writeOutputs() && commitOutputs())
         {
             report();
             return RenderTool::exitSuccess;
@@ -256,6 +258,12 @@ private:
                              // clang-format on
                              RenderTool::exitUsage);
 
+        for (const auto& path : options.comparePaths)
+            for (const auto& n : named)
+                if (*n.output && sameFile (**n.output, SafeOutputFile (resolve (path))))
+                    return fail ("an output would overwrite the compared file " + quoted (resolve (path)),
+                                 RenderTool::exitUsage);
+
         for (const auto& n : named)
             if (n.picture && *n.output && (*n.output)->isStandardOutput() && isatty (STDOUT_FILENO) != 0)
                 return fail ("not writing the " + juce::String (n.name) + " to standard output: it is a terminal",
@@ -299,27 +307,108 @@ private:
         inputName = demo ? input.getFileName() : source->getName();
         inputDescription = demo ? quoted (input) : source->getDescription();
         sampleRate = reader->sampleRate;
-        const auto length = reader->lengthInSamples;
-        const auto description = demo ? juce::String ("the demo signal") : inputDescription;
+        return findEnd (*reader, demo ? juce::String ("the demo signal") : inputDescription, endSample);
+    }
+
+    /** Where the analysis of an input stops (--at, or its end), after checking that the moment
+        and the span's start (--from) lie within it. */
+    bool findEnd (const juce::AudioFormatReader& audio, const juce::String& description, juce::int64& end)
+    {
+        const auto rate = audio.sampleRate;
+        const auto length = audio.lengthInSamples;
 
         // Compared as positions in the input before they are made whole numbers, so that no
         // time, however large, can overflow.
         const auto pastTheEnd = [&] (const char* option, double time) {
             return fail ("invalid value for " + juce::String (option) + ": " + seconds (time) + " is past the end of "
-                             + description + " (" + seconds ((double) length / sampleRate) + ")",
+                             + description + " (" + seconds ((double) length / rate) + ")",
                          RenderTool::exitUsage);
         };
 
         const bool moment = options.atSeconds.has_value();
         const auto at = moment ? *options.atSeconds : RenderOptions::endOfInput;
 
-        if (at != RenderOptions::endOfInput && ! (at * sampleRate < (double) length + 0.5))
+        if (at != RenderOptions::endOfInput && ! (at * rate < (double) length + 0.5))
             return pastTheEnd ("--at", at);
 
-        if (! (options.fromSeconds * sampleRate < (double) length + 0.5))
+        if (! (options.fromSeconds * rate < (double) length + 0.5))
             return pastTheEnd ("--from", options.fromSeconds);
 
-        endSample = at == RenderOptions::endOfInput ? length : (juce::int64) std::llround (at * sampleRate);
+        end = at == RenderOptions::endOfInput ? length : (juce::int64) std::llround (at * rate);
+        return true;
+    }
+
+    /** Opens the compared files and checks the moment or span against each, before anything is
+        created, as for the input. */
+    bool openCompared()
+    {
+        for (const auto& path : options.comparePaths)
+        {
+            juce::String error;
+            ComparedInput c;
+            c.source = AudioFileInput::open (resolve (path), error);
+
+            if (c.source == nullptr)
+                return fail ("--compare: " + error);
+
+            if (! findEnd (c.source->getReader(), c.source->getDescription(), c.endSample))
+                return false;
+
+            c.drawn.name = c.source->getName();
+            compared.push_back (std::move (c));
+        }
+
+        return true;
+    }
+
+    /** Analyses each compared file with the input's settings up to the same moment, or over
+        the same span, and keeps its levels in dB at its own band frequencies. */
+    bool analyseCompared()
+    {
+        for (auto& c : compared)
+        {
+            auto& audio = c.source->getReader();
+            OfflineAnalyser::Settings settings;
+            settings.channel = options.view.channel;
+            settings.resolution = options.resolution;
+            settings.averagingMs = options.averagingMs;
+            settings.levelOffsetDb = options.levelOffsetDb;
+            settings.blockSize = options.blockSize;
+            settings.display = options.atSeconds.has_value();
+            settings.spanAverage = ! settings.display;
+            settings.spanStartSeconds = options.fromSeconds;
+
+            OfflineAnalyser comparedAnalyser (settings);
+            comparedAnalyser.prepare (audio.sampleRate, (int) audio.numChannels);
+            juce::String error;
+            bool analysed = false;
+
+            {
+                ProgressLine progress (err, showProgress, c.drawn.name, audio.sampleRate);
+                auto onProgress = [&progress] (juce::int64 done, juce::int64 total) { progress.update (done, total); };
+                analysed = comparedAnalyser.analyse (audio, c.endSample, 0.0, {}, onProgress, error);
+            }
+
+            if (! analysed)
+                return fail (error);
+
+            const auto* average = comparedAnalyser.getSpanAverage();
+            const auto levels = average != nullptr ? average->getLevels() : comparedAnalyser.getLevels();
+            const auto comparedPlan = comparedAnalyser.getBandPlan();
+            auto& curve = c.drawn.curve;
+            curve.resolution = comparedPlan.resolution;
+            curve.frequencies.clear();
+            curve.levelsDb.clear();
+
+            for (size_t i = 0; i < std::min (levels.size(), comparedPlan.bands.size()); ++i)
+            {
+                curve.frequencies.push_back (comparedPlan.bands[i].frequency);
+                curve.levelsDb.push_back (LevelTableWriter::displayedDb (levels[i], comparedPlan.resolution));
+            }
+
+            c.analysedSeconds = (double) comparedAnalyser.getNumAnalysedSamples() / audio.sampleRate;
+        }
+
         return true;
     }
 
@@ -403,13 +492,21 @@ private:
 
     bool noteExtraChannels()
     {
-        if (reader->numChannels > 2 && ! options.quiet)
-            err << programName << ": note: " << inputDescription.toStdString() << " has " << reader->numChannels
+        noteExtraChannels (*reader, inputDescription);
+
+        for (auto& c : compared)
+            noteExtraChannels (c.source->getReader(), c.source->getDescription());
+
+        return true;
+    }
+
+    void noteExtraChannels (const juce::AudioFormatReader& audio, const juce::String& description)
+    {
+        if (audio.numChannels > 2 && ! options.quiet)
+            err << programName << ": note: " << description.toStdString() << " has " << audio.numChannels
                 << " channels; the plug-in takes mono or stereo, so channels 1 and 2 are analysed as a stereo pair and "
                    "the others are ignored"
                 << std::endl;
-
-        return true;
     }
 
     /** Creates the output folder when an output goes there; it goes again if the run fails. */
@@ -506,6 +603,9 @@ private:
             views.peaksDb = peakHold.getPeaks();
             views.title = options.title ? titleLine() : juce::String();
 
+            for (const auto& c : compared)
+                views.compared.push_back (c.drawn);
+
             if (const auto* average = analyser->getSpanAverage())
             {
                 views.levels = average->getLevels();
@@ -535,7 +635,13 @@ private:
             const auto* average = analyser->getSpanAverage();
             const auto levels = average != nullptr ? average->getLevels() : analyser->getLevels();
 
-            if (! LevelTableWriter::writeLevels (csv->getStream(), plan, levels, peakHold.getPeaks(), options.view.noteNames))
+            std::vector<ReferenceCurve> curves;
+
+            for (const auto& c : compared)
+                curves.push_back (c.drawn.curve);
+
+            if (! LevelTableWriter::writeLevels (csv->getStream(), plan, levels, peakHold.getPeaks(), options.view.noteNames,
+                                                 curves))
                 return fail (csv->getWriteError());
         }
 
@@ -596,6 +702,14 @@ private:
              + seconds (audioSeconds) + ": " + RenderOptions::resolutionName (options.resolution) + " (" + numBands
              + " bands), " + juce::String (options.averagingMs) + " ms averaging, " + juce::String (options.blockSize)
              + "-sample blocks");
+
+        for (const auto& c : compared)
+        {
+            const auto& audio = c.source->getReader();
+            say ("Compared " + c.drawn.name + " (" + juce::String (juce::roundToInt (audio.sampleRate)) + " Hz, "
+                 + channelText ((int) audio.numChannels) + ", " + seconds ((double) audio.lengthInSamples / audio.sampleRate)
+                 + ") up to " + seconds (c.analysedSeconds));
+        }
 
         if (png)
             say ("PNG: " + png->getName() + " (" + juce::String (options.width) + " x " + juce::String (options.height)
@@ -694,6 +808,16 @@ private:
 
         if (! reference.empty())
             text << ", reference " << resolve (options.referencePath).getFileName();
+
+        if (! compared.empty())
+        {
+            juce::StringArray names;
+
+            for (const auto& c : compared)
+                names.add (c.drawn.name);
+
+            text << ", compared with " << names.joinIntoString (", ");
+        }
 
         return text;
     }
@@ -795,6 +919,16 @@ private:
     double sampleRate = 0.0;
     juce::int64 endSample = 0;
 
+    /** A file given with --compare: opened and checked first, analysed after the input. */
+    struct ComparedInput
+    {
+        std::unique_ptr<AudioFileInput> source;
+        juce::int64 endSample = 0;
+        double analysedSeconds = 0.0;
+        GraphImageRenderer::Compared drawn; ///< the file's name and its levels
+    };
+
+    std::vector<ComparedInput> compared;
     std::optional<OfflineAnalyser> analyser;
     std::optional<SpectrogramBuilder> spectrogramBuilder;
     BandPlan plan;
