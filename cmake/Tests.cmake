@@ -123,7 +123,7 @@ foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed HostChangesMadeWhileCl
                             AveragingTimeSetWhileClosedReachesTheAnalyser SettingsPanelFollowsThePointer
                             ViewMenuFollowsThePointer ViewsPassUnderTheSettingsPanel
                             FirstLabelStaysWholeAtFineResolutions ShiftDragZoomsAndADoubleClickOnTheLabelsReturns
-                            SpectrogramBelowTheBarsShowsTheTone)
+                            SpectrogramBelowTheBarsShowsTheTone WeightingAndRangeFromTheViewMenuRedrawTheBarsAndTheScale)
     add_test(NAME Window.${window_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.${window_test}"
@@ -202,7 +202,8 @@ target_link_libraries(ostrel_host_compare_tests PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(ostrel_host_compare_tests PRIVATE
     OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
 foreach(compare_test IN ITEMS AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
-                             TheOutlineAndTheLegendAreDrawnInTheTracksColour)
+                             TheOutlineAndTheLegendAreDrawnInTheTracksColour
+                             ThePointerTicksAnotherTrackAndRenamesThisOne)
     add_test(NAME HostCompare.${compare_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_host_compare_tests>" "--gtest_filter=HostCompare.${compare_test}")

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/HostState.h"
 #include "tests/support/CommandLineTools.h"
+#include "tests/support/ViewMenuPointer.h"
 #include "tests/support/XErrorHandling.h"
 
 #include <dlfcn.h>
@@ -27,25 +28,6 @@ constexpr double toneHz = 1000.0;
 void runMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-
-/** The XML text of the plug-in's own state inside what the host stores (the component's state,
-    in the framework's form of base 64, holds the blob somewhere after a header). */
-juce::String savedText (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock data;
-    plugin.getStateInformation (data);
-    const auto state = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-    const auto* component = state != nullptr ? state->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock block;
-
-    if (component == nullptr || ! block.fromBase64Encoding (component->getAllSubText().trim()))
-        return {};
-
-    const std::string bytes ((const char*) block.getData(), block.getSize());
-    const auto start = bytes.find ("<OstrelSettings");
-    return start == std::string::npos ? juce::String() : juce::String::fromUTF8 (bytes.c_str() + start);
 }
 
 /** What a window draws of the compared tracks at a frequency, as the probe reports it. */
@@ -79,8 +61,9 @@ protected:
         again.reset();
     }
 
-    /** An instance from the one format object (so from the one module), named by the host. */
-    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& trackName)
+    /** An instance from the one format object (so from the one module), named and, unless the
+        colour is transparent, coloured by the host. */
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& trackName, juce::Colour trackColour = {})
     {
         juce::String error;
         auto plugin = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
@@ -92,6 +75,7 @@ protected:
         plugin->prepareToPlay (sampleRate, blockSize);
         juce::AudioProcessor::TrackProperties track;
         track.name = trackName;
+        track.colour = trackColour;
         plugin->updateTrackProperties (track);
         runMessages (50);
         return plugin;
@@ -112,6 +96,45 @@ protected:
     {
         editors.erase (&plugin);
         runMessages (100);
+    }
+
+    /** The folder the screenshots go to, made when missing. */
+    static juce::File screenshotFolder()
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("compare-screenshots");
+        folder.createDirectory();
+        return folder;
+    }
+
+    /** The view menu of a plug-in's window, driven with the pointer at a point of its bare graph;
+        its screenshots go to the screenshot folder. */
+    ViewMenuPointer viewMenu()
+    {
+        return { runMessages, [] (const juce::String& name) {
+                    const auto file = screenshotFolder().getChildFile (name + ".png");
+                    takeScreenshot (file, [] { runMessages (5); });
+                    return file.getFullPathName();
+                } };
+    }
+
+    /** A point of a plug-in window's graph, on the screen, where nothing but bars is drawn. */
+    juce::Point<int> graphPoint (juce::AudioPluginInstance& plugin)
+    {
+        return editors[&plugin]->getScreenPosition() + juce::Point<int> (304, 64);
+    }
+
+    /** Pixels of an image within a small distance of a colour. */
+    static int pixelsOfColour (const juce::Image& image, juce::Colour colour)
+    {
+        auto n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto p = image.getPixelAt (x, y);
+                    std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) + std::abs (p.getBlue() - colour.getBlue()) < 24)
+                    ++n;
+
+        return n;
     }
 
     /** The probe the plug-in's module exports (the module the format loaded, not a second copy). */
@@ -261,13 +284,9 @@ TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
     // octave, with the masking shade on; the screenshot is kept for a look (docs/compare.png is
     // taken from it).
     const auto colour = juce::Colour (0xffff9800);
-    a = load ("Bass");
+    a = load ("Bass", colour);
     b = load ("Guitar");
     ASSERT_TRUE (a != nullptr && b != nullptr);
-    juce::AudioProcessor::TrackProperties track;
-    track.name = "Bass";
-    track.colour = colour;
-    a->updateTrackProperties (track);
 
     const auto ticked = hostState (R"(<OstrelSettings><PARAM id="res" value="3"/><VIEW comparemask="1"><COMPARE name="Bass"/></VIEW></OstrelSettings>)");
     b->setStateInformation (ticked.getData(), (int) ticked.getSize());
@@ -277,8 +296,7 @@ TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
     playTone (*b, 300, { 196.0, 990.0, 2500.0, 5000.0 }, 0.25f);
     runMessages (1000);
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("compare-screenshots");
-    folder.createDirectory();
+    const auto folder = screenshotFolder();
     const auto file = folder.getChildFile ("two-tracks.png");
     const auto screen = takeScreenshot (file, [] { runMessages (5); });
     ASSERT_TRUE (screen.isValid());
@@ -292,16 +310,91 @@ TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
 
     // The outline's lines and the legend's text: pixels of the track's colour, which nothing
     // else in the window has.
-    auto coloured = 0;
-
-    for (int y = 0; y < shot.getHeight(); ++y)
-        for (int x = 0; x < shot.getWidth(); ++x)
-            if (const auto p = shot.getPixelAt (x, y);
-                std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) + std::abs (p.getBlue() - colour.getBlue()) < 24)
-                ++coloured;
-
-    EXPECT_GT (coloured, 200) << file.getFullPathName();
+    EXPECT_GT (pixelsOfColour (shot, colour), 200) << file.getFullPathName();
     EXPECT_EQ (picture ("Guitar").menu, juce::StringArray ("1 1 Bass"));
+}
+
+TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
+{
+    // In B's window, with the pointer: "Compare", then A's track. B then draws A's outline, in
+    // the colour the host gave A, which nothing in B's window had before. Then "Rename this
+    // track..." in the same submenu, a name typed into the window that opens and Return: B goes
+    // by that name for A's window and in what B saves.
+    const auto colour = juce::Colour (0xffff9800);
+    a = load ("Track A", colour);
+    b = load ("Track B");
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    playTone (*a, 300, { 82.0, 164.0, 330.0, 1000.0 }, 0.2f);
+    openEditor (*b);
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto windowShot = [&] (const juce::String& name) {
+        const auto file = screenshotFolder().getChildFile (name + ".png");
+        std::cout << "screenshot: " << file.getFullPathName() << std::endl;
+        return takeScreenshot (file, [] { runMessages (5); }).getClippedImage (editors[b.get()]->getScreenBounds());
+    };
+
+    EXPECT_LE (pixelsOfColour (windowShot ("pointer-1-before"), colour), 5);
+
+    auto menu = viewMenu();
+    menu.pick (graphPoint (*b), compareRow, compareFirstTrackRow, "pointer-2-tick-menu", compareMenuRows);
+    ASSERT_FALSE (HasFatalFailure());
+    runMessages (500);
+
+    auto seen = picture ("Track B");
+    EXPECT_EQ (seen.menu, juce::StringArray ("1 1 Track A"));
+    ASSERT_EQ (seen.shown.count ("Track A"), 1u);
+    EXPECT_GT (seen.shown["Track A"], -30.0f) << "A's tone at " << toneHz << " Hz is not drawn";
+    EXPECT_GT (pixelsOfColour (windowShot ("pointer-3-ticked"), colour), 200);
+    EXPECT_TRUE (savedText (*b).contains (R"(<COMPARE name="Track A"/>)")) << savedText (*b);
+
+    menu.pick (graphPoint (*b), compareRow, compareRenameRow, "pointer-4-rename-menu", compareMenuRows);
+    ASSERT_FALSE (HasFatalFailure());
+    const auto renameWindows = [] { return visibleWindows ("^Rename$", [] { runMessages (5); }); };
+    const auto waitFor = [] (const std::function<bool()>& done) {
+        for (int i = 0; i < 50 && ! done(); ++i)
+            runMessages (100);
+
+        return done();
+    };
+
+    ASSERT_TRUE (waitFor ([&] { return ! renameWindows().isEmpty(); })) << "no rename window opened";
+    runMessages (300);
+
+    // Into the name field with the pointer, as it shows no caret yet: the field spans the middle
+    // eight tenths of the window, with the old name at its left, above the centred buttons; its
+    // text is the lowest text at a tenth of the window's width in.
+    const auto rename = windowGeometry (renameWindows()[0], [] { runMessages (5); });
+    const auto screen = takeScreenshot (screenshotFolder().getChildFile ("pointer-5-rename-window.png"), [] { runMessages (5); });
+    const auto fieldX = rename.getX() + rename.getWidth() / 10;
+    auto fieldY = -1;
+
+    for (int y = rename.getBottom() - 1; y > rename.getY() && fieldY < 0; --y)
+        for (int x = fieldX; x < fieldX + 30 && fieldY < 0; ++x)
+            if (const auto p = screen.getPixelAt (x, y); std::min ({ p.getRed(), p.getGreen(), p.getBlue() }) >= 128)
+                fieldY = y - 4;
+
+    ASSERT_GE (fieldY, 0) << "no name field in the rename window at " << rename.toString();
+    const auto type = [] (const juce::String& arguments) { runXdotool (arguments, [] { runMessages (5); }); };
+    type ("mousemove " + juce::String (rename.getCentreX()) + " " + juce::String (fieldY) + " click 1");
+    runMessages (200);
+    type ("key ctrl+a");
+    type ("type Vocals");
+    runMessages (300);
+    windowShot ("pointer-6-name-typed");
+    type ("key Return");
+
+    // B now goes by the typed name: its window is found by it, and it saves it.
+    EXPECT_TRUE (waitFor ([&] { return renameWindows().isEmpty() && picture ("Vocals").open; }))
+        << "the rename window stayed open or B's window does not go by the new name";
+    EXPECT_TRUE (savedText (*b).contains (R"( name="Vocals")")) << savedText (*b);
+    EXPECT_TRUE (savedText (*b).contains (R"(<COMPARE name="Track A"/>)")) << savedText (*b);
+
+    // A's window lists B by it.
+    closeEditor (*b);
+    openEditor (*a);
+    EXPECT_TRUE (waitFor ([&] { return picture ("Track A").menu == juce::StringArray ("0 1 Vocals"); }))
+        << picture ("Track A").menu.joinIntoString (" | ");
 }
 
 int main (int argc, char** argv)

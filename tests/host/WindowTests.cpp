@@ -13,6 +13,8 @@
 #include <functional>
 #include <numeric>
 #include "tests/support/CommandLineTools.h"
+#include "tests/support/HostState.h"
+#include "tests/support/ViewMenuPointer.h"
 #include "tests/support/XErrorHandling.h"
 
 namespace
@@ -204,6 +206,53 @@ struct Screenshot
         return graphArea.getHeight() - top;
     }
 
+    /** Height of the bar of a band of the 1/3-octave plan (33 bands in bar mode at the whole
+        range): the tallest of three columns around its centre, as its top edge may be
+        antialiased. */
+    int barHeightOfBand (int band) const
+    {
+        constexpr int bands = 33;
+        const auto width = (double) graphArea.getWidth();
+        const auto gap = width * 0.2 / bands;
+        const auto barWidth = (width - (bands - 1) * gap) / bands;
+        const auto centre = (int) (band * (barWidth + gap) + barWidth * 0.5);
+        return std::max ({ barHeight (centre - 1), barHeight (centre), barHeight (centre + 1) });
+    }
+
+    /** Graph rows at the middle of each of the level scale's texts, top first: runs of rows with
+        light text pixels right of the scale marks, above the frequency labels. */
+    std::vector<double> levelScaleTextRows() const
+    {
+        std::vector<double> rows;
+        int first = -1, last = -10;
+
+        for (int y = 0; y < graphArea.getHeight() - labelRows; ++y)
+        {
+            auto text = false;
+
+            for (int x = 17; x < 60 && ! text; ++x)
+                text = std::min ({ atGraph (x, y).getRed(), atGraph (x, y).getGreen(), atGraph (x, y).getBlue() }) >= 128;
+
+            if (! text)
+                continue;
+
+            if (y > last + 2)
+            {
+                if (first >= 0)
+                    rows.push_back ((first + last) / 2.0);
+
+                first = y;
+            }
+
+            last = y;
+        }
+
+        if (first >= 0)
+            rows.push_back ((first + last) / 2.0);
+
+        return rows;
+    }
+
     int count (juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test) const
     {
         int n = 0;
@@ -263,26 +312,6 @@ double bandFrequency (int bandsPerOctave, int index, int bandsAbove440)
     const auto ratio = std::pow (2.0, (double) (1.0f / (float) bandsPerOctave));
     return 440.0 * std::pow (ratio, index - bandsAbove440);
 }
-
-/** Rows of the view menu in pixels: 18 per item, 1 per separator, inside a 2-pixel border. */
-constexpr int menuBorder = 2;
-constexpr int viewMenuRows[] = { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18, 18, 1, 18 }; // ... Reset peaks, Weighting, Range, Spectrogram, Zoom, Compare
-enum ViewMenuRow
-{
-    peakHoldRow,
-    tiltRow,
-    channelRow,
-    noteNamesRow = 4,
-    captureRow = 6,
-    clearRow,
-    spectrogramRow = 12
-};
-
-int rowCentre (int row)
-{
-    return menuBorder + std::accumulate (viewMenuRows, viewMenuRows + row, 0) + viewMenuRows[row] / 2;
-}
-
 } // namespace
 
 //==============================================================================
@@ -458,82 +487,13 @@ protected:
         return capture (name);
     }
 
-    /** Opens the view menu with a right-click on bare graph and returns its window's place. The
-        menu opens under the pointer, which then already opens its first submenu; the menu is
-        the window as tall as its rows. */
-    juce::Rectangle<int> openViewMenu (const juce::String& shotName)
-    {
-        const auto menuHeight = 2 * menuBorder + std::accumulate (std::begin (viewMenuRows), std::end (viewMenuRows), 0);
-        pointTo (graphArea.getX() + 300, graphArea.getY() + 60);
-        xdotool ("click 3");
-        juce::Rectangle<int> menu;
-        EXPECT_TRUE (waitUntil ([&] {
-            for (const auto& window : visibleMenus())
-                if (const auto area = windowGeometry (window); area.getHeight() == menuHeight)
-                    menu = area;
-            return ! menu.isEmpty();
-        }, 5000)) << "a right-click on the graph opened no menu of " << menuHeight << " pixels";
-        runMessages (400);
-        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << "; menu at " << menu.toString() << std::endl;
-        return menu;
-    }
-
-    /** Picks a row of the view menu, or an item of that row's submenu (submenus open level with
-        their row and have 18-pixel rows too). The screenshot shows the menu open at the pick. */
+    /** Picks a row of the view menu, or an item of that row's submenu (see ViewMenuPointer),
+        right-clicking bare graph to open it. The screenshots show the menu open at the pick. */
     void pickFromViewMenu (int row, int subItem, const juce::String& shotName)
     {
-        const auto menu = openViewMenu (shotName + "-open");
-        ASSERT_FALSE (menu.isEmpty());
-        // A second, small move after a pause: the menu holds the first row's highlight while the
-        // pointer seems to head for that row's submenu.
-        const auto rowY = menu.getY() + rowCentre (row);
-        xdotool ("mousemove " + juce::String (menu.getCentreX()) + " " + juce::String (rowY));
-        runMessages (300);
-        xdotool ("mousemove " + juce::String (menu.getCentreX() - 5) + " " + juce::String (rowY));
-        runMessages (300);
-
-        // Where the pick is clicked: the row itself, or the item in the submenu.
-        auto target = juce::Point<int> (menu.getCentreX() - 5, rowY);
-
-        if (subItem >= 0)
-        {
-            const auto rowTop = menu.getY() + rowCentre (row) - 9 - menuBorder;
-            juce::Rectangle<int> submenu;
-            ASSERT_TRUE (waitUntil ([&] {
-                for (const auto& window : visibleMenus())
-                    if (const auto area = windowGeometry (window); ! area.isEmpty() && area != menu && std::abs (area.getY() - rowTop) <= 4)
-                        submenu = area;
-                return ! submenu.isEmpty();
-            }, 5000)) << "no submenu beside row " << row;
-
-            // Along the row into the submenu first, then down to the item.
-            xdotool ("mousemove " + juce::String (submenu.getX() + 10) + " " + juce::String (rowY));
-            runMessages (200);
-            target = { submenu.getCentreX(), submenu.getY() + menuBorder + subItem * 18 + 9 };
-            xdotool ("mousemove " + juce::String (target.x) + " " + juce::String (target.y));
-            runMessages (400);
-        }
-
-        std::cout << "screenshot: " << capture (shotName).file.getFullPathName() << std::endl;
-        xdotool ("click 1");
-
-        // Under load a click on a menu is now and then lost on the way, or the item under the
-        // pointer loses its highlight (the menu stays open); the pointer is then moved over the
-        // item again, a few pixels aside, and clicked once more.
-        for (int retry = 1; retry <= 3 && ! waitUntil ([&] { return visibleMenus().isEmpty(); }, 2000); ++retry)
-        {
-            std::cout << "the menu stayed open after the click (see " << capture (shotName + "-unclicked-" + juce::String (retry)).file.getFullPathName()
-                      << "); pointing at the item again and clicking" << std::endl;
-            xdotool ("mousemove " + juce::String (target.x + 3 * retry) + " " + juce::String (target.y));
-            runMessages (300);
-            xdotool ("mousemove " + juce::String (target.x + 3 * retry - 2) + " " + juce::String (target.y));
-            runMessages (300);
-            xdotool ("click 1");
-        }
-
-        EXPECT_TRUE (waitUntil ([&] { return visibleMenus().isEmpty(); }, 5000))
-            << "the menu stayed open: " << visibleMenus().joinIntoString (" ") << "; see "
-            << capture (shotName + "-after").file.getFullPathName();
+        ViewMenuPointer menu ([] (int ms) { runMessages (ms); },
+                              [this] (const juce::String& name) { return capture (name).file.getFullPathName(); });
+        menu.pick (editor->getScreenPosition() + graphArea.getPosition() + juce::Point<int> (300, 60), row, subItem, shotName);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -1318,4 +1278,108 @@ TEST_F (Window, SpectrogramBelowTheBarsShowsTheTone)
     // Above the handle the new tone's bar still stands: lit some rows over the line, ground far off it.
     EXPECT_TRUE (Screenshot::lit (shot.atGraph (columnOf (newBand), handleY - 40))) << "see " << shot.file.getFullPathName();
     EXPECT_TRUE (Screenshot::background (shot.atGraph (columnOf (newBand), 20))) << "see " << shot.file.getFullPathName();
+}
+
+//==============================================================================
+// Weighting and range picked from the view menu with real pointer input, tones at 110 Hz and
+// 1108.73 Hz (bands 10 and 20 of the 1/3-octave plan). The graph draws a level L at
+// (offset + 10 − L) · (H − 1) / (range + 10) pixels from its top: the bars' levels, read from the
+// picture before any pick (Z, 70 dB), give each bar's height after every pick. A weighting,
+// worked out from its pole frequencies and 0 dB at 1 kHz, is −17.85 dB at 110 Hz and +0.29 dB at
+// 1108.73 Hz. The scale's texts stand at the offset and every text step below it: 20 dB at 70,
+// 30 dB at 120 and 10 dB at 30. The host's saved state holds each choice.
+TEST_F (Window, WeightingAndRangeFromTheViewMenuRedrawTheBarsAndTheScale)
+{
+    constexpr int bandsPerOctave = 3, defaultRangeDb = 70;
+    constexpr float amplitude = 0.5f;
+    const int toneBands[] = { 10, 20 };
+    const double aWeightingDb[] = { -17.85, 0.29 };
+
+    struct Step
+    {
+        int row, subItem; ///< the pick; none for the first picture
+        bool aWeighted;
+        int rangeDb, textStepDb;
+        const char* shotName;
+    };
+
+    const Step steps[] = {
+        { -1, -1, false, 70, 20, "weighting-range-1-plain" },
+        { weightingRow, 1, true, 70, 20, "weighting-range-2-a-weighted" },
+        { rangeRow, 4, true, 120, 30, "weighting-range-3-range-120" },
+        { rangeRow, 0, true, 30, 10, "weighting-range-4-range-30" },
+    };
+
+    setParameter ("Show Settings", 0.0f);
+    setParameter ("Show Logo", 0.0f);
+    startTones ({ bandFrequency (bandsPerOctave, toneBands[0], 16), bandFrequency (bandsPerOctave, toneBands[1], 16) }, amplitude);
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto heights = [&] (const Screenshot& shot) {
+        std::vector<int> h;
+
+        for (auto band : toneBands)
+            h.push_back (shot.barHeightOfBand (band));
+
+        return h;
+    };
+
+    const auto graphHeight = graphArea.getHeight();
+    const auto pixelsPerDb = [&] (int rangeDb) { return (graphHeight - 1) / (rangeDb + 10.0); };
+    std::vector<double> levels;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.shotName);
+
+        if (step.row >= 0)
+        {
+            pickFromViewMenu (step.row, step.subItem, juce::String (step.shotName) + "-menu");
+            ASSERT_FALSE (HasFatalFailure());
+        }
+
+        pointAway();
+        const auto shot = captureWhenSteady (step.shotName, heights, step.row >= 0 ? 0 : 1500);
+        ASSERT_TRUE (shot.image.isValid());
+        const auto h = heights (shot);
+
+        // The bars' levels on the scale, from the first picture, where they show the tones.
+        if (levels.empty())
+            for (auto height : h)
+            {
+                EXPECT_NEAR (height, expectedBarHeight (toneLevelDb (amplitude, bandsPerOctave), 0), 9.0) << "see " << shot.file.getFullPathName();
+                levels.push_back (10.0 - (graphHeight - height) / pixelsPerDb (defaultRangeDb));
+            }
+
+        for (size_t t = 0; t < h.size(); ++t)
+        {
+            const auto drawnDb = levels[t] + (step.aWeighted ? aWeightingDb[t] : 0.0);
+            const auto expected = graphHeight - (10.0 - drawnDb) * pixelsPerDb (step.rangeDb);
+            std::cout << "band " << toneBands[t] << ": " << h[t] << " px, expected " << expected << std::endl;
+            EXPECT_NEAR (h[t], expected, 3.0) << "band " << toneBands[t] << "; see " << shot.file.getFullPathName();
+        }
+
+        // The scale's texts: where the rows of text lie beside the scale marks.
+        std::vector<double> expectedTexts { std::floor (pixelsPerDb (step.rangeDb) * 10.0 - 10.0) + 10.0 };
+
+        for (int dB = step.textStepDb; dB < step.rangeDb; dB += step.textStepDb)
+            expectedTexts.push_back (std::floor ((dB + 10.0) * pixelsPerDb (step.rangeDb) - 11.0) + 10.0);
+
+        const auto texts = shot.levelScaleTextRows();
+        juce::String found;
+
+        for (auto y : texts)
+            found << y << " ";
+
+        std::cout << "scale texts at graph rows " << found << std::endl;
+        ASSERT_EQ (texts.size(), expectedTexts.size()) << "scale texts at rows " << found << "; see " << shot.file.getFullPathName();
+
+        for (size_t k = 0; k < texts.size(); ++k)
+            EXPECT_NEAR (texts[k], expectedTexts[k], 3.0) << "scale text " << k << "; see " << shot.file.getFullPathName();
+
+        const auto saved = savedText (*plugin);
+        EXPECT_EQ (saved.contains (R"( weighting="A")"), step.aWeighted) << saved;
+        EXPECT_EQ (saved.contains (" range=\"" + juce::String (step.rangeDb) + "\""), step.rangeDb != defaultRangeDb) << saved;
+    }
 }
