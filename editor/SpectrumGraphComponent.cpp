@@ -1246,19 +1246,19 @@ void SpectrumGraphComponent::showRenameWindow()
     if (compareView == nullptr)
         return;
 
+    const auto shownName = compareView->getOwnName();
     auto* window = new juce::AlertWindow ("Rename", "The name other Ostrel windows show this track by (empty: the host's):",
                                           juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", compareView->getOwnName());
+    window->addTextEditor ("name", shownName);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<SpectrumGraphComponent> (this), window] (int result) {
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<SpectrumGraphComponent> (this), window, shownName] (int result) {
         if (result != 1 || safeThis == nullptr)
             return;
 
-        const auto name = window->getTextEditorContents ("name").trim().substring (0, ViewStateXml::maxCompareNameLength);
         auto settings = safeThis->getViewSettings();
-        settings.instanceName = name.toStdString();
+        settings.instanceName = renamedInstanceName (settings.instanceName, shownName, window->getTextEditorContents ("name"));
 
         if (settings == safeThis->getViewSettings())
             return;
@@ -1268,6 +1268,25 @@ void SpectrumGraphComponent::showRenameWindow()
         if (safeThis->onViewSettingsChanged)
             safeThis->onViewSettingsChanged (settings);
     }), true);
+
+    // Typing replaces the name at once.
+    if (auto* field = window->getTextEditor ("name"))
+    {
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
+}
+
+std::string SpectrumGraphComponent::renamedInstanceName (const std::string& givenName, const juce::String& shownName, const juce::String& typed)
+{
+    const auto name = typed.trim().substring (0, ViewStateXml::maxCompareNameLength);
+
+    // The host's (or the default) name confirmed as it was shown stays the host's, so that it
+    // keeps following the track's name in the host.
+    if (givenName.empty() && name == shownName)
+        return {};
+
+    return name.toStdString();
 }
 
 void SpectrumGraphComponent::enableCompare (std::shared_ptr<CompareSource> own)

@@ -196,6 +196,11 @@ public:
         tells onViewSettingsChanged or onReferenceCurveChanged. Message thread. */
     void handleViewMenuResult (int itemId);
 
+    /** The name the user gives this instance in the Rename window (UTF-8; empty: the host's):
+        what was typed, trimmed and cut to the longest name saved, except that the name shown
+        (the host's or the default) confirmed unchanged while none was given stays empty. */
+    static std::string renamedInstanceName (const std::string& givenName, const juce::String& shownName, const juce::String& typed);
+
     /** Called (message thread) when the user changes a view in the graph's menu. */
     std::function<void (const ViewSettings&)> onViewSettingsChanged;
 

@@ -4,6 +4,7 @@
 #include "display/Tilt.h"
 #include "editor/SpectrumGraphComponent.h"
 #include "engine/NumberText.h"
+#include "plugin/ViewStateXml.h"
 #include "style/Palette.h"
 
 #include <gtest/gtest.h>
@@ -1598,4 +1599,30 @@ TEST_F (GraphPixels, SpectrogramMenuAndDraggedSplit)
     graph.mouseUp (pressed ({ 400.0f, 150.0f }));
     EXPECT_TRUE (told.empty());
     EXPECT_EQ (graph.getSpectrogramLayout().handleY, graphHeight - 1 - SpectrogramLayout::minimumPartHeight);
+}
+
+TEST (GraphRename, TheHostsNameConfirmedUnchangedKeepsFollowingTheHost)
+{
+    const auto longest = juce::String::repeatedString ("x", ViewStateXml::maxCompareNameLength);
+
+    struct Case
+    {
+        const char* what;
+        std::string given;
+        juce::String shown, typed;
+        std::string expected;
+    };
+
+    const Case cases[] = {
+        { "the host's name confirmed as shown", "", "Bass", "Bass", "" },
+        { "the host's name with spaces around it", "", "Bass", "  Bass ", "" },
+        { "a new name", "", "Bass", "Bass DI", "Bass DI" },
+        { "a given name confirmed stays given", "Bass DI", "Bass DI", "Bass DI", "Bass DI" },
+        { "a given name emptied returns to the host's", "Bass DI", "Bass DI", "   ", "" },
+        { "the host's name typed after a given one is given", "Bass DI", "Bass DI", "Bass", "Bass" },
+        { "too long a name is cut", "", "Bass", longest + "yz", longest.toStdString() },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SpectrumGraphComponent::renamedInstanceName (c.given, c.shown, c.typed), c.expected) << c.what;
 }
