@@ -82,7 +82,6 @@ target_sources(Ostrel PRIVATE
     editor/FrequencyZoomGesture.cpp
     editor/OpenGLSupport.cpp
     editor/OstrelAudioProcessorEditor.cpp
-    editor/IdleRedraw.cpp
     editor/SpectrogramView.cpp
     editor/SpectrumGraphComponent.cpp
     editor/UILayer.cpp

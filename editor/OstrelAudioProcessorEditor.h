@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/IdleRedraw.h"
 #include "editor/SpectrumGraphComponent.h"
 #include "editor/UILayer.h"
 #include "plugin/OstrelAudioProcessor.h"
@@ -55,7 +54,6 @@ private:
 
     juce::OstrelLookAndFeel lookAndFeel;
     juce::OpenGLContext openGLContext;
-    IdleRedraw idleRedraw { openGLContext };
     OstrelAudioProcessor& processor;
     SpectrumGraphComponent spectrumGraph;
     UILayer uiLayer;

@@ -20,8 +20,11 @@ constexpr int refreshIntervalMs = 5;
 /** After this long without anything new to draw, the graph looks for new values only every
     idleIntervalMs, and goes back to refreshIntervalMs as soon as something changes: a window
     without audio wakes up rarely, at the cost of showing the first levels after a pause up to
-    idleIntervalMs late. */
-constexpr int idleAfterMs = 1000, idleIntervalMs = 50;
+    idleIntervalMs late. While idle it still draws its unchanged picture again every
+    idleRedrawMs: a drawing of the window can be lost while another window of the process opens
+    (a closed menu's pixels or a hidden line stayed on an idle window until something changed),
+    and this bounds how long such a picture lasts. */
+constexpr int idleAfterMs = 1000, idleIntervalMs = 50, idleRedrawMs = 250;
 
 /** Moves a label whose extent (its area, or the text in it) reaches past either edge against
     that edge, justified to it. */
@@ -240,7 +243,13 @@ void SpectrumGraphComponent::timerCallback()
     }
     else
     {
-        unchangedMs = std::min (idleAfterMs, unchangedMs + getTimerInterval());
+        unchangedMs += getTimerInterval();
+
+        if (unchangedMs >= idleAfterMs + idleRedrawMs)
+        {
+            unchangedMs = idleAfterMs;
+            repaint();
+        }
 
         if (unchangedMs >= idleAfterMs && getTimerInterval() != idleIntervalMs)
             startTimer (idleIntervalMs);

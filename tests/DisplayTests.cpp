@@ -1295,7 +1295,7 @@ TEST (CompareView, ShadesOfSeveralMaskingSourcesStackAsSeparateFillsWould)
     CompareView view (own);
     view.setChoices (names);
     const double frequencies[] = { 1000.0 };
-    const float sourceDb[][1] = { { -18.0f }, { -25.0f }, { -21.0f }, { -40.0f } }; // the last does not mask
+    const float sourceDb[][1] = { { -18.0f }, { -22.0f }, { -21.0f }, { -40.0f } }; // within 3 dB of -20 or louder but the last
 
     for (size_t k = 0; k < sources.size(); ++k)
         sources[k]->publish (frequencies, sourceDb[k], 1);

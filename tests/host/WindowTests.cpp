@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <tuple>
 #include "tests/support/CommandLineTools.h"
 #include "tests/support/HostState.h"
 #include "tests/support/ViewMenuPointer.h"
@@ -165,6 +166,25 @@ private:
 };
 
 //==============================================================================
+/** Bar mode across a graph W pixels wide with n bands: gap = W·0.2/n, bar width =
+    (W − (n − 1)·gap)/n, bars one pitch apart from x = 0. */
+struct BarGeometry
+{
+    BarGeometry (int bands, double width = graphArea.getWidth())
+        : gap (width * 0.2 / bands), barWidth ((width - (bands - 1) * gap) / bands), pitch (barWidth + gap)
+    {
+    }
+
+    /** The graph column at the middle of a band's bar. */
+    int centre (int band) const { return (int) (band * pitch + barWidth * 0.5); }
+
+    /** The band index (fractional) whose bar's middle is at graph column x. */
+    double indexAt (double x) const { return (x - barWidth * 0.5) / pitch; }
+
+    double gap, barWidth, pitch;
+};
+
+//==============================================================================
 /** One screenshot of the whole screen, read in the plug-in window's coordinates. */
 struct Screenshot
 {
@@ -211,11 +231,7 @@ struct Screenshot
         antialiased. */
     int barHeightOfBand (int band) const
     {
-        constexpr int bands = 33;
-        const auto width = (double) graphArea.getWidth();
-        const auto gap = width * 0.2 / bands;
-        const auto barWidth = (width - (bands - 1) * gap) / bands;
-        const auto centre = (int) (band * (barWidth + gap) + barWidth * 0.5);
+        const auto centre = BarGeometry (33).centre (band);
         return std::max ({ barHeight (centre - 1), barHeight (centre), barHeight (centre + 1) });
     }
 
@@ -532,12 +548,9 @@ TEST_F (Window, AnalyserShowsTheTonesItIsFed)
     // it would show the hover read-out.
     pointAway();
 
-    // Bar mode: gap = W·0.2/n, bar width = (W − (n − 1)·gap)/n, bars one pitch apart.
-    const auto width = (double) graphArea.getWidth();
-    const auto gap = width * 0.2 / bands;
-    const auto barWidth = (width - (bands - 1) * gap) / bands;
-    const auto pitch = barWidth + gap;
-    const auto barCentre = [&] (int band) { return (int) (band * pitch + barWidth * 0.5); };
+    const BarGeometry bars (bands);
+    const auto [gap, barWidth, pitch] = std::tuple (bars.gap, bars.barWidth, bars.pitch);
+    const auto barCentre = [&] (int band) { return bars.centre (band); };
 
     // The tallest of three columns around a bar's centre (its top edge may be antialiased).
     const auto heights = [&] (const Screenshot& shot) {
@@ -872,10 +885,9 @@ TEST_F (Window, ViewMenuFollowsThePointer)
     openEditor();
     ASSERT_FALSE (HasFatalFailure());
 
-    const auto width = (double) graphArea.getWidth();
-    const auto gap = width * 0.2 / bands;
-    const auto barWidth = (width - (bands - 1) * gap) / bands;
-    const auto barCentre = [&] (int band) { return (int) (band * (barWidth + gap) + barWidth * 0.5); };
+    const BarGeometry bars (bands);
+    const auto [gap, barWidth] = std::pair (bars.gap, bars.barWidth);
+    const auto barCentre = [&] (int band) { return bars.centre (band); };
     const auto heights = [&] (const Screenshot& shot) {
         std::vector<int> h;
 
@@ -977,14 +989,12 @@ TEST_F (Window, ViewsPassUnderTheSettingsPanel)
     ASSERT_TRUE (plain.image.isValid());
 
     startTones (frequencies, amplitude);
-    const auto width = (double) graphArea.getWidth();
-    const auto gap = width * 0.2 / bands;
-    const auto barWidth = (width - (bands - 1) * gap) / bands;
+    const BarGeometry bars (bands);
     const auto heights = [&] (const Screenshot& shot) {
         std::vector<int> h;
 
         for (int band = firstMeasured; band < bands; ++band)
-            h.push_back (shot.barHeight ((int) (band * (barWidth + gap) + barWidth * 0.5)));
+            h.push_back (shot.barHeight (bars.centre (band)));
 
         return h;
     };
@@ -1130,11 +1140,9 @@ TEST_F (Window, ShiftDragZoomsAndADoubleClickOnTheLabelsReturns)
 
     // Without zoom: bar mode, band i's centre at i · pitch + bar / 2, and back.
     const auto width = (double) graphArea.getWidth();
-    const auto gap = width * 0.2 / bands;
-    const auto barWidth = (width - (bands - 1) * gap) / bands;
-    const auto pitch = barWidth + gap;
-    const auto barCentre = [&] (int band) { return (int) (band * pitch + barWidth * 0.5); };
-    const auto indexAt = [&] (int x) { return (x - barWidth * 0.5) / pitch; };
+    const BarGeometry bars (bands, width);
+    const auto barCentre = [&] (int band) { return bars.centre (band); };
+    const auto indexAt = [&] (int x) { return bars.indexAt (x); };
     const auto profile = [] (const Screenshot& shot) {
         const auto run = tallestRun (shot);
         return std::vector<int> { run.centre, run.width, run.height };
