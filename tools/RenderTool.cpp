@@ -368,12 +368,7 @@ private:
         for (auto& c : compared)
         {
             auto& audio = c.source->getReader();
-            OfflineAnalyser::Settings settings;
-            settings.channel = options.view.channel;
-            settings.resolution = options.resolution;
-            settings.averagingMs = options.averagingMs;
-            settings.levelOffsetDb = options.levelOffsetDb;
-            settings.blockSize = options.blockSize;
+            auto settings = commonAnalyserSettings();
             settings.display = options.atSeconds.has_value();
             settings.spanAverage = ! settings.display;
             settings.spanStartSeconds = options.fromSeconds;
@@ -424,8 +419,8 @@ private:
         return ! reference.empty() || fail ("cannot use " + quoted (file) + " as the reference: " + error);
     }
 
-    /** The analyser set up with the plug-in's settings for the input's rate and channels. */
-    bool prepareAnalyser()
+    /** The settings every analysis of this run shares: the plug-in's, as the options give them. */
+    OfflineAnalyser::Settings commonAnalyserSettings() const
     {
         OfflineAnalyser::Settings settings;
         settings.channel = options.view.channel;
@@ -433,6 +428,13 @@ private:
         settings.averagingMs = options.averagingMs;
         settings.levelOffsetDb = options.levelOffsetDb;
         settings.blockSize = options.blockSize;
+        return settings;
+    }
+
+    /** The analyser set up with the plug-in's settings for the input's rate and channels. */
+    bool prepareAnalyser()
+    {
+        auto settings = commonAnalyserSettings();
 
         // The display's levels are needed for a moment and for everything that follows them over
         // time; the average has a measurement of its own.
