@@ -21,9 +21,9 @@ constexpr int refreshIntervalMs = 5;
     idleIntervalMs, and goes back to refreshIntervalMs as soon as something changes: a window
     without audio wakes up rarely, at the cost of showing the first levels after a pause up to
     idleIntervalMs late. While idle it still draws its unchanged picture again every
-    idleRedrawMs: a drawing of the window can be lost while another window of the process opens
-    (a closed menu's pixels or a hidden line stayed on an idle window until something changed),
-    and this bounds how long such a picture lasts. */
+    idleRedrawMs: without that, on a display without a compositor, a closed menu's pixels stayed
+    on an idle window, and a dialog of the process growing over it showed this window's old
+    pixels in its new part, until this window next drew; this bounds how long that lasts. */
 constexpr int idleAfterMs = 1000, idleIntervalMs = 50, idleRedrawMs = 250;
 
 /** Moves a label whose extent (its area, or the text in it) reaches past either edge against
