@@ -58,6 +58,12 @@ juce::String xdotool (const juce::String& arguments)
     return runXdotool (arguments, [] { runMessages (5); });
 }
 
+/** Delivers messages until the predicate holds or the time limit passes; returns whether it held. */
+bool waitUntil (const std::function<bool()>& predicate, int timeLimitMs)
+{
+    return ::waitUntil (predicate, timeLimitMs, runMessages);
+}
+
 /** The visible popup menu windows, oldest first. */
 juce::StringArray visibleMenus()
 {
@@ -77,22 +83,6 @@ juce::HostedAudioProcessorParameter* findParameter (juce::AudioPluginInstance& p
             return dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
 
     return nullptr;
-}
-
-/** Delivers messages until the predicate holds or the time limit passes; returns whether it held. */
-bool waitUntil (const std::function<bool()>& predicate, int timeLimitMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
-
-    while (! predicate())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        runMessages (20);
-    }
-
-    return true;
 }
 
 //==============================================================================

@@ -111,3 +111,20 @@ inline juce::Image takeScreenshot (const juce::File& file, const std::function<v
     EXPECT_TRUE (image.isValid()) << "no readable screenshot at " << file.getFullPathName();
     return image;
 }
+
+/** Calls deliver (which runs the test's message loop for about the given milliseconds), 20 ms
+    at a time, until the predicate holds or the time limit passes; returns whether it held. */
+inline bool waitUntil (const std::function<bool()>& predicate, int timeLimitMs, const std::function<void (int)>& deliver)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        deliver (20);
+    }
+
+    return true;
+}

@@ -160,17 +160,7 @@ private:
 
     bool waitUntil (const std::function<bool()>& predicate, int timeLimitMs)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
-
-        while (! predicate())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            deliver (20);
-        }
-
-        return true;
+        return ::waitUntil (predicate, timeLimitMs, deliver);
     }
 
     std::function<void (int)> deliver;
