@@ -17,14 +17,11 @@ namespace
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
 
-/** After this long without anything new to draw, the graph looks for new values only every
-    idleIntervalMs, and goes back to refreshIntervalMs as soon as something changes: a window
-    without audio wakes up rarely, at the cost of showing the first levels after a pause up to
-    idleIntervalMs late. While idle it still draws its unchanged picture again every
-    idleRedrawMs: without that, on a display without a compositor, a closed menu's pixels stayed
-    on an idle window, and a dialog of the process growing over it showed this window's old
-    pixels in its new part, until this window next drew; this bounds how long that lasts. */
-constexpr int idleAfterMs = 1000, idleIntervalMs = 50, idleRedrawMs = 250;
+/** A picture that does not change is still drawn again every idleRedrawMs: without that, on a
+    display without a compositor, a closed menu's pixels stayed on an idle window, and a dialog
+    of the process growing over it showed this window's old pixels in its new part, until this
+    window next drew; this bounds how long that lasts. */
+constexpr int idleRedrawMs = 250;
 
 /** Moves a label whose extent (its area, or the text in it) reaches past either edge against
     that edge, justified to it. */
@@ -233,26 +230,13 @@ void SpectrumGraphComponent::timerCallback()
             onViewSettingsChanged (settings);
     }
 
-    if (changed)
+    // What changed is drawn at once; an unchanged picture only every idleRedrawMs.
+    unchangedMs = changed ? 0 : unchangedMs + refreshIntervalMs;
+
+    if (changed || unchangedMs >= idleRedrawMs)
     {
         unchangedMs = 0;
         repaint();
-
-        if (getTimerInterval() != refreshIntervalMs)
-            startTimer (refreshIntervalMs);
-    }
-    else
-    {
-        unchangedMs += getTimerInterval();
-
-        if (unchangedMs >= idleAfterMs + idleRedrawMs)
-        {
-            unchangedMs = idleAfterMs;
-            repaint();
-        }
-
-        if (unchangedMs >= idleAfterMs && getTimerInterval() != idleIntervalMs)
-            startTimer (idleIntervalMs);
     }
 }
 

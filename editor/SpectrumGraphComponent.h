@@ -26,9 +26,8 @@
 
     A 5 ms timer copies the engine's band levels and changes into the graph's own arrays and
     repaints when they (or the held peaks) changed; the pointer repaints the read-out as it moves.
-    A picture that would not change is drawn again only four times a second, and after a second
-    without change the timer slows to 50 ms until something changes, so an idle window costs
-    little. The horizontal axis is the band index (every band gets the same width, so the axis
+    A picture that would not change is drawn again only four times a second, so an idle window
+    costs little. The horizontal axis is the band index (every band gets the same width, so the axis
     is logarithmic in frequency; FrequencyAxis); the vertical axis spans from the level
     offset + 10 dB at the top to the level offset minus the chosen range (70 dB unless the view
     menu picks another) at the bottom (LevelAxis).
@@ -367,7 +366,7 @@ private:
     std::vector<float> changes;
     std::vector<float> incomingLevels;  ///< the engine's newest values, before they replace the shown ones
     std::vector<float> incomingChanges;
-    int unchangedMs = 0; ///< how long the timer has found nothing new to draw
+    int unchangedMs = 0; ///< how long ago the timer last drew the graph
     int shownLevelOffset = 0; ///< the engine's level offset when the timer last looked
     float weight = 1.0f;
     ViewSettings viewSettings;

@@ -506,7 +506,7 @@ TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
     EXPECT_GE (withLevels, 1) << "new levels were not drawn";
 
     // The pointer over the bare graph, then 40 pixels on: the read-out follows it. Before, the
-    // bars settle where the tone left them and the timer has slowed down.
+    // bars settle where the tone left them.
     const auto moveTo = [peer] (float x) {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { x, 300.0f }, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
