@@ -85,6 +85,7 @@ target_sources(Ostrel PRIVATE
     editor/SpectrogramView.cpp
     editor/SpectrumGraphComponent.cpp
     editor/UILayer.cpp
+    editor/XEventQueueWake.cpp
     controls/SettingsPanel.cpp
     controls/OctaveSelect.cpp
     controls/LevelSlider.cpp

@@ -29,7 +29,8 @@ add_executable(ostrel_tests
     tests/GraphTests.cpp
     tests/EditorTests.cpp
     tests/LookAndFeelTests.cpp
-    tests/ControlsTests.cpp)
+    tests/ControlsTests.cpp
+    tests/XEventQueueWakeTests.cpp)
 ostrel_use_shared_code(ostrel_tests)
 target_link_libraries(ostrel_tests PRIVATE GTest::gtest)
 

@@ -2,6 +2,7 @@
 
 #include "editor/SpectrumGraphComponent.h"
 #include "editor/UILayer.h"
+#include "editor/XEventQueueWake.h"
 #include "plugin/OstrelAudioProcessor.h"
 #include "style/OstrelLookAndFeel.h"
 
@@ -57,6 +58,7 @@ private:
     OstrelAudioProcessor& processor;
     SpectrumGraphComponent spectrumGraph;
     UILayer uiLayer;
+    XEventQueueWake xEventQueueWake { *this };
     const int margin = 4;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelAudioProcessorEditor)

@@ -17,12 +17,6 @@ namespace
 constexpr float pixelsPerLabel = 100.0f;
 constexpr int refreshIntervalMs = 5;
 
-/** A picture that does not change is still drawn again every idleRedrawMs: without that, on a
-    display without a compositor, a closed menu's pixels stayed on an idle window, and a dialog
-    of the process growing over it showed this window's old pixels in its new part, until this
-    window next drew; this bounds how long that lasts. */
-constexpr int idleRedrawMs = 250;
-
 /** Moves a label whose extent (its area, or the text in it) reaches past either edge against
     that edge, justified to it. */
 void keepInside (SpectrumGraphComponent::TextPlacement& label, const juce::Rectangle<float>& extent, float width)
@@ -230,14 +224,9 @@ void SpectrumGraphComponent::timerCallback()
             onViewSettingsChanged (settings);
     }
 
-    // What changed is drawn at once; an unchanged picture only every idleRedrawMs.
-    unchangedMs = changed ? 0 : unchangedMs + refreshIntervalMs;
-
-    if (changed || unchangedMs >= idleRedrawMs)
-    {
-        unchangedMs = 0;
+    // Only a picture that changed is drawn again.
+    if (changed)
         repaint();
-    }
 }
 
 void SpectrumGraphComponent::setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges)

@@ -366,7 +366,6 @@ private:
     std::vector<float> changes;
     std::vector<float> incomingLevels;  ///< the engine's newest values, before they replace the shown ones
     std::vector<float> incomingChanges;
-    int unchangedMs = 0; ///< how long ago the timer last drew the graph
     int shownLevelOffset = 0; ///< the engine's level offset when the timer last looked
     float weight = 1.0f;
     ViewSettings viewSettings;

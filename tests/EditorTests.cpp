@@ -404,11 +404,11 @@ TEST_F (EditorTest, ViewsPassUnderTheControlsOverTheGraph)
 }
 
 /** On screen: the window draws a new picture when something in it changes. Idle (no audio
-    since the engine was prepared, the pointer away) it draws a few times a second, where the
-    graph's 5 ms refresh used to draw 200 times a second; new levels from the engine, the
-    pointer's moves over the graph, a new level offset and a new resolution each draw the graph
-    again. A transparent component over a patch of bare graph, away from every control, counts
-    the frames that draw the graph there. */
+    since the engine was prepared, the pointer away) it draws nothing (one stray frame is let
+    pass), where the graph's 5 ms refresh used to draw 200 times a second; new levels from the
+    engine, the pointer's moves over the graph, a new level offset and a new resolution each
+    draw the graph again. A transparent component over a patch of bare graph, away from every
+    control, counts the frames that draw the graph there. */
 TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
 {
     if (! hasDisplay())
@@ -444,7 +444,7 @@ TEST_F (EditorTest, DrawsAgainOnlyWhenSomethingShownChanges)
 
     const auto idle = framesIn (1000);
     std::cout << "frames drawn in a second: idle " << idle;
-    EXPECT_LE (idle, 6) << "an unchanged window keeps being drawn often (it was 200 times a second)";
+    EXPECT_LE (idle, 1) << "an unchanged window keeps being drawn (it was 200 times a second)";
 
     // Another window over part of the idle one, then gone: the part it uncovers is drawn again
     // although nothing in it changed (on a display without a compositor nothing else would).
