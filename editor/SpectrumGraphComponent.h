@@ -26,8 +26,8 @@
 
     A 5 ms timer copies the engine's band levels and changes into the graph's own arrays and
     repaints when they (or the held peaks) changed; the pointer repaints the read-out as it moves.
-    A picture that would not change is drawn again only four times a second, so an idle window
-    costs little. The horizontal axis is the band index (every band gets the same width, so the axis
+    A picture that would not change is not drawn again, so an idle window costs almost nothing.
+    The horizontal axis is the band index (every band gets the same width, so the axis
     is logarithmic in frequency; FrequencyAxis); the vertical axis spans from the level
     offset + 10 dB at the top to the level offset minus the chosen range (70 dB unless the view
     menu picks another) at the bottom (LevelAxis).
