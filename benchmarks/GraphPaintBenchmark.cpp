@@ -1,4 +1,5 @@
 #include "editor/SpectrumGraphComponent.h"
+#include "plugin/OstrelAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,21 +52,23 @@ std::shared_ptr<EQOptimizedProcessor> makeAnalysedEngine (int resolution)
 void graphPaint (benchmark::State& state)
 {
     const auto engine = makeAnalysedEngine ((int) state.range (0));
+    OstrelAudioProcessor home;
     SpectrumGraphComponent graph (engine, engine->getNumBands());
     graph.setBounds (0, 0, 952, 352);
+    graph.showViewsOf (home);
 
     if (state.range (1) != 0)
     {
         const auto finest = makeAnalysedEngine (BandPlan::maxResolution);
         SpectrumGraphComponent finestGraph (finest, finest->getNumBands());
         finestGraph.timerCallback();
-        graph.setReferenceCurve (finestGraph.captureReference());
+        home.setReferenceCurve (finestGraph.captureReference());
 
         ViewSettings views;
         views.peakHoldSeconds = ViewSettings::holdForever;
         views.tiltDbPerOctave = 3.0f;
         views.noteNames = true;
-        graph.setViewSettings (views);
+        home.setViewSettings (views);
     }
 
     graph.timerCallback();
@@ -96,12 +99,18 @@ void graphSpectrogramPaint (benchmark::State& state)
     const auto width = sizes[state.range (0)][0], height = sizes[state.range (0)][1];
 
     const auto engine = makeAnalysedEngine (BandPlan::maxResolution);
+    OstrelAudioProcessor home;
     SpectrumGraphComponent graph (engine, engine->getNumBands());
     graph.setBounds (0, 0, width, height);
+    graph.showViewsOf (home);
+
+    // The graph's clock moves on with the audio, an interval a frame.
+    auto now = 0.0;
+    graph.setClock ([&now] { return now; });
 
     ViewSettings views;
     views.spectrogram = ViewSettings::Spectrogram::fullWindow;
-    graph.setViewSettings (views);
+    home.setViewSettings (views);
     graph.timerCallback();
 
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
@@ -118,6 +127,7 @@ void graphSpectrogramPaint (benchmark::State& state)
 
         frequency = frequency > 15000.0 ? 100.0 : frequency * 1.01;
         engine->process (channels, (int) block.size(), 1);
+        now += 0.01;
         graph.timerCallback();
     };
 
@@ -145,7 +155,7 @@ void graphSpectrogramPaint (benchmark::State& state)
 
 /** The finest resolution's levels of a two-tone signal, shifted by offsetDb: what one compared
     instance publishes. */
-ReferenceCurve finestSpectrum (float offsetDb)
+SpectrumCurve finestSpectrum (float offsetDb)
 {
     static const auto captured = [] {
         const auto finest = makeAnalysedEngine (BandPlan::maxResolution);
@@ -165,7 +175,7 @@ ReferenceCurve finestSpectrum (float offsetDb)
 /** paint() of a graph at the finest resolution comparing with eight other instances, each
     publishing the finest resolution's 2169 values, with the read-out. The first argument picks
     the size: 0 for 952 x 352 (a 960 x 360 window), 1 for 1912 x 1072 (1920 x 1080); the second,
-    when 1, adds the masking shade. */
+    when 1, adds the masking lanes. */
 void comparePaint (benchmark::State& state)
 {
     const auto width = state.range (0) == 0 ? 952 : 1912;
@@ -173,12 +183,12 @@ void comparePaint (benchmark::State& state)
     const auto engine = makeAnalysedEngine (BandPlan::maxResolution);
 
     juce::SharedResourcePointer<CompareRegistry> registry;
-    const auto own = registry->add();
+    OstrelAudioProcessor home; // this graph's own track
     std::vector<std::shared_ptr<CompareSource>> sources;
     ViewSettings views;
     views.compareMasking = state.range (1) != 0;
 
-    for (int k = 0; k < CompareView::maxShown; ++k)
+    for (int k = 0; k < CompareSelection::maxShown; ++k)
     {
         sources.push_back (registry->add());
         sources.back()->setName ("Track " + juce::String (k + 1));
@@ -190,8 +200,8 @@ void comparePaint (benchmark::State& state)
     registry->noteChanged();
     SpectrumGraphComponent graph (engine, engine->getNumBands());
     graph.setBounds (0, 0, width, height);
-    graph.enableCompare (own);
-    graph.setViewSettings (views);
+    graph.showViewsOf (home);
+    home.setViewSettings (views);
     graph.timerCallback();
 
     pointAt (graph, { (float) width / 2.0f, (float) height / 2.0f });
@@ -205,12 +215,10 @@ void comparePaint (benchmark::State& state)
         benchmark::DoNotOptimize (image.getPixelAt (width / 2, height - 50));
     }
 
-    state.counters["shown"] = (double) (graph.getCompareView() != nullptr ? graph.getCompareView()->getNumShown() : 0);
+    state.counters["shown"] = (double) (graph.getCompareSelection() != nullptr ? graph.getCompareSelection()->getTracks().size() : 0);
 
     for (const auto& s : sources)
         registry->remove (s);
-
-    registry->remove (own);
 }
 
 /** One publication of the finest resolution's 2169 values by an instance that is shown, and one
@@ -219,7 +227,7 @@ void comparePublishAndRead (benchmark::State& state)
 {
     CompareSource source (1);
     const auto curve = finestSpectrum (0.0f);
-    ReferenceCurve copy;
+    SpectrumCurve copy;
     juce::uint32 sequence = 0;
 
     for (auto _ : state)

@@ -1,8 +1,8 @@
-# What the window shows beyond the specified graph, and the geometry it is drawn on: the views
-# (peak hold, reference, tilt, note names), the horizontal and vertical axes, the spectrogram's
-# colour map and legend. Its own static library that sees the engine and the framework's
-# graphics module (with the modules below it) but nothing of the plug-in, editor, controls,
-# style or tools: its include root holds nothing but display/ and engine/ (links to the source
+# What the window shows and how it is drawn: the graph's scene (layout, content, painter), the
+# views beyond the specified bars (peak hold, reference, tilt, weighting, compared tracks, the
+# live spectrogram), the horizontal and vertical axes, the spectrogram's colour map and legend.
+# Its own static library that sees the engine and the framework's graphics module (with the
+# modules below it) but nothing of the plug-in, editor, controls, style or tools: its include root holds nothing but display/ and engine/ (links to the source
 # folders), so a display file that includes anything above it does not compile.
 
 set(OSTREL_DISPLAY_INCLUDE_ROOT "${CMAKE_CURRENT_BINARY_DIR}/display-include")
@@ -16,21 +16,27 @@ add_library(ostrel_display STATIC
     display/ColourMap.cpp
     display/CompareMasking.cpp
     display/CompareRegistry.cpp
+    display/CompareSelection.cpp
     display/CompareSource.cpp
-    display/CompareView.cpp
+    display/CurveOutline.cpp
     display/DrawnOffset.cpp
     display/FrequencyAxis.cpp
     display/FrequencyWeighting.cpp
     display/FrequencyZoom.cpp
+    display/GraphGeometry.cpp
+    display/GraphLayout.cpp
+    display/GraphPainter.cpp
+    display/GraphScene.cpp
     display/LevelAxis.cpp
     display/NoteName.cpp
     display/PeakHold.cpp
     display/PeakLines.cpp
-    display/ReferenceOutline.cpp
     display/RoundFrequencies.cpp
     display/SpectrogramGeometry.cpp
     display/SpectrogramHistory.cpp
     display/SpectrogramLayout.cpp
+    display/SpectrogramView.cpp
+    display/SpectrumCurve.cpp
     display/Tilt.cpp)
 
 # The module headers and definitions only, as for the engine: the module objects come from the

@@ -83,10 +83,10 @@ if(TARGET Ostrel_Standalone)
         message(WARNING "ImageMagick's convert was not found: the application icon is installed as SVG only")
     endif()
     add_custom_command(OUTPUT ${ostrel_icons}
-        COMMAND "${CMAKE_COMMAND}" "-DARTWORK=${CMAKE_SOURCE_DIR}/style/VarnholdLogoArtwork.h" "-DPALETTE=${CMAKE_SOURCE_DIR}/style/Palette.h"
+        COMMAND "${CMAKE_COMMAND}" "-DARTWORK=${CMAKE_SOURCE_DIR}/style/VarnholdLogoArtwork.h" "-DPALETTE=${CMAKE_SOURCE_DIR}/display/GraphColours.h"
                 "-DOUT_DIR=${ostrel_icon_dir}" "-DSIZES=${ostrel_icon_sizes}" "-DCONVERT=${OSTREL_CONVERT}"
                 -P "${CMAKE_SOURCE_DIR}/cmake/MakeIcons.cmake"
-        DEPENDS "${CMAKE_SOURCE_DIR}/style/VarnholdLogoArtwork.h" "${CMAKE_SOURCE_DIR}/style/Palette.h"
+        DEPENDS "${CMAKE_SOURCE_DIR}/style/VarnholdLogoArtwork.h" "${CMAKE_SOURCE_DIR}/display/GraphColours.h"
                 "${CMAKE_SOURCE_DIR}/cmake/MakeIcons.cmake"
         COMMENT "Drawing the application icon"
         VERBATIM)

@@ -2,7 +2,7 @@
 # tops cut a V) in white on the window's near-black, on a rounded square: a scalable SVG and PNGs
 # drawn by ImageMagick from the same outlines. Run as a script:
 #
-#   cmake -DARTWORK=style/VarnholdLogoArtwork.h -DPALETTE=style/Palette.h -DOUT_DIR=<folder> -DSIZES="48;128;256"
+#   cmake -DARTWORK=style/VarnholdLogoArtwork.h -DPALETTE=display/GraphColours.h -DOUT_DIR=<folder> -DSIZES="48;128;256"
 #         [-DCONVERT=/usr/bin/convert] -P cmake/MakeIcons.cmake
 #
 # Writes <OUT_DIR>/ostrel.svg and, when CONVERT is given, <OUT_DIR>/<size>/ostrel.png.

@@ -82,9 +82,10 @@ target_sources(Ostrel PRIVATE
     editor/FrequencyZoomGesture.cpp
     editor/OpenGLSupport.cpp
     editor/OstrelAudioProcessorEditor.cpp
-    editor/SpectrogramView.cpp
+    editor/RenameWindow.cpp
     editor/SpectrumGraphComponent.cpp
     editor/UILayer.cpp
+    editor/ViewMenu.cpp
     editor/XEventQueueWake.cpp
     controls/SettingsPanel.cpp
     controls/OctaveSelect.cpp

@@ -7,8 +7,8 @@
 
 struct CompareSource::Slot
 {
-    std::unique_ptr<std::atomic<double>[]> frequencies { new std::atomic<double>[(size_t) ReferenceCurve::maxValues] };
-    std::unique_ptr<std::atomic<float>[]> levelsDb { new std::atomic<float>[(size_t) ReferenceCurve::maxValues] };
+    std::unique_ptr<std::atomic<double>[]> frequencies { new std::atomic<double>[(size_t) SpectrumCurve::maxValues] };
+    std::unique_ptr<std::atomic<float>[]> levelsDb { new std::atomic<float>[(size_t) SpectrumCurve::maxValues] };
 };
 
 namespace
@@ -78,7 +78,7 @@ void CompareSource::publish (const double* frequencies, const float* levelsDb, i
         slot.store (ownedSlot.get(), std::memory_order_release);
     }
 
-    const auto n = juce::jlimit (0, ReferenceCurve::maxValues, numValues);
+    const auto n = juce::jlimit (0, SpectrumCurve::maxValues, numValues);
     const auto s = sequence.load (std::memory_order_relaxed);
 
     // Odd while writing; the fence keeps the values' stores after it.
@@ -96,7 +96,7 @@ void CompareSource::publish (const double* frequencies, const float* levelsDb, i
     sequence.store (s + 2, std::memory_order_release);
 }
 
-bool CompareSource::read (ReferenceCurve& curve, juce::uint32& lastSequence) const
+bool CompareSource::read (SpectrumCurve& curve, juce::uint32& lastSequence) const
 {
     const auto* storage = slot.load (std::memory_order_acquire);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/ReferenceCurve.h"
+#include "display/SpectrumCurve.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -60,7 +60,7 @@ public:
     bool isViewed() const noexcept { return viewers.load() > 0; }
 
     /** Publishes count levels in dB (band weight applied, level offset not) at their band
-        frequencies, at most ReferenceCurve::maxValues of them (the rest are left out). Allocates
+        frequencies, at most SpectrumCurve::maxValues of them (the rest are left out). Allocates
         the slot the first time only. The owner's thread; never waits. */
     void publish (const double* frequencies, const float* levelsDb, int count);
 
@@ -69,7 +69,7 @@ public:
         changed. Nothing published, nothing new, or a writer that kept overtaking the copy: false,
         and curve may then hold part of a copy (read into a spare and swap). Never blocks the
         writer. Any thread. */
-    bool read (ReferenceCurve& curve, juce::uint32& lastSequence) const;
+    bool read (SpectrumCurve& curve, juce::uint32& lastSequence) const;
 
 private:
     struct Slot;

@@ -1,40 +1,62 @@
 #include "display/SpectrogramLayout.h"
 
+#include "display/SpectrogramGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-/** The bars' height for a split share: the handle line lies right under them. */
-int barsHeightFor (float split, int height) noexcept
+/** The rows the bars' part may take: from its least (minimumPartHeight below a reserved top)
+    to the graph less the spectrogram's least; none (highest < lowest) when both do not fit. */
+struct Heights
 {
-    const auto lowest = SpectrogramLayout::minimumPartHeight;
-    const auto highest = height - 1 - SpectrogramLayout::minimumPartHeight;
+    int lowest, highest;
+};
 
-    // Too small for both parts at their least: halves.
-    if (highest < lowest)
+Heights barsHeights (int height, int reservedTop) noexcept
+{
+    return { SpectrogramLayout::minimumPartHeight + std::max (0, reservedTop), height - 1 - SpectrogramLayout::minimumPartHeight };
+}
+
+/** The bars' height for a split share: the handle line lies right under them. */
+int barsHeightFor (float split, int height, int reservedTop) noexcept
+{
+    auto limits = barsHeights (height, reservedTop);
+
+    // A title too tall for both parts gives way first; then the parts take halves.
+    if (limits.highest < limits.lowest)
+        limits = barsHeights (height, 0);
+
+    if (limits.highest < limits.lowest)
         return height / 2;
 
     const auto share = std::isfinite (split) ? split : 0.5f;
-    return juce::jlimit (lowest, highest, (int) std::lround (share * (float) height));
+    return juce::jlimit (limits.lowest, limits.highest, (int) std::lround (share * (float) height));
 }
 } // namespace
 
-SpectrogramLayout SpectrogramLayout::of (ViewSettings::Spectrogram mode, float split, int width, int height) noexcept
+SpectrogramLayout SpectrogramLayout::of (ViewSettings::Spectrogram mode, float split, int width, int height,
+                                         int reservedTop) noexcept
 {
     SpectrogramLayout layout;
     width = std::max (0, width);
     height = std::max (0, height);
+    reservedTop = juce::jlimit (0, height, reservedTop);
 
     switch (mode)
     {
         case ViewSettings::Spectrogram::fullWindow:
-            layout.spectrogram = { 0, 0, width, height };
+        {
+            // The newest rows start below the title, unless that would leave too little.
+            const auto top = height - reservedTop >= minimumPartHeight ? reservedTop : 0;
+            layout.spectrogram = { 0, top, width, height - top };
             break;
+        }
 
         case ViewSettings::Spectrogram::belowBars:
         {
-            const auto barsHeight = barsHeightFor (split, height);
+            const auto barsHeight = barsHeightFor (split, height, reservedTop);
             layout.bars = { 0, 0, width, barsHeight };
             layout.handleY = barsHeight;
             layout.spectrogram = { 0, barsHeight + 1, width, std::max (0, height - barsHeight - 1) };
@@ -50,13 +72,13 @@ SpectrogramLayout SpectrogramLayout::of (ViewSettings::Spectrogram mode, float s
     return layout;
 }
 
-float SpectrogramLayout::splitAt (int y, int height) noexcept
+float SpectrogramLayout::splitAt (int y, int height, int reservedTop) noexcept
 {
     if (height <= 0)
         return 0.5f;
 
-    const auto highest = height - 1 - minimumPartHeight;
-    const auto row = highest < minimumPartHeight ? height / 2 : juce::jlimit (minimumPartHeight, highest, y);
+    // The row the share gives back (barsHeightFor) is the row the pointer asked for, limited.
+    const auto row = barsHeightFor ((float) y / (float) height, height, juce::jlimit (0, height, reservedTop));
     return (float) row / (float) height;
 }
 
@@ -65,28 +87,39 @@ juce::Rectangle<int> SpectrogramLayout::legendBar (const juce::Rectangle<int>& a
     constexpr int margin = 8, width = 8, tallest = 240;
     const auto height = std::min (tallest, area.getHeight() - 2 * margin - std::max (0, bottomMargin));
 
-    if (height < 20 || area.getWidth() < 120)
+    if (height < 20 || area.getWidth() < 120 + timeAxisWidth)
         return {};
 
-    return { area.getX() + margin, area.getY() + margin, width, height };
+    return { area.getX() + timeAxisWidth + margin, area.getY() + margin, width, height };
 }
 
-SpectrogramLayout::Slot SpectrogramLayout::slot (std::int64_t s, int rows, int height) noexcept
+double SpectrogramLayout::slotSeconds (double seconds, int height) noexcept
 {
-    if (rows <= 0 || height <= 0)
-        return { -1, -1 };
-
-    const auto floorDiv = [] (std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    const auto first = floorDiv (s * rows, height);
-    const auto next = floorDiv ((s + 1) * rows, height);
-    return { first, std::max (first, next - 1) };
+    return height > 0 && seconds > 0.0 ? seconds / (double) height : 1.0;
 }
 
-std::int64_t SpectrogramLayout::newestSlot (std::int64_t rowsAdded, int rows, int height) noexcept
+std::int64_t SpectrogramLayout::slotOf (double time, double slotSeconds) noexcept
 {
-    if (rowsAdded <= 0 || rows <= 0 || height <= 0)
-        return -1;
+    return (std::int64_t) std::floor (time / slotSeconds);
+}
 
-    // The last slot whose first row is at most the newest row rowsAdded - 1.
-    return (rowsAdded * height - 1) / rows;
+void SpectrogramLayout::timeMarks (double seconds, int height, double minimumSpacing, std::vector<TimeMark>& marks)
+{
+    marks.clear();
+
+    if (height <= 1 || ! (seconds > 0.0) || ! (minimumSpacing > 0.0))
+        return;
+
+    const auto rowsPerSecond = (double) height / seconds;
+    const auto step = SpectrogramGeometry::niceStep (minimumSpacing / rowsPerSecond);
+
+    for (auto k = 1; ; ++k)
+    {
+        const auto y = (int) std::lround ((double) k * step * rowsPerSecond);
+
+        if (y >= height)
+            break;
+
+        marks.push_back ({ (double) k * step, y });
+    }
 }

@@ -1,7 +1,5 @@
 #include "editor/FrequencyZoomGesture.h"
 
-#include "style/Palette.h"
-
 #include <cmath>
 
 namespace
@@ -12,14 +10,7 @@ constexpr int minSelectionPixels = 4;
 /** How much one unit of wheel movement scales the span: one notch (about 0.2) by about 0.8. */
 constexpr double octavesPerWheelUnit = 1.5;
 
-/** Height of the label strip at text scale 1, as the frequency labels' areas. */
-constexpr float labelStripHeight = 20.0f;
 } // namespace
-
-bool FrequencyZoomGesture::isOnLabels (juce::Point<int> position, int height, float textScale) noexcept
-{
-    return (float) position.y >= (float) height - labelStripHeight * textScale && position.y < height;
-}
 
 bool FrequencyZoomGesture::begin (const juce::MouseEvent& event, juce::Point<int> position)
 {
@@ -48,17 +39,12 @@ std::optional<juce::Range<int>> FrequencyZoomGesture::end (int x) noexcept
     return columns;
 }
 
-void FrequencyZoomGesture::draw (juce::Graphics& g, int height) const
+std::optional<juce::Range<int>> FrequencyZoomGesture::getSelection() const noexcept
 {
     if (! selecting)
-        return;
+        return std::nullopt;
 
-    const auto columns = juce::Range<int>::between (anchorX, currentX);
-    g.setColour (juce::Colour (Palette::zoomSelection));
-    g.fillRect (columns.getStart(), 0, columns.getLength(), height);
-    g.setColour (juce::Colour (Palette::foreground));
-    g.drawVerticalLine (anchorX, 0.0f, (float) height);
-    g.drawVerticalLine (currentX, 0.0f, (float) height);
+    return juce::Range<int>::between (anchorX, currentX);
 }
 
 FrequencyZoom::Region FrequencyZoomGesture::regionOf (juce::Range<int> columns, const FrequencyAxis& axis, const BandPlan& plan)

@@ -11,20 +11,17 @@
 
     - a horizontal drag with Shift held selects a region, drawn while dragging, and zooms to it
       (Shift, not Ctrl: on a Mac Ctrl with a click is the right-click that opens the view menu);
-    - the wheel over the label strip at the bottom zooms in or out about the pointer;
-    - a double-click on the label strip returns to the whole plan.
+    - the wheel over the frequency labels zooms in or out about the pointer;
+    - a double-click on them returns to the whole plan.
 
     Plain clicks and drags are left alone. Every region goes through FrequencyZoom::limit, so it
     is at least an octave wide and inside the plan. The graph passes its events in (in its own
-    coordinates) and applies the regions. Message thread.
+    coordinates), finds the labels in its layout, applies the regions and draws the selection.
+    Message thread.
 */
 class FrequencyZoomGesture
 {
 public:
-    /** Whether a point of a graph of that height lies on the label strip at its bottom (as high
-        as the labels' areas at that text scale). */
-    static bool isOnLabels (juce::Point<int> position, int height, float textScale) noexcept;
-
     /** Starts a selection at the pointer when the left button went down with Shift held;
         returns whether it did. */
     bool begin (const juce::MouseEvent& event, juce::Point<int> position);
@@ -39,8 +36,8 @@ public:
         region (a Shift-click). */
     std::optional<juce::Range<int>> end (int x) noexcept;
 
-    /** Shades the selection over a graph of that height while selecting. */
-    void draw (juce::Graphics& g, int height) const;
+    /** The columns selected so far, while selecting. */
+    std::optional<juce::Range<int>> getSelection() const noexcept;
 
     /** The region of columns [start, end) of an axis of a plan. */
     static FrequencyZoom::Region regionOf (juce::Range<int> columns, const FrequencyAxis& axis, const BandPlan& plan);

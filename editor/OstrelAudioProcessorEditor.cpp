@@ -43,41 +43,25 @@ OstrelAudioProcessorEditor::OstrelAudioProcessorEditor (OstrelAudioProcessor& ow
     if (ownerProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
 
-    // The overlay covers the graph, so the graph listens to it and everything inside it, and
-    // draws its views around the overlay's controls.
+    // The overlay covers the graph, so the graph listens to it and everything inside it, draws
+    // its views around the overlay's controls and makes room for the title.
     spectrumGraph.listenToOverlay (uiLayer);
-    spectrumGraph.setControlsArea ([this] {
-        auto area = uiLayer.getControlsArea();
-        area.offsetAll (uiLayer.getPosition() - spectrumGraph.getPosition());
-        return area;
-    });
-
-    // Other instances of the module may be drawn behind this one's bars.
-    spectrumGraph.enableCompare (ownerProcessor.getCompareSource());
+    spectrumGraph.setOverlayAreas (
+        [this] {
+            auto area = uiLayer.getControlsArea();
+            area.offsetAll (uiLayer.getPosition() - spectrumGraph.getPosition());
+            return area;
+        },
+        [this] { return uiLayer.getTitleArea() + (uiLayer.getPosition() - spectrumGraph.getPosition()); });
 
     // The views live in the processor (saved with the project); the graph shows them and its
-    // menu changes them there, and every change, from here or a restored state, comes back.
-    showProcessorViews();
-    spectrumGraph.onViewSettingsChanged = [this] (const ViewSettings& settings) { processor.setViewSettings (settings); };
-    spectrumGraph.onReferenceCurveChanged = [this] (const ReferenceCurve& curve) { processor.setReferenceCurve (curve); };
-    processor.viewChanges.addChangeListener (this);
+    // menu changes them there.
+    spectrumGraph.showViewsOf (ownerProcessor);
 }
 
 OstrelAudioProcessorEditor::~OstrelAudioProcessorEditor()
 {
-    processor.viewChanges.removeChangeListener (this);
     openGLContext.detach();
-}
-
-void OstrelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    showProcessorViews();
-}
-
-void OstrelAudioProcessorEditor::showProcessorViews()
-{
-    spectrumGraph.setViewSettings (processor.getViewSettings());
-    spectrumGraph.setReferenceCurve (processor.getReferenceCurve());
 }
 
 void OstrelAudioProcessorEditor::paint (juce::Graphics& g)
@@ -116,25 +100,25 @@ juce::String probeText (const juce::String& viewerName, double frequency, bool& 
         editor = findEditorOf (*desktop.getComponent (i), viewerName);
 
     found = editor != nullptr;
-    const auto* view = found ? editor->getSpectrumGraph().getCompareView() : nullptr;
+    const auto* selection = found ? editor->getSpectrumGraph().getCompareSelection() : nullptr;
 
-    if (view == nullptr)
+    if (selection == nullptr)
         return {};
 
     juce::String text;
 
-    for (const auto& entry : view->menuEntries())
+    for (const auto& entry : selection->menuEntries())
         text << "menu " << (entry.ticked ? 1 : 0) << " " << (entry.present ? 1 : 0) << " " << entry.name << "\n";
 
-    const auto views = editor->getSpectrumGraph().getViewSettings();
+    const auto& views = editor->getSpectrumGraph().getViewSettings();
     const auto ownCurve = editor->getSpectrumGraph().captureReference();
-    const auto ownStep = CompareView::stepAt (ownCurve, frequency);
+    const auto ownStep = ownCurve.stepAt (frequency);
     text << "own " << (ownStep < 0 ? juce::String ("nan") : juce::String (ownCurve.levelsDb[(size_t) ownStep], 3)) << "\n";
 
-    for (int k = 0; k < view->getNumShown(); ++k)
+    for (const auto& track : selection->getTracks())
     {
-        const auto dB = view->drawnLevelAt (k, frequency, views);
-        text << "shown " << view->getShownName (k) << " " << (std::isnan (dB) ? juce::String ("nan") : juce::String (dB, 3)) << "\n";
+        const auto dB = GraphScene::drawnLevelAt (track.curve, frequency, views);
+        text << "shown " << track.name << " " << (std::isnan (dB) ? juce::String ("nan") : juce::String (dB, 3)) << "\n";
     }
 
     return text;

@@ -13,15 +13,14 @@
     The plug-in window: the spectrum graph filling the window inside a 4-pixel margin, and above
     it the transparent overlay with the title button and the settings panel, all rendered through
     OpenGL. Pointer events on the overlay reach the graph as well: moves for its read-out, and
-    clicks on the bare overlay for its view menu. The graph's views are the processor's, kept in
-    step both ways.
+    clicks on the bare overlay for its view menu. The graph shows the views the processor holds
+    and changes them there.
 
     The editor makes its own look-and-feel the process-wide default while it exists; once the
     last editor is gone the framework's default applies again. Created by the processor's
     createEditor() and destroyed by the framework, both on the message thread.
 */
-class OstrelAudioProcessorEditor final : public juce::AudioProcessorEditor,
-                                         private juce::ChangeListener
+class OstrelAudioProcessorEditor final : public juce::AudioProcessorEditor
 {
 public:
     /** The smallest window, in pixels, at which the title, the level scale, the frequency
@@ -46,13 +45,6 @@ public:
     const SpectrumGraphComponent& getSpectrumGraph() const noexcept { return spectrumGraph; }
 
 private:
-    /** The processor's views changed (by the graph's menu or a restored state): the graph
-        takes them. Message thread. */
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-
-    /** Hands the processor's view settings and reference to the graph. Message thread. */
-    void showProcessorViews();
-
     juce::OstrelLookAndFeel lookAndFeel;
     juce::OpenGLContext openGLContext;
     OstrelAudioProcessor& processor;

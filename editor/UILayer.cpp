@@ -43,9 +43,12 @@ juce::RectangleList<int> UILayer::getControlsArea() const
     auto area = settingsPanel.getControlsArea();
     area.offsetAll (settingsPanel.getPosition());
 
-    // Logo and title are shown while the button's toggle is on (see LogoAndTitle::clicked).
-    if (title.getToggleState())
-        area.add (title.getBounds());
-
+    area.add (getTitleArea());
     return area;
+}
+
+juce::Rectangle<int> UILayer::getTitleArea() const
+{
+    // Logo and title are shown while the button's toggle is on (see LogoAndTitle::clicked).
+    return title.getToggleState() ? title.getBounds() : juce::Rectangle<int>();
 }

@@ -33,6 +33,10 @@ public:
         rendering thread holding the message-thread lock. */
     juce::RectangleList<int> getControlsArea() const;
 
+    /** Where the title lies while it shows the logo, in the layer's coordinates; empty while
+        it is hidden. Message thread, or the rendering thread holding the message-thread lock. */
+    juce::Rectangle<int> getTitleArea() const;
+
 private:
     LogoAndTitle title;
     SettingsPanel settingsPanel;

@@ -190,10 +190,11 @@ void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
         savedViewSettings = viewSettings;
     }
 
+    ++viewsRevision;
     viewChanges.sendChangeMessage();
 }
 
-void OstrelAudioProcessor::setReferenceCurve (ReferenceCurve newCurve)
+void OstrelAudioProcessor::setReferenceCurve (SpectrumCurve newCurve)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -207,6 +208,7 @@ void OstrelAudioProcessor::setReferenceCurve (ReferenceCurve newCurve)
         savedReferenceCurve = referenceCurve;
     }
 
+    ++viewsRevision;
     viewChanges.sendChangeMessage();
 }
 
@@ -224,6 +226,7 @@ void OstrelAudioProcessor::applyRestoredViews()
 
     engine->setChannelMode (viewSettings.channel);
     applyInstanceName();
+    ++viewsRevision;
     viewChanges.sendChangeMessage();
 }
 
@@ -314,7 +317,7 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         }
 
         ViewSettings restoredViews;
-        ReferenceCurve restoredReference;
+        SpectrumCurve restoredReference;
         ViewStateXml::read (views, restoredViews, restoredReference);
 
         {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/CompareRegistry.h"
-#include "display/ReferenceCurve.h"
+#include "display/SpectrumCurve.h"
 #include "display/ViewSettings.h"
 #include "engine/EQOptimizedProcessor.h"
 
@@ -91,20 +91,26 @@ public:
         level offset. The one way the engine's settings change. Message thread. */
     void applyAnalysisSettings();
 
-    /** The view settings (peak hold, tilt, weighting, channel, note names): not host
-        parameters, saved with the state. Message thread. */
+    /** The view settings (peak hold, tilt, weighting, channel, note names, range, zoom,
+        spectrogram, compared tracks, the track's name): not host parameters, saved with the
+        state. The processor is their one home: windows read them here and their menus and
+        gestures write them here. Message thread. */
     ViewSettings getViewSettings() const { return viewSettings; }
 
     /** Stores the view settings, hands the channel to the engine and tells viewChanges.
         Message thread, never the audio thread. */
     void setViewSettings (const ViewSettings& newSettings);
 
+    /** Moves whenever the view settings or the reference change (by a control or a restored
+        state), so that a window can tell it has to read them again. Message thread. */
+    juce::uint32 getViewsRevision() const noexcept { return viewsRevision; }
+
     /** The captured reference curve; empty when there is none. Message thread. */
-    const ReferenceCurve& getReferenceCurve() const noexcept { return referenceCurve; }
+    const SpectrumCurve& getReferenceCurve() const noexcept { return referenceCurve; }
 
     /** Stores (or, with an empty curve, clears) the reference and tells viewChanges.
         Message thread. */
-    void setReferenceCurve (ReferenceCurve newCurve);
+    void setReferenceCurve (SpectrumCurve newCurve);
 
     /** This instance as the other instances of the module see it when they compare tracks
         (its name, colour and, while one of them shows it, its levels). Never null. Any thread. */
@@ -156,7 +162,8 @@ private:
     std::atomic<bool> settingsPending { false }, rebuildPending { false };
     std::vector<float*> channelPointers;
     ViewSettings viewSettings;
-    ReferenceCurve referenceCurve;
+    SpectrumCurve referenceCurve;
+    juce::uint32 viewsRevision = 0;
 
     // The views as the next save writes them. A save or a restore may come on a host thread, so
     // they keep their own copy under this lock: the setters (message thread) update it, a restore
@@ -165,7 +172,7 @@ private:
     // root element; null when there were none), which only a restore replaces.
     std::mutex savedViewsLock;
     ViewSettings savedViewSettings;
-    ReferenceCurve savedReferenceCurve;
+    SpectrumCurve savedReferenceCurve;
     std::shared_ptr<const juce::XmlElement> savedUnknownElements;
     std::atomic<bool> viewsRestored { false };
 

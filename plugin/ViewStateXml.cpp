@@ -84,13 +84,13 @@ std::optional<int> wholeNumber (const juce::XmlElement& element, const char* nam
     return (int) *value;
 }
 
-/** Space-separated plain numbers, at most ReferenceCurve::maxValues of them; empty on any fault. */
+/** Space-separated plain numbers, at most SpectrumCurve::maxValues of them; empty on any fault. */
 template <typename Number>
 std::vector<Number> numberListOf (const juce::String& text)
 {
     const auto tokens = juce::StringArray::fromTokens (text, " ", "");
 
-    if (tokens.size() > ReferenceCurve::maxValues)
+    if (tokens.size() > SpectrumCurve::maxValues)
         return {};
 
     std::vector<Number> values;
@@ -109,9 +109,9 @@ std::vector<Number> numberListOf (const juce::String& text)
     return values;
 }
 
-ReferenceCurve readReference (const juce::XmlElement& element)
+SpectrumCurve readReference (const juce::XmlElement& element)
 {
-    ReferenceCurve reference;
+    SpectrumCurve reference;
     const auto resolution = wholeNumber (element, referenceResolutionAttribute, 0, numResolutions - 1);
 
     if (! resolution)
@@ -120,16 +120,16 @@ ReferenceCurve readReference (const juce::XmlElement& element)
     reference.resolution = *resolution;
     reference.frequencies = numberListOf<double> (element.getStringAttribute (referenceFrequenciesAttribute));
     reference.levelsDb = numberListOf<float> (element.getStringAttribute (referenceLevelsAttribute));
-    return ViewStateXml::isValidReference (reference) ? reference : ReferenceCurve {};
+    return ViewStateXml::isValidReference (reference) ? reference : SpectrumCurve {};
 }
 } // namespace
 
-bool ViewStateXml::isValidReference (const ReferenceCurve& reference) noexcept
+bool ViewStateXml::isValidReference (const SpectrumCurve& reference) noexcept
 {
     const auto size = reference.levelsDb.size();
 
     if (reference.resolution < 0 || reference.resolution >= numResolutions || size == 0
-        || size > (size_t) ReferenceCurve::maxValues || reference.frequencies.size() != size)
+        || size > (size_t) SpectrumCurve::maxValues || reference.frequencies.size() != size)
         return false;
 
     for (size_t i = 0; i < size; ++i)
@@ -145,7 +145,7 @@ bool ViewStateXml::isValidReference (const ReferenceCurve& reference) noexcept
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& settings, const ReferenceCurve& reference)
+std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& settings, const SpectrumCurve& reference)
 {
     const ViewSettings defaults;
 
@@ -211,7 +211,7 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     return element;
 }
 
-void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings, ReferenceCurve& reference)
+void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings, SpectrumCurve& reference)
 {
     settings = {};
     reference = {};

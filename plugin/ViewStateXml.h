@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/ReferenceCurve.h"
+#include "display/SpectrumCurve.h"
 #include "display/ViewSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -51,13 +51,13 @@ struct ViewStateXml
     static constexpr int maxCompareNameLength = 256; ///< characters
 
     /** The element for these views; null when both are at their defaults. */
-    static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const ReferenceCurve& reference);
+    static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const SpectrumCurve& reference);
 
     /** The views an element holds; a null element gives the defaults and no reference. */
-    static void read (const juce::XmlElement* element, ViewSettings& settings, ReferenceCurve& reference);
+    static void read (const juce::XmlElement* element, ViewSettings& settings, SpectrumCurve& reference);
 
     /** True when a reference may be kept and drawn: a resolution index 0..7, 1 to
-        ReferenceCurve::maxValues levels, one finite frequency per level, above 0 Hz and
+        SpectrumCurve::maxValues levels, one finite frequency per level, above 0 Hz and
         ascending, and every level within floorDb .. maxReferenceDb. */
-    static bool isValidReference (const ReferenceCurve& reference) noexcept;
+    static bool isValidReference (const SpectrumCurve& reference) noexcept;
 };

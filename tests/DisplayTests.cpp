@@ -2,7 +2,9 @@
 #include "display/CompareMasking.h"
 #include "display/ComparePalette.h"
 #include "display/CompareRegistry.h"
-#include "display/CompareView.h"
+#include "display/CompareSelection.h"
+#include "display/GraphScene.h"
+#include "display/CurveOutline.h"
 #include "display/DrawnOffset.h"
 #include "display/FrequencyAxis.h"
 #include "display/FrequencyWeighting.h"
@@ -11,7 +13,6 @@
 #include "display/NoteName.h"
 #include "display/PeakHold.h"
 #include "display/PeakLines.h"
-#include "display/ReferenceOutline.h"
 #include "display/RoundFrequencies.h"
 #include "display/SpectrogramGeometry.h"
 #include "display/SpectrogramHistory.h"
@@ -476,14 +477,14 @@ TEST (FrequencyWeighting, NamesUnitsAndTheOffsetPerBand)
 }
 
 //==============================================================================
-TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
+TEST (CurveOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
 {
     // A reference captured in octaves, drawn on the 1/3-octave axis: the step of its 1760 Hz
     // value spans from 2^1.5 · 440 to 2^2.5 · 440, bands 20.5 to 23.5, at that value's height
     // plus the tilt; with no bands nothing is laid out.
     const auto octave = planAt (0, 48000.0), third = planAt (1, 48000.0);
     const FrequencyAxis thirdAxis (33, graphWidth);
-    ReferenceCurve reference;
+    SpectrumCurve reference;
     reference.resolution = 0;
 
     for (const auto& band : octave.bands)
@@ -497,7 +498,7 @@ TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
     std::vector<juce::Point<float>> points;
     ViewSettings tilted;
     tilted.tiltDbPerOctave = 3.0f;
-    ReferenceOutline::layout (reference, tilted, third, thirdAxis, scale, points);
+    CurveOutline::layout (reference, tilted, third, thirdAxis, scale, points);
 
     ASSERT_EQ (points.size(), 22u);
     const auto tilt = 3.0f * std::log2 (1.76f); // 2.4468 dB above 1 kHz
@@ -511,27 +512,27 @@ TEST (ReferenceOutline, StepsAtTheReferencesOwnFrequenciesOnTheCurrentAxis)
     // A weighting adds its value at the reference's own frequency, on top of the tilt.
     auto weighted = tilted;
     weighted.weighting = FrequencyWeighting::Mode::a;
-    ReferenceOutline::layout (reference, weighted, third, thirdAxis, scale, points);
+    CurveOutline::layout (reference, weighted, third, thirdAxis, scale, points);
     const auto a1760 = FrequencyWeighting::dbAt (1760.0, FrequencyWeighting::Mode::a);
     EXPECT_NEAR (points[14].y, (10.0f - tilt - a1760) * 4.3875f, 1e-3);
 
     // Values off the scale stay just outside it; non-numbers go below.
     reference.levelsDb[0] = 200.0f;
     reference.levelsDb[1] = std::nanf ("");
-    ReferenceOutline::layout (reference, {}, third, thirdAxis, scale, points);
+    CurveOutline::layout (reference, {}, third, thirdAxis, scale, points);
     EXPECT_EQ (points[0].y, -1.0f);
     EXPECT_EQ (points[2].y, 353.0f);
 
     // A single value spans one band's pitch around its frequency.
-    ReferenceCurve single;
+    SpectrumCurve single;
     single.frequencies = { 440.0 };
     single.levelsDb = { -20.0f };
-    ReferenceOutline::layout (single, {}, third, thirdAxis, scale, points);
+    CurveOutline::layout (single, {}, third, thirdAxis, scale, points);
     ASSERT_EQ (points.size(), 2u);
     EXPECT_NEAR (points[0].x, 475.999f - 0.5f * 29.0233f, 0.01);
     EXPECT_NEAR (points[1].x, 475.999f + 0.5f * 29.0233f, 0.01);
 
-    ReferenceOutline::layout (reference, {}, third, FrequencyAxis (0, graphWidth), scale, points);
+    CurveOutline::layout (reference, {}, third, FrequencyAxis (0, graphWidth), scale, points);
     EXPECT_TRUE (points.empty());
 }
 
@@ -826,17 +827,18 @@ TEST (RoundFrequencies, DensestOneTwoFiveStepsThatKeepTheirSpacing)
 }
 
 //==============================================================================
-TEST (SpectrogramHistory, RingKeepsTheNewestRowsAndAllocatesOnlyOnASizeChange)
+TEST (SpectrogramHistory, RingKeepsTheNewestRowsAndCarriesThemOverToANewSizeOrNewBands)
 {
     SpectrogramHistory history;
     EXPECT_EQ (SpectrogramHistory::rowsFor (10.0), 1000);
     EXPECT_EQ (SpectrogramHistory::rowsFor (0.0), 1);
 
-    ASSERT_TRUE (history.setSize (3, 2));
+    const std::vector<double> two { 100.0, 200.0 };
+    ASSERT_TRUE (history.setSize (3, two));
     const float rows[][2] = { { 1.0f, 2.0f }, { 3.0f, 4.0f }, { 5.0f, 6.0f }, { 7.0f, 8.0f } };
 
-    for (const auto& row : rows)
-        history.addRows (1, row);
+    for (int r = 0; r < 4; ++r)
+        history.addRows (1, rows[r], 1.0 + 0.01 * r);
 
     // Four rows in a ring of three: row 0 is gone, row 3 took its place.
     EXPECT_EQ (history.getRowsAdded(), 4);
@@ -846,22 +848,35 @@ TEST (SpectrogramHistory, RingKeepsTheNewestRowsAndAllocatesOnlyOnASizeChange)
     EXPECT_FALSE (history.holds (4));
     EXPECT_FLOAT_EQ (history.dbAt (1, 1), 4.0f);
     EXPECT_FLOAT_EQ (history.dbAt (3, 0), 7.0f);
+    EXPECT_DOUBLE_EQ (history.endOf (3), 1.03);
 
-    // The same size keeps everything; another one starts empty.
-    EXPECT_FALSE (history.setSize (3, 2));
-    EXPECT_EQ (history.getRowsAdded(), 4);
-    EXPECT_FLOAT_EQ (history.dbAt (3, 1), 8.0f);
-    EXPECT_TRUE (history.setSize (3, 3));
-    EXPECT_EQ (history.getRowsAdded(), 0);
-    EXPECT_EQ (history.getNumFilled(), 0);
-
-    // More rows at once than the ring holds: the absolute count goes on, the last three are kept.
-    const float quiet[] = { -12.344f, -std::numeric_limits<float>::infinity(), 400.0f };
-    history.addRows (5, quiet);
-    EXPECT_EQ (history.getRowsAdded(), 5);
+    // The same size keeps everything; a longer history keeps every row, a shorter one the
+    // newest that fit, all under their own indices.
+    EXPECT_FALSE (history.setSize (3, two));
+    EXPECT_TRUE (history.setSize (5, two));
+    EXPECT_EQ (history.getNumFilled(), 3);
+    EXPECT_FLOAT_EQ (history.dbAt (1, 0), 3.0f);
+    EXPECT_TRUE (history.setSize (2, two));
+    EXPECT_EQ (history.getNumFilled(), 2);
     EXPECT_FALSE (history.holds (1));
+    EXPECT_FLOAT_EQ (history.dbAt (2, 1), 6.0f);
+    EXPECT_DOUBLE_EQ (history.endOf (3), 1.03);
 
-    for (int r = 2; r < 5; ++r)
+    // New bands take the level of the old band nearest in log frequency: 150 Hz is nearer 200
+    // than 100 (a ratio of 1.33 against 1.5), and 300 Hz beyond the old bands takes the last.
+    ASSERT_TRUE (history.setSize (2, { 100.0, 150.0, 300.0 }));
+    EXPECT_EQ (history.getNumBands(), 3);
+    EXPECT_FLOAT_EQ (history.dbAt (3, 0), 7.0f);
+    EXPECT_FLOAT_EQ (history.dbAt (3, 1), 8.0f);
+    EXPECT_FLOAT_EQ (history.dbAt (3, 2), 8.0f);
+
+    // More rows at once than the ring holds: the absolute count goes on, the last two are kept.
+    const float quiet[] = { -12.344f, -std::numeric_limits<float>::infinity(), 400.0f };
+    history.addRows (5, quiet, 2.0);
+    EXPECT_EQ (history.getRowsAdded(), 9);
+    EXPECT_FALSE (history.holds (6));
+
+    for (int r = 7; r < 9; ++r)
     {
         EXPECT_NEAR (history.dbAt (r, 0), -12.34f, 1e-4f); // kept to 0.01 dB
         EXPECT_LT (history.dbAt (r, 1), -300.0f);           // silence stays far below any range
@@ -870,32 +885,33 @@ TEST (SpectrogramHistory, RingKeepsTheNewestRowsAndAllocatesOnlyOnASizeChange)
 
     history.release();
     EXPECT_EQ (history.getNumRows(), 0);
-    history.addRows (1, quiet); // nothing to write into
+    history.addRows (1, quiet, 3.0); // nothing to write into
     EXPECT_EQ (history.getRowsAdded(), 0);
 }
 
-TEST (SpectrogramHistory, AddsARowForEveryIntervalEndedEvenIfUnseen)
+TEST (SpectrogramHistory, RowsTakeTheTimeTheyWereSeenAndAPauseLeavesAGap)
 {
     SpectrogramHistory history;
-    history.setSize (10, 1);
+    history.setSize (20, { 1000.0 });
     const float first[] = { -20.0f }, second[] = { -30.0f };
 
     struct Step
     {
         std::uint32_t intervals;
         const float* levels;
+        double now;
         int rowsAdded;
     };
 
     const Step steps[] = {
-        { 7, first, 0 },           // the first count is only remembered
-        { 8, first, 1 },           // one interval
-        { 11, second, 3 },         // two missed: three rows, all with the latest levels
-        { 11, second, 0 },         // none
-        { 2, second, 0 },          // went back (a new bank): remembered, no rows
-        { 4, first, 2 },
-        { 0xffffffffu, first, 0 }, // a huge step is a step back
-        { 1, second, 2 },          // across the wrap at 2^32
+        { 7, first, 1.000, 0 },           // the first count is only remembered
+        { 8, first, 1.010, 1 },           // one interval
+        { 11, second, 1.040, 3 },         // two missed: three rows, all with the latest levels
+        { 11, second, 1.045, 0 },         // none
+        { 2, second, 1.050, 0 },          // went back (a new bank): remembered, no rows
+        { 4, first, 1.070, 2 },
+        { 0xffffffffu, first, 1.08, 0 },  // a huge step is a step back
+        { 1, second, 2.000, 2 },          // across the wrap at 2^32, after a pause of 0.93 s
     };
 
     std::int64_t total = 0;
@@ -903,22 +919,27 @@ TEST (SpectrogramHistory, AddsARowForEveryIntervalEndedEvenIfUnseen)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.intervals);
-        EXPECT_EQ (history.addIntervals (step.intervals, step.levels), step.rowsAdded);
+        EXPECT_EQ (history.addIntervals (step.intervals, step.levels, step.now), step.rowsAdded);
         total += step.rowsAdded;
         EXPECT_EQ (history.getRowsAdded(), total);
     }
 
-    // Rows 1..3 came from the step to 11: the first of them already has the newer levels.
+    // Rows 1..3 came at 1.04 s: one interval apart before it, the first already with the newer
+    // levels.
     EXPECT_FLOAT_EQ (history.dbAt (0, 0), -20.0f);
     EXPECT_FLOAT_EQ (history.dbAt (1, 0), -30.0f);
-    EXPECT_FLOAT_EQ (history.dbAt (3, 0), -30.0f);
-    EXPECT_FLOAT_EQ (history.dbAt (5, 0), -20.0f);
-    EXPECT_FLOAT_EQ (history.dbAt (7, 0), -30.0f);
+    EXPECT_NEAR (history.endOf (1), 1.02, 1e-9);
+    EXPECT_NEAR (history.endOf (3), 1.04, 1e-9);
 
-    // A new size forgets the count: the next call remembers again.
-    history.setSize (20, 1);
-    EXPECT_EQ (history.addIntervals (9, first), 0);
-    EXPECT_EQ (history.addIntervals (10, first), 1);
+    // Rows close after each other cover the time between them; after the pause a row covers
+    // one interval, and the time before it is a gap.
+    EXPECT_NEAR (history.startOf (1), 1.01, 1e-9);
+    EXPECT_NEAR (history.startOf (5), 1.06, 1e-9);
+    EXPECT_NEAR (history.startOf (6), 1.99 - SpectrogramHistory::intervalSeconds, 1e-9);
+    EXPECT_NEAR (history.endOf (6), 1.99, 1e-9);
+    EXPECT_EQ (history.firstEndingAtOrAfter (1.5), 6);
+    EXPECT_EQ (history.firstEndingAtOrAfter (0.5), 0);
+    EXPECT_EQ (history.firstEndingAtOrAfter (3.0), history.getRowsAdded());
 }
 
 TEST (SpectrogramLayout, PartsSplitWithinTheirLimits)
@@ -929,25 +950,31 @@ TEST (SpectrogramLayout, PartsSplitWithinTheirLimits)
     {
         Mode mode;
         float split;
-        int height;
+        int height, reservedTop;
         juce::Rectangle<int> bars, spectrogram;
         int handleY;
     };
 
     const Case cases[] = {
-        { Mode::off, 0.5f, 400, { 0, 0, 800, 400 }, {}, -1 },
-        { Mode::fullWindow, 0.5f, 400, {}, { 0, 0, 800, 400 }, -1 },
-        { Mode::belowBars, 0.5f, 400, { 0, 0, 800, 200 }, { 0, 201, 800, 199 }, 200 },
-        { Mode::belowBars, 0.05f, 400, { 0, 0, 800, 60 }, { 0, 61, 800, 339 }, 60 },     // the bars' least
-        { Mode::belowBars, 0.99f, 400, { 0, 0, 800, 339 }, { 0, 340, 800, 60 }, 339 },  // the spectrogram's
-        { Mode::belowBars, std::nanf (""), 400, { 0, 0, 800, 200 }, { 0, 201, 800, 199 }, 200 },
-        { Mode::belowBars, 0.9f, 100, { 0, 0, 800, 50 }, { 0, 51, 800, 49 }, 50 },      // too small: halves
+        { Mode::off, 0.5f, 400, 0, { 0, 0, 800, 400 }, {}, -1 },
+        { Mode::off, 0.5f, 400, 84, { 0, 0, 800, 400 }, {}, -1 },                            // the plain bars as they were
+        { Mode::fullWindow, 0.5f, 400, 0, {}, { 0, 0, 800, 400 }, -1 },
+        { Mode::fullWindow, 0.5f, 400, 84, {}, { 0, 84, 800, 316 }, -1 },                    // the newest rows below the title
+        { Mode::fullWindow, 0.5f, 100, 84, {}, { 0, 0, 800, 100 }, -1 },                     // too little room below it
+        { Mode::belowBars, 0.5f, 400, 0, { 0, 0, 800, 200 }, { 0, 201, 800, 199 }, 200 },
+        { Mode::belowBars, 0.05f, 400, 0, { 0, 0, 800, 60 }, { 0, 61, 800, 339 }, 60 },     // the bars' least
+        { Mode::belowBars, 0.05f, 400, 84, { 0, 0, 800, 144 }, { 0, 145, 800, 255 }, 144 }, // ... below the title
+        { Mode::belowBars, 0.99f, 400, 84, { 0, 0, 800, 339 }, { 0, 340, 800, 60 }, 339 },  // the spectrogram's
+        { Mode::belowBars, std::nanf (""), 400, 0, { 0, 0, 800, 200 }, { 0, 201, 800, 199 }, 200 },
+        { Mode::belowBars, 0.9f, 100, 0, { 0, 0, 800, 50 }, { 0, 51, 800, 49 }, 50 },      // too small: halves
+        { Mode::belowBars, 0.1f, 200, 84, { 0, 0, 800, 60 }, { 0, 61, 800, 139 }, 60 },    // the title gives way first
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String ((int) c.mode) + " " + juce::String (c.split) + " " + juce::String (c.height));
-        const auto layout = SpectrogramLayout::of (c.mode, c.split, 800, c.height);
+        SCOPED_TRACE (juce::String ((int) c.mode) + " " + juce::String (c.split) + " " + juce::String (c.height) + " "
+                      + juce::String (c.reservedTop));
+        const auto layout = SpectrogramLayout::of (c.mode, c.split, 800, c.height, c.reservedTop);
         EXPECT_EQ (layout.bars, c.bars);
         EXPECT_EQ (layout.spectrogram, c.spectrogram);
         EXPECT_EQ (layout.handleY, c.handleY);
@@ -956,6 +983,7 @@ TEST (SpectrogramLayout, PartsSplitWithinTheirLimits)
     // Dragging the handle: the share that puts it under the pointer, within the limits.
     EXPECT_FLOAT_EQ (SpectrogramLayout::splitAt (200, 400), 0.5f);
     EXPECT_FLOAT_EQ (SpectrogramLayout::splitAt (10, 400), 60.0f / 400.0f);
+    EXPECT_FLOAT_EQ (SpectrogramLayout::splitAt (10, 400, 84), 144.0f / 400.0f);
     EXPECT_FLOAT_EQ (SpectrogramLayout::splitAt (395, 400), 339.0f / 400.0f);
     EXPECT_EQ (SpectrogramLayout::of (Mode::belowBars, SpectrogramLayout::splitAt (123, 400), 800, 400).handleY, 123);
 
@@ -964,65 +992,40 @@ TEST (SpectrogramLayout, PartsSplitWithinTheirLimits)
     EXPECT_FALSE (split.isOnHandle (196) || split.isOnHandle (204));
     EXPECT_FALSE (SpectrogramLayout::of (Mode::fullWindow, 0.5f, 800, 400).isOnHandle (200));
 
-    // The legend: 8 wide, 8 in from the left and the top, clear of a bottom margin, at most 240 high.
-    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 201, 800, 199 }, 0), juce::Rectangle<int> (8, 209, 8, 183));
-    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 0, 800, 400 }, 24), juce::Rectangle<int> (8, 8, 8, 240));
+    // The legend: 8 wide, right of the time axis and 8 in from the top, clear of a bottom
+    // margin, at most 240 high.
+    const auto left = SpectrogramLayout::timeAxisWidth + 8;
+    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 201, 800, 199 }, 0), juce::Rectangle<int> (left, 209, 8, 183));
+    EXPECT_EQ (SpectrogramLayout::legendBar ({ 0, 0, 800, 400 }, 24), juce::Rectangle<int> (left, 8, 8, 240));
     EXPECT_TRUE (SpectrogramLayout::legendBar ({ 0, 0, 800, 30 }, 0).isEmpty());
 }
 
-TEST (SpectrogramLayout, TimeSlotsShareTheRowsOutOverThePixelRows)
+TEST (SpectrogramLayout, PixelRowsAreSlotsOfTheClockAndTheTimeAxisMarksSecondsAgo)
 {
-    struct Case
-    {
-        int rows, height;
-        std::int64_t slot, first, last;
-    };
+    // 10 s over 400 rows: 25 ms a row, counted on the clock, so a row keeps its slot.
+    const auto slot = SpectrogramLayout::slotSeconds (10.0, 400);
+    EXPECT_DOUBLE_EQ (slot, 0.025);
+    EXPECT_EQ (SpectrogramLayout::slotOf (100.0, slot), 4000);
+    EXPECT_EQ (SpectrogramLayout::slotOf (100.024, slot), 4000);
+    EXPECT_EQ (SpectrogramLayout::slotOf (100.025, slot), 4001);
+    EXPECT_EQ (SpectrogramLayout::slotOf (-0.01, slot), -1);
 
-    const Case cases[] = {
-        // 1000 rows over 300 pixel rows: 3 or 4 rows a slot.
-        { 1000, 300, 0, 0, 2 },
-        { 1000, 300, 1, 3, 5 },
-        { 1000, 300, 2, 6, 9 },
-        { 1000, 300, -1, -4, -1 }, // before the first row
-        // 200 rows over 500: a row fills two or three slots.
-        { 200, 500, 0, 0, 0 },
-        { 200, 500, 2, 0, 0 },
-        { 200, 500, 3, 1, 1 },
-        { 200, 500, 5, 2, 2 },
-        { 300, 300, 7, 7, 7 },
-    };
+    // Marks a 1-2-5 step apart that keeps them at least 27 rows apart: 40 rows a second gives
+    // 1 s steps; 60 s over the same rows gives 5 s.
+    std::vector<SpectrogramLayout::TimeMark> marks;
+    SpectrogramLayout::timeMarks (10.0, 400, 27.0, marks);
+    ASSERT_EQ (marks.size(), 9u);
+    EXPECT_DOUBLE_EQ (marks[0].secondsAgo, 1.0);
+    EXPECT_EQ (marks[0].y, 40);
+    EXPECT_EQ (marks[8].y, 360);
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.rows) + " over " + juce::String (c.height) + ", slot " + juce::String (c.slot));
-        const auto slot = SpectrogramLayout::slot (c.slot, c.rows, c.height);
-        EXPECT_EQ (slot.first, c.first);
-        EXPECT_EQ (slot.last, c.last);
-    }
+    SpectrogramLayout::timeMarks (60.0, 400, 27.0, marks);
+    ASSERT_FALSE (marks.empty());
+    EXPECT_DOUBLE_EQ (marks[0].secondsAgo, 5.0);
+    EXPECT_EQ (marks.back().secondsAgo, 55.0);
 
-    // The top pixel row shows the slot of the newest row.
-    struct Newest
-    {
-        std::int64_t rowsAdded;
-        int rows, height;
-        std::int64_t slot;
-    };
-
-    const Newest newest[] = {
-        { 0, 1000, 300, -1 }, { 1, 1000, 300, 0 }, { 3, 1000, 300, 0 }, { 4, 1000, 300, 1 }, { 10, 1000, 300, 2 },
-        { 11, 1000, 300, 3 }, { 1, 200, 500, 2 },  { 2, 200, 500, 4 },  { 8, 300, 300, 7 },
-    };
-
-    for (const auto& n : newest)
-    {
-        EXPECT_EQ (SpectrogramLayout::newestSlot (n.rowsAdded, n.rows, n.height), n.slot) << n.rowsAdded;
-
-        if (n.slot >= 0)
-        {
-            const auto slot = SpectrogramLayout::slot (n.slot, n.rows, n.height);
-            EXPECT_TRUE (slot.first <= n.rowsAdded - 1 && n.rowsAdded - 1 <= std::max (slot.first, slot.last));
-        }
-    }
+    SpectrogramLayout::timeMarks (10.0, 0, 27.0, marks);
+    EXPECT_TRUE (marks.empty());
 }
 
 //==============================================================================
@@ -1058,9 +1061,9 @@ TEST (CompareMasking, WithinThreeDbOrLouderAndBothAboveTheQuietBottom)
     EXPECT_TRUE (CompareMasking::masks (-39.0f, -39.5f, -50.0f));
 }
 
-TEST (CompareView, StepAtAFrequencyIsTheOutlinesStep)
+TEST (SpectrumCurve, StepAtAFrequencyIsTheOutlinesStep)
 {
-    ReferenceCurve curve;
+    SpectrumCurve curve;
     curve.frequencies = { 100.0, 200.0, 400.0 };
     curve.levelsDb = { -10.0f, -20.0f, -30.0f };
 
@@ -1071,15 +1074,15 @@ TEST (CompareView, StepAtAFrequencyIsTheOutlinesStep)
     };
 
     for (const auto& [frequency, step] : cases)
-        EXPECT_EQ (CompareView::stepAt (curve, frequency), step) << frequency;
+        EXPECT_EQ (curve.stepAt (frequency), step) << frequency;
 
     // One value spans a sixth of an octave either way; no values span nothing.
-    ReferenceCurve one { 0, { 1000.0 }, { -3.0f } };
-    EXPECT_EQ (CompareView::stepAt (one, 1100.0), 0);
-    EXPECT_EQ (CompareView::stepAt (one, 1130.0), -1);
-    EXPECT_EQ (CompareView::stepAt (one, 900.0), 0);
-    EXPECT_EQ (CompareView::stepAt (one, 880.0), -1);
-    EXPECT_EQ (CompareView::stepAt (ReferenceCurve(), 1000.0), -1);
+    SpectrumCurve one { 0, { 1000.0 }, { -3.0f } };
+    EXPECT_EQ (one.stepAt (1100.0), 0);
+    EXPECT_EQ (one.stepAt (1130.0), -1);
+    EXPECT_EQ (one.stepAt (900.0), 0);
+    EXPECT_EQ (one.stepAt (880.0), -1);
+    EXPECT_EQ (SpectrumCurve().stepAt (1000.0), -1);
 }
 
 TEST (CompareRegistry, NumbersNamesAndColoursInOrderReusingFreedNumbers)
@@ -1117,21 +1120,21 @@ TEST (CompareRegistry, NumbersNamesAndColoursInOrderReusingFreedNumbers)
         registry->remove (s);
 }
 
-TEST (CompareView, ShowsTickedSourcesByNameAndFollowsThemComingGoingAndRenamed)
+TEST (CompareSelection, ShowsTickedSourcesByNameAndFollowsThemComingGoingAndRenamed)
 {
     juce::SharedResourcePointer<CompareRegistry> registry;
     auto own = registry->add(), a = registry->add();
     a->setName ("Kick");
     registry->noteChanged();
 
-    CompareView view (own);
-    view.setChoices ({ "Kick", "Later", "Kick", "" }); // the repeat and the empty name are left out
-    EXPECT_EQ (view.getChoices(), (std::vector<std::string> { "Kick", "Later" }));
-    EXPECT_EQ (view.getNumShown(), 1);
+    CompareSelection selection (own);
+    selection.setChoices ({ "Kick", "Later", "Kick", "" }); // the repeat and the empty name are left out
+    EXPECT_EQ (selection.getChoices(), (std::vector<std::string> { "Kick", "Later" }));
+    EXPECT_EQ (selection.getTracks().size(), 1u);
     EXPECT_TRUE (a->isViewed());
 
     // The menu: the other present sources (not the own), then the ticked name nobody has.
-    const auto entries = view.menuEntries();
+    const auto entries = selection.menuEntries();
     ASSERT_EQ (entries.size(), 2u);
     EXPECT_EQ (entries[0].name, "Kick");
     EXPECT_TRUE (entries[0].ticked && entries[0].present);
@@ -1139,203 +1142,71 @@ TEST (CompareView, ShowsTickedSourcesByNameAndFollowsThemComingGoingAndRenamed)
     EXPECT_TRUE (entries[1].ticked);
     EXPECT_FALSE (entries[1].present);
 
-    // What is published is read, and its level at a frequency is the step's plus the views'.
+    // What is published is read, with a new revision, and its level at a frequency as drawn is
+    // the step's plus the views'.
     const double frequencies[] = { 500.0, 1000.0, 2000.0 };
     const float levels[] = { -40.0f, -12.5f, -30.0f };
+    const auto before = selection.getTracks()[0].revision;
     a->publish (frequencies, levels, 3);
-    EXPECT_TRUE (view.update());
-    EXPECT_FALSE (view.update()); // nothing new
-    EXPECT_FLOAT_EQ (view.drawnLevelAt (0, 1000.0, {}), -12.5f);
-    EXPECT_FLOAT_EQ (view.drawnLevelAt (0, 1100.0, {}), -12.5f);
+    EXPECT_TRUE (selection.update());
+    EXPECT_FALSE (selection.update()); // nothing new
+    const auto& curve = selection.getTracks()[0].curve;
+    EXPECT_NE (selection.getTracks()[0].revision, before);
+    EXPECT_FLOAT_EQ (GraphScene::drawnLevelAt (curve, 1000.0, {}), -12.5f);
+    EXPECT_FLOAT_EQ (GraphScene::drawnLevelAt (curve, 1100.0, {}), -12.5f);
     ViewSettings tilted;
     tilted.tiltDbPerOctave = 3.0f;
-    EXPECT_FLOAT_EQ (view.drawnLevelAt (0, 2000.0, tilted), -27.0f);
-    EXPECT_TRUE (std::isnan (view.drawnLevelAt (0, 5000.0, {})));
+    EXPECT_FLOAT_EQ (GraphScene::drawnLevelAt (curve, 2000.0, tilted), -27.0f);
+    EXPECT_TRUE (std::isnan (GraphScene::drawnLevelAt (curve, 5000.0, {})));
 
     // A source named as a ticked name appears in its place; a rename keeps the tick.
     auto later = registry->add();
     later->setName ("Later");
     registry->noteChanged();
-    EXPECT_TRUE (view.update());
-    EXPECT_EQ (view.getNumShown(), 2);
-    EXPECT_FALSE (view.takeChoicesChanged());
+    EXPECT_TRUE (selection.update());
+    EXPECT_EQ (selection.getTracks().size(), 2u);
+    EXPECT_FALSE (selection.takeChoicesChanged());
     a->setName ("Kick 2");
     registry->noteChanged();
-    view.update();
-    EXPECT_TRUE (view.takeChoicesChanged());
-    EXPECT_EQ (view.getChoices(), (std::vector<std::string> { "Kick 2", "Later" }));
+    selection.update();
+    EXPECT_TRUE (selection.takeChoicesChanged());
+    EXPECT_EQ (selection.getChoices(), (std::vector<std::string> { "Kick 2", "Later" }));
 
     // A shown source that goes away is dropped at once, and stops being viewed.
     registry->remove (a);
-    view.update();
-    EXPECT_TRUE (view.takeChoicesChanged());
-    EXPECT_EQ (view.getChoices(), (std::vector<std::string> { "Later" }));
-    ASSERT_EQ (view.getNumShown(), 1);
-    EXPECT_EQ (view.getShownName (0), "Later");
+    selection.update();
+    EXPECT_TRUE (selection.takeChoicesChanged());
+    EXPECT_EQ (selection.getChoices(), (std::vector<std::string> { "Later" }));
+    ASSERT_EQ (selection.getTracks().size(), 1u);
+    EXPECT_EQ (selection.getTracks()[0].name, "Later");
     EXPECT_FALSE (a->isViewed());
 
-    // Unticked, and when the view goes: no longer viewed.
-    view.setChoices (CompareView::toggled (view.getChoices(), "Later"));
+    // Unticked, and when the selection goes: no longer viewed.
+    selection.setChoices (CompareSelection::toggled (selection.getChoices(), "Later"));
     EXPECT_FALSE (later->isViewed());
-    view.setChoices ({ "Later" });
+    selection.setChoices ({ "Later" });
     EXPECT_TRUE (later->isViewed());
 
     {
-        CompareView other (later); // its own source is never shown to it
+        CompareSelection other (later); // its own source is never shown to it
         other.setChoices ({ "Later" });
-        EXPECT_EQ (other.getNumShown(), 0);
+        EXPECT_TRUE (other.getTracks().empty());
     }
 
     registry->remove (later);
     registry->remove (own);
 }
 
-TEST (CompareView, ToggledTicksUpToEight)
+TEST (CompareSelection, ToggledTicksUpToEight)
 {
     std::vector<std::string> names;
 
     for (int i = 0; i < 9; ++i)
-        names = CompareView::toggled (names, "T" + std::to_string (i));
+        names = CompareSelection::toggled (names, "T" + std::to_string (i));
 
-    EXPECT_EQ ((int) names.size(), CompareView::maxShown);
+    EXPECT_EQ ((int) names.size(), CompareSelection::maxShown);
     EXPECT_EQ (names.back(), "T7");
-    names = CompareView::toggled (names, "T3");
-    EXPECT_EQ ((int) names.size(), CompareView::maxShown - 1);
+    names = CompareSelection::toggled (names, "T3");
+    EXPECT_EQ ((int) names.size(), CompareSelection::maxShown - 1);
     EXPECT_EQ (std::count (names.begin(), names.end(), "T3"), 0);
-}
-
-TEST (CompareView, DrawsOutlinesInTheSourcesColourAndShadesWhereMasked)
-{
-    juce::SharedResourcePointer<CompareRegistry> registry;
-    auto own = registry->add(), a = registry->add();
-    CompareView view (own);
-    view.setChoices ({ a->getName().toStdString() });
-
-    // Four bands of our own at 250..2000 Hz; the source has the same bands.
-    const double frequencies[] = { 250.0, 500.0, 1000.0, 2000.0 };
-    BandPlan plan;
-
-    for (const auto f : frequencies)
-        plan.bands.emplace_back().frequency = f;
-
-    const float sourceDb[] = { -20.0f, -40.0f, -65.0f, -10.0f };
-    a->publish (frequencies, sourceDb, 4);
-    ASSERT_TRUE (view.update());
-
-    // Own levels: masked where the source is within 3 dB or louder and both above -60 dB:
-    // band 0 (-21 vs -20: yes), band 1 (-30 vs -40: no), band 2 (-62 vs -65: both quiet: no),
-    // band 3 (-30 vs -10: yes).
-    const std::vector<float> ownDb = { -21.0f, -30.0f, -62.0f, -30.0f };
-    const FrequencyAxis axis (4, 200);
-    const LevelAxis levels (0, 81); // one pixel per dB
-
-    juce::Image image (juce::Image::RGB, 200, 81, true);
-    {
-        juce::Graphics g (image);
-        view.drawMasking (g, ownDb, {}, plan, axis, levels);
-    }
-
-    const auto shaded = [&] (int band) {
-        const auto x = (int) axis.barCentre (band);
-        return image.getPixelAt (x, 78).getRed() > 0 || image.getPixelAt (x, 78).getGreen() > 0;
-    };
-    EXPECT_TRUE (shaded (0));
-    EXPECT_FALSE (shaded (1));
-    EXPECT_FALSE (shaded (2));
-    EXPECT_TRUE (shaded (3));
-
-    // The shade starts at the bar's top: band 3 at -30 dB is y = 40.
-    const auto x3 = (int) axis.barCentre (3);
-    EXPECT_EQ (image.getPixelAt (x3, 38), juce::Colours::black);
-    EXPECT_NE (image.getPixelAt (x3, 41), juce::Colours::black);
-
-    // The outline: a one-pixel line in the source's colour at each step's level.
-    juce::Image outline (juce::Image::RGB, 200, 81, true);
-    {
-        juce::Graphics g (outline);
-        view.drawOutlines (g, {}, plan, axis, levels);
-    }
-    EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (0), (int) levels.dbToY (-20.0f)), a->getColour());
-    EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (3), (int) levels.dbToY (-10.0f)), a->getColour());
-    EXPECT_EQ (outline.getPixelAt ((int) axis.barCentre (0), (int) levels.dbToY (-20.0f) + 3), juce::Colours::black);
-
-    // The legend names the source in its colour near the top left.
-    juce::Image legend (juce::Image::RGB, 200, 81, true);
-    {
-        juce::Graphics g (legend);
-        view.drawLegend (g, 9.0f);
-    }
-    auto named = 0;
-
-    for (int y = 0; y < 20; ++y)
-        for (int x = 60; x < 200; ++x)
-            named += legend.getPixelAt (x, y).getRed() > 100 ? 1 : 0;
-
-    EXPECT_GT (named, 20);
-
-    registry->remove (a);
-    registry->remove (own);
-}
-
-TEST (CompareView, ShadesOfSeveralMaskingSourcesStackAsSeparateFillsWould)
-{
-    // Three sources masking the same band (and one that does not): the shade drawn must be what
-    // filling each masking source's colour at the shading alpha in turn would give.
-    juce::SharedResourcePointer<CompareRegistry> registry;
-    auto own = registry->add();
-    std::vector<std::shared_ptr<CompareSource>> sources;
-    std::vector<std::string> names;
-
-    for (int k = 0; k < 4; ++k)
-    {
-        sources.push_back (registry->add());
-        names.push_back (sources.back()->getName().toStdString());
-    }
-
-    CompareView view (own);
-    view.setChoices (names);
-    const double frequencies[] = { 1000.0 };
-    const float sourceDb[][1] = { { -18.0f }, { -22.0f }, { -21.0f }, { -40.0f } }; // within 3 dB of -20 or louder but the last
-
-    for (size_t k = 0; k < sources.size(); ++k)
-        sources[k]->publish (frequencies, sourceDb[k], 1);
-
-    ASSERT_TRUE (view.update());
-    ASSERT_EQ (view.getNumShown(), 4);
-
-    BandPlan plan;
-    plan.bands.emplace_back().frequency = 1000.0;
-    const std::vector<float> ownDb = { -20.0f };
-    const FrequencyAxis axis (1, 40);
-    const LevelAxis levels (0, 81);
-
-    const auto background = juce::Colour (0xff202830);
-    juce::Image drawn (juce::Image::RGB, 40, 81, true), expected (juce::Image::RGB, 40, 81, true);
-    {
-        juce::Graphics g (drawn);
-        g.fillAll (background);
-        view.drawMasking (g, ownDb, {}, plan, axis, levels);
-    }
-    {
-        juce::Graphics g (expected);
-        g.fillAll (background);
-
-        for (int k = 0; k < 3; ++k)
-        {
-            g.setColour (view.getShownColour (k).withAlpha (CompareView::maskingAlpha));
-            g.fillRect (juce::Rectangle<float> (0.0f, levels.dbToY (-20.0f), 40.0f, 81.0f));
-        }
-    }
-
-    const auto got = drawn.getPixelAt (20, 70), want = expected.getPixelAt (20, 70);
-    EXPECT_NE (got, background);
-    EXPECT_NEAR (got.getRed(), want.getRed(), 2);
-    EXPECT_NEAR (got.getGreen(), want.getGreen(), 2);
-    EXPECT_NEAR (got.getBlue(), want.getBlue(), 2);
-    EXPECT_EQ (drawn.getPixelAt (20, 5), background) << "shaded above the bar's top";
-
-    for (const auto& s : sources)
-        registry->remove (s);
-
-    registry->remove (own);
 }

@@ -278,7 +278,7 @@ TEST_F (EditorTest, GraphViewsFollowTheProcessorBothWays)
     stored.channel = ChannelMode::side;
     processor.setViewSettings (stored);
 
-    ReferenceCurve reference;
+    SpectrumCurve reference;
     reference.frequencies = { 440.0, 880.0 };
     reference.levelsDb = { -20.0f, -30.0f };
     processor.setReferenceCurve (reference);
@@ -365,7 +365,7 @@ TEST_F (EditorTest, ViewsPassUnderTheControlsOverTheGraph)
         const auto peaks = juce::String (c.view) == "peaks";
         auto reference = graph->captureReference();
         std::fill (reference.levelsDb.begin(), reference.levelsDb.end(), c.dB);
-        graph->setReferenceCurve (peaks ? ReferenceCurve() : reference);
+        processor.setReferenceCurve (peaks ? SpectrumCurve() : reference);
         graph->setPeaks (peaks ? std::vector<float> (2169, c.dB) : std::vector<float>());
         const auto image = snapshot();
 
@@ -389,7 +389,7 @@ TEST_F (EditorTest, ViewsPassUnderTheControlsOverTheGraph)
     }
 
     // The bars, the graph's own ground, still show through the controls.
-    graph->setReferenceCurve ({});
+    processor.setReferenceCurve ({});
     graph->setPeaks ({});
     graph->setValues (std::vector<float> (2169, 0.1f), std::vector<float> (2169, 0.01f));
     const auto bars = snapshot();

@@ -2,10 +2,14 @@
 #include "display/FrequencyZoom.h"
 #include "display/PeakLines.h"
 #include "display/Tilt.h"
+#include "display/GraphColours.h"
+#include "display/GraphGeometry.h"
+#include "editor/RenameWindow.h"
 #include "editor/SpectrumGraphComponent.h"
+#include "engine/LevelScaling.h"
+#include "plugin/OstrelAudioProcessor.h"
 #include "engine/NumberText.h"
 #include "plugin/ViewStateXml.h"
-#include "style/Palette.h"
 
 #include <gtest/gtest.h>
 #include "tests/support/BandPlans.h"
@@ -92,13 +96,13 @@ TEST (GraphLayout, BarModeLabelsEveryNthBandUnderItsBar)
 {
     const std::pair<int, int> cases[] = { { 11, 1 }, { 33, 3 }, { 67, 7 }, { 135, 14 } };
     std::vector<juce::Rectangle<float>> ticks;
-    std::vector<Graph::TextPlacement> labels;
+    std::vector<GraphGeometry::TextPlacement> labels;
 
     for (const auto& [numBands, every] : cases)
     {
         SCOPED_TRACE (numBands);
-        EXPECT_EQ (Graph::labelEvery (numBands, graphWidth), every);
-        Graph::layoutFrequencyAxis (FrequencyAxis (numBands, graphWidth), graphHeight, ticks, labels);
+        EXPECT_EQ (GraphGeometry::labelEvery (numBands, graphWidth), every);
+        GraphGeometry::layoutFrequencyAxis (FrequencyAxis (numBands, graphWidth), graphHeight, ticks, labels);
 
         ASSERT_EQ (labels.size(), (size_t) ((numBands + every - 1) / every));
         ASSERT_EQ (ticks.size(), labels.size());
@@ -121,7 +125,7 @@ TEST (GraphLayout, BarModeLabelsEveryNthBandUnderItsBar)
     }
 
     // At 11 bands every bar carries its label: bar 0's centre is at 35.4, bar 1's at 123.5.
-    Graph::layoutFrequencyAxis (FrequencyAxis (11, graphWidth), graphHeight, ticks, labels);
+    GraphGeometry::layoutFrequencyAxis (FrequencyAxis (11, graphWidth), graphHeight, ticks, labels);
     EXPECT_EQ (ticks[0].getX(), 35.0f);
     EXPECT_EQ (ticks[1].getX(), 123.0f);
     EXPECT_EQ (labels[1].area, juce::Rectangle<float> (83.0f, 332.0f, 80.0f, 20.0f));
@@ -133,12 +137,12 @@ TEST (GraphLayout, ColumnModeHasTenTicksAndSixLabels)
                                                          { 543, { 108, 216, 325, 433 } },
                                                          { 2169, { 433, 866, 1300, 1733 } } };
     std::vector<juce::Rectangle<float>> ticks;
-    std::vector<Graph::TextPlacement> labels;
+    std::vector<GraphGeometry::TextPlacement> labels;
 
     for (const auto& [numBands, inner] : cases)
     {
         SCOPED_TRACE (numBands);
-        Graph::layoutFrequencyAxis (FrequencyAxis (numBands, graphWidth), graphHeight, ticks, labels);
+        GraphGeometry::layoutFrequencyAxis (FrequencyAxis (numBands, graphWidth), graphHeight, ticks, labels);
 
         const float tickX[] = { 0, 95, 190, 285, 380, 475, 570, 665, 760, 855 };
         ASSERT_EQ (ticks.size(), 10u);
@@ -173,16 +177,16 @@ TEST (GraphScale, MarksAndTextsAtHeight352)
     ASSERT_EQ (scale.getNumMarks(), 8);
 
     for (int j = 1; j <= 8; ++j)
-        EXPECT_EQ (Graph::scaleMarkY (j, pixelsPerDb), marks[j - 1]) << j;
+        EXPECT_EQ (GraphGeometry::scaleMarkY (j, pixelsPerDb), marks[j - 1]) << j;
 
-    const auto texts = Graph::levelScaleTexts (0, scale);
+    const auto texts = GraphGeometry::levelScaleTexts (0, scale);
     ASSERT_EQ (texts.size(), 4u);
     const juce::String expectedText[] = { "0 dB", "-20 dB", "-40 dB", "-60 dB" };
     const juce::Point<float> expectedPosition[] = { { 25, 33 }, { 15, 120 }, { 15, 208 }, { 15, 296 } };
 
     for (size_t k = 0; k < 4; ++k)
     {
-        EXPECT_EQ (Graph::levelScaleText (texts[k].value), expectedText[k]);
+        EXPECT_EQ (GraphGeometry::levelScaleText (texts[k].value), expectedText[k]);
         EXPECT_EQ (texts[k].area, juce::Rectangle<float> (40.0f, 20.0f).withPosition (expectedPosition[k]));
         EXPECT_EQ (texts[k].justification, juce::Justification (juce::Justification::left));
     }
@@ -215,22 +219,22 @@ TEST (GraphScale, MarksAndTextsFollowTheRange)
         ASSERT_EQ (scale.getNumMarks(), (int) c.marks.size());
 
         for (int j = 1; j <= scale.getNumMarks(); ++j)
-            EXPECT_EQ (Graph::scaleMarkY (j, scale.getPixelsPerDb()), c.marks[(size_t) j - 1]) << j;
+            EXPECT_EQ (GraphGeometry::scaleMarkY (j, scale.getPixelsPerDb()), c.marks[(size_t) j - 1]) << j;
 
-        const auto texts = Graph::levelScaleTexts (0, scale);
+        const auto texts = GraphGeometry::levelScaleTexts (0, scale);
         ASSERT_EQ (texts.size(), c.texts.size());
 
         for (size_t k = 0; k < texts.size(); ++k)
         {
             EXPECT_EQ (texts[k].value, c.texts[k]);
             EXPECT_EQ (texts[k].area, juce::Rectangle<float> (k == 0 ? 25.0f : 15.0f, c.textY[k], 40.0f, 20.0f)) << k;
-            EXPECT_TRUE (Graph::levelTextClearsFrequencyLabels (texts[k].area, 321, 1.0f)) << k;
+            EXPECT_TRUE (GraphGeometry::levelTextClearsFrequencyLabels (texts[k].area, 321, 1.0f)) << k;
         }
     }
 
     // 120 dB on 112 pixels: the offset's text would start at (int) (10 * 111 / 130 - 10) = -1,
     // above the top; it starts at the top instead.
-    EXPECT_EQ (Graph::levelScaleTexts (0, LevelAxis (0, 112, 120))[0].area.getY(), 0.0f);
+    EXPECT_EQ (GraphGeometry::levelScaleTexts (0, LevelAxis (0, 112, 120))[0].area.getY(), 0.0f);
 }
 
 TEST (GraphScale, LevelOffsetMovesTheScale)
@@ -238,14 +242,14 @@ TEST (GraphScale, LevelOffsetMovesTheScale)
     const LevelAxis scale (-30, graphHeight);
 
     // -100 dB is the bottom row at this offset.
-    EXPECT_NEAR (Graph::barExtent (1.0e-5f, 1.0f, scale).top, 351.0f, 1e-3);
+    EXPECT_NEAR (GraphGeometry::barExtent (1.0e-5f, 1.0f, scale).top, 351.0f, 1e-3);
 
     const juce::String expected[] = { "-30 dB", "-50 dB", "-70 dB", "-90 dB" };
-    const auto texts = Graph::levelScaleTexts (-30, scale);
+    const auto texts = GraphGeometry::levelScaleTexts (-30, scale);
     ASSERT_EQ (texts.size(), 4u);
 
     for (size_t k = 0; k < 4; ++k)
-        EXPECT_EQ (Graph::levelScaleText (texts[k].value), expected[k]);
+        EXPECT_EQ (GraphGeometry::levelScaleText (texts[k].value), expected[k]);
 }
 
 TEST (GraphBars, LevelToBarExtent)
@@ -272,15 +276,15 @@ TEST (GraphBars, LevelToBarExtent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.level);
-        const auto bar = Graph::barExtent (c.level, c.weight, LevelAxis (c.offset, graphHeight));
+        const auto bar = GraphGeometry::barExtent (c.level, c.weight, LevelAxis (c.offset, graphHeight));
         EXPECT_NEAR (bar.top, c.top, 2e-3);
         EXPECT_NEAR (bar.height, c.height, 2e-3);
     }
 
-    EXPECT_EQ (Graph::levelToDb (std::nanf (""), 1.0f), -100.0f);
-    EXPECT_EQ (Graph::levelToDb (1.0e-7f, 1.0f), -100.0f);
+    EXPECT_EQ (LevelScaling::levelToDb (std::nanf (""), 1.0f), -100.0f);
+    EXPECT_EQ (LevelScaling::levelToDb (1.0e-7f, 1.0f), -100.0f);
 
-    const auto infinite = Graph::barExtent (std::numeric_limits<float>::infinity(), 1.0f, LevelAxis (0, graphHeight));
+    const auto infinite = GraphGeometry::barExtent (std::numeric_limits<float>::infinity(), 1.0f, LevelAxis (0, graphHeight));
     EXPECT_TRUE (std::isfinite (infinite.top) && std::isfinite (infinite.height));
     EXPECT_LE (infinite.top, 0.0f);
 }
@@ -288,7 +292,7 @@ TEST (GraphBars, LevelToBarExtent)
 TEST (GraphBars, WeightIsRootOfBandsPerOctave)
 {
     for (int r = 0; r <= 7; ++r)
-        EXPECT_NEAR (Graph::bandWeight (r), std::sqrt ((float) BandPlan::bandsPerOctave (r)), 1e-6) << r;
+        EXPECT_NEAR (LevelScaling::bandWeight (r), std::sqrt ((float) BandPlan::bandsPerOctave (r)), 1e-6) << r;
 }
 
 TEST (GraphBars, ColourFollowsBandAndChange)
@@ -314,7 +318,7 @@ TEST (GraphBars, ColourFollowsBandAndChange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.band);
-        const auto colour = Graph::barColour (c.band, c.numBands, c.change, Graph::offsetGain (c.offset));
+        const auto colour = GraphGeometry::barColour (c.band, c.numBands, c.change, LevelScaling::offsetGain (c.offset));
         EXPECT_NEAR (colour.getBrightness(), c.brightness, 0.01f);
         EXPECT_NEAR (colour.getSaturation(), c.saturation, 0.04f);
         EXPECT_EQ (colour.getAlpha(), 255);
@@ -325,7 +329,7 @@ TEST (GraphBars, ColourFollowsBandAndChange)
         }
     }
 
-    EXPECT_EQ (Graph::barColour (0, 11, 1.0f, 1.0f), juce::Colour (0xffff0000));
+    EXPECT_EQ (GraphGeometry::barColour (0, 11, 1.0f, 1.0f), juce::Colour (0xffff0000));
 }
 
 //==============================================================================
@@ -340,14 +344,14 @@ TEST (GraphText, FormatsIndependentOfLocale)
 
     const auto previous = std::locale::global (std::locale (std::locale::classic(), new CommaDecimal));
 
-    EXPECT_EQ (Graph::hoverFrequencyText (440.0), "x: 440.0 Hz");
-    EXPECT_EQ (Graph::hoverFrequencyText (14080.0), "x: 14080.0 Hz");
-    EXPECT_EQ (Graph::hoverLevelText (-12.34f), "y: -12.3 dB");
-    EXPECT_EQ (Graph::hoverLevelText (0.04f), "y: 0.0 dB");
-    EXPECT_EQ (Graph::hoverLevelText (-12.34f, "dB(A)"), "y: -12.3 dB(A)");
-    EXPECT_EQ (Graph::frequencyLabelText (13.75), "13 Hz");
-    EXPECT_EQ (Graph::frequencyLabelText (14080.0), "14080 Hz");
-    EXPECT_EQ (Graph::levelScaleText (-30), "-30 dB");
+    EXPECT_EQ (GraphGeometry::hoverFrequencyText (440.0), "x: 440.0 Hz");
+    EXPECT_EQ (GraphGeometry::hoverFrequencyText (14080.0), "x: 14080.0 Hz");
+    EXPECT_EQ (GraphGeometry::hoverLevelText (-12.34f), "y: -12.3 dB");
+    EXPECT_EQ (GraphGeometry::hoverLevelText (0.04f), "y: 0.0 dB");
+    EXPECT_EQ (GraphGeometry::hoverLevelText (-12.34f, "dB(A)"), "y: -12.3 dB(A)");
+    EXPECT_EQ (GraphGeometry::frequencyLabelText (13.75), "13 Hz");
+    EXPECT_EQ (GraphGeometry::frequencyLabelText (14080.0), "14080 Hz");
+    EXPECT_EQ (GraphGeometry::levelScaleText (-30), "-30 dB");
 
     std::locale::global (previous);
 }
@@ -370,17 +374,19 @@ TEST (GraphHover, BoxStaysInside)
     };
 
     for (const auto& c : boxes)
-        EXPECT_EQ (Graph::hoverBoxPosition (c.x, c.y, c.width, c.height), c.box) << c.x << "," << c.y;
+        EXPECT_EQ (GraphGeometry::hoverBoxPosition (c.x, c.y, c.width, c.height), c.box) << c.x << "," << c.y;
 }
 
 //==============================================================================
-/** An 11-band graph of 952 x 352 pixels on an engine at 48 kHz, offset 0 dB. */
+/** An 11-band graph of 952 x 352 pixels on an engine at 48 kHz, offset 0 dB, showing the views
+    of a processor of its own. */
 class GraphPixels : public testing::Test
 {
 protected:
     void SetUp() override
     {
         graph.setBounds (0, 0, graphWidth, graphHeight);
+        graph.showViewsOf (home);
         blank = render (graph);
     }
 
@@ -400,6 +406,7 @@ protected:
     }
 
     std::shared_ptr<EQOptimizedProcessor> engine = makeEngine (0, 48000.0);
+    OstrelAudioProcessor home; ///< where the graph's views live
     Graph graph { engine, engine->getNumBands() };
     juce::Image blank;
 };
@@ -416,8 +423,8 @@ TEST_F (GraphPixels, BarsSpanTheirLevelsInTheirColours)
     graph.setValues (levels, changes);
     const auto image = render (graph);
 
-    const auto dark = Graph::barColour (5, 11, 0.0f, 1.0f);
-    const auto bright = Graph::barColour (7, 11, -0.05f, 1.0f);
+    const auto dark = GraphGeometry::barColour (5, 11, 0.0f, 1.0f);
+    const auto bright = GraphGeometry::barColour (7, 11, -0.05f, 1.0f);
 
     for (const auto x : innerColumns (5))
     {
@@ -436,7 +443,7 @@ TEST_F (GraphPixels, BarsSpanTheirLevelsInTheirColours)
     for (const auto x : innerColumns (3))
     {
         EXPECT_TRUE (samePixel (image, blank, x, 350)) << x;
-        EXPECT_TRUE (nearColour (image.getPixelAt (x, 351), Graph::barColour (3, 11, 0.0f, 1.0f))) << x;
+        EXPECT_TRUE (nearColour (image.getPixelAt (x, 351), GraphGeometry::barColour (3, 11, 0.0f, 1.0f))) << x;
     }
 
     for (const auto band : { 0, 1, 2, 4, 6, 8, 9, 10 })
@@ -670,8 +677,8 @@ TEST (GraphTilt, PivotsAtOneKilohertz)
 {
     // On the 352-pixel scale: a tone at 1 kHz stays where it is, one at 2 kHz rises 3 dB.
     const LevelAxis scale (0, graphHeight);
-    EXPECT_NEAR (Graph::barExtentDb (-20.0f + Tilt::dbAt (1000.0, 3.0f), scale).top, 131.625f, 1e-3);
-    EXPECT_NEAR (Graph::barExtentDb (-20.0f + Tilt::dbAt (2000.0, 3.0f), scale).top, 131.625f - 13.1625f, 1e-3);
+    EXPECT_NEAR (GraphGeometry::barExtentDb (-20.0f + Tilt::dbAt (1000.0, 3.0f), scale).top, 131.625f, 1e-3);
+    EXPECT_NEAR (GraphGeometry::barExtentDb (-20.0f + Tilt::dbAt (2000.0, 3.0f), scale).top, 131.625f - 13.1625f, 1e-3);
 }
 
 //==============================================================================
@@ -691,9 +698,9 @@ TEST_F (GraphPixels, TiltMovesTheBarsNotTheMeasuredLevels)
     };
 
     const auto flat = render (graph);
-    auto settings = graph.getViewSettings();
+    auto settings = home.getViewSettings();
     settings.tiltDbPerOctave = 3.0f;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto tilted = render (graph);
 
     for (const auto& [band, expectedTop] : { std::pair<int, float> { 6, 131.625f + 2.427f }, { 7, 131.625f - 10.736f } })
@@ -739,9 +746,9 @@ TEST_F (GraphPixels, WhiteNoiseReadsFlatAtMinusThreeDbPerOctave)
     const auto rising = topRows();
     EXPECT_GT (rising.front() - rising.back(), 100); // 9 octaves · 3 dB · 4.39 px
 
-    auto settings = graph.getViewSettings();
+    auto settings = home.getViewSettings();
     settings.tiltDbPerOctave = -3.0f;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto flat = topRows();
 
     // -30 dB at 1 kHz is row 175.5; 0.01 dB per octave of difference is left over.
@@ -756,6 +763,9 @@ TEST_F (GraphPixels, PeakLinesSitOnTheHeldLevels)
     std::vector<float> peaks (11, -100.0f);
     peaks[5] = 0.0f;
     peaks[8] = -40.0f;
+    auto holding = home.getViewSettings();
+    holding.peakHoldSeconds = ViewSettings::holdForever; // keeps the peaks handed in
+    home.setViewSettings (holding);
     graph.setPeaks (peaks);
     const auto image = render (graph);
 
@@ -772,38 +782,46 @@ TEST_F (GraphPixels, PeakLinesSitOnTheHeldLevels)
             ASSERT_TRUE (samePixel (image, blank, innerColumns (band)[4], y)) << band << " at " << y;
 
     // Turning peak hold off clears them; peaks of another band count are not drawn.
-    graph.setViewSettings ({});
+    home.setViewSettings ({});
     EXPECT_TRUE (render (graph).getPixelAt (innerColumns (5)[4], 44) == blank.getPixelAt (innerColumns (5)[4], 44));
     graph.setPeaks (std::vector<float> (12, 0.0f));
     EXPECT_TRUE (render (graph).getPixelAt (innerColumns (5)[4], 44) == blank.getPixelAt (innerColumns (5)[4], 44));
 }
 
-TEST_F (GraphPixels, ReferenceIsAThinOutlineBehindTheBars)
+TEST_F (GraphPixels, ReferenceIsAnOutlineOverTheBarsOnADarkEdge)
 {
-    // -20 dB everywhere: a one-pixel line along row 131 (centre 131.625), under the bar of band 5.
-    ReferenceCurve reference = graph.captureReference();
+    // -20 dB everywhere: a one-pixel grey line along row 131 (centre 131.625), over the bars
+    // too, each side of it a row darkened by its edge.
+    SpectrumCurve reference = graph.captureReference();
     ASSERT_EQ (reference.levelsDb.size(), 11u);
     std::fill (reference.levelsDb.begin(), reference.levelsDb.end(), -20.0f);
-    graph.setReferenceCurve (reference);
+    home.setReferenceCurve (reference);
 
     std::vector<float> levels (11, 0.0f), changes (11, 0.0f);
     levels[5] = 1.0f;
+    changes[5] = 1.0f; // a bright bar
     graph.setValues (levels, changes);
     const auto image = render (graph);
     const auto grey = juce::Colour (0xffa0a0a0);
+    const auto bar = GraphGeometry::barColour (5, 11, 1.0f, 1.0f);
 
-    for (const auto band : { 3, 4, 6, 9 })
+    for (const auto band : { 3, 4, 5, 6, 9 })
         for (const auto x : innerColumns (band))
         {
             EXPECT_TRUE (nearColour (image.getPixelAt (x, 131), grey, 24)) << band << " at " << x;
-            EXPECT_TRUE (samePixel (image, blank, x, 129)) << x;
-            EXPECT_TRUE (samePixel (image, blank, x, 133)) << x;
+            EXPECT_TRUE (samePixel (image, blank, x, 129) || band == 5) << x;
+            EXPECT_TRUE (samePixel (image, blank, x, 133) || band == 5) << x;
         }
 
+    // On the bright bar the edge rows are far darker than the bar beside them.
     for (const auto x : innerColumns (5))
-        EXPECT_TRUE (nearColour (image.getPixelAt (x, 131), Graph::barColour (5, 11, 0.0f, 1.0f))) << x;
+    {
+        EXPECT_TRUE (nearColour (image.getPixelAt (x, 128), bar)) << x;
+        EXPECT_LT (image.getPixelAt (x, 130).getBrightness(), bar.getBrightness() * 0.5f) << x;
+        EXPECT_LT (image.getPixelAt (x, 132).getBrightness(), bar.getBrightness() * 0.5f) << x;
+    }
 
-    graph.setReferenceCurve ({});
+    home.setReferenceCurve ({});
     EXPECT_TRUE (samePixel (render (graph), blank, innerColumns (3)[4], 131));
 }
 
@@ -825,7 +843,7 @@ TEST_F (GraphPixels, WeightingMovesEverythingDrawnNotTheMeasuredLevels)
     std::fill (reference.levelsDb.begin(), reference.levelsDb.end(), -100.0f);
     reference.levelsDb[3] = -20.0f;
     graph.setValues (levels, changes);
-    graph.setReferenceCurve (reference);
+    home.setReferenceCurve (reference);
     graph.mouseMove (makeMouseEvent (graph, { 940.0f, 200.0f }));
 
     const auto firstChangedRow = [&] (const juce::Image& image, int x) {
@@ -845,13 +863,13 @@ TEST_F (GraphPixels, WeightingMovesEverythingDrawnNotTheMeasuredLevels)
         return false;
     };
 
-    auto settings = graph.getViewSettings();
+    auto settings = home.getViewSettings();
     settings.peakHoldSeconds = ViewSettings::holdForever; // keeps the peaks handed in
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     graph.setPeaks (peaks);
     const auto plain = render (graph);
     settings.weighting = Mode::a;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto weighted = render (graph);
 
     const auto bar = innerColumns (2)[4], peak = innerColumns (5)[4], outline = innerColumns (3)[4];
@@ -859,8 +877,8 @@ TEST_F (GraphPixels, WeightingMovesEverythingDrawnNotTheMeasuredLevels)
     EXPECT_NEAR (firstChangedRow (weighted, bar), scale.dbToY (a (2)), 1.0);
     EXPECT_EQ (firstChangedRow (plain, peak), (int) PeakLines::line (0.0f, 0.0f, 1.0f, scale).getY());
     EXPECT_EQ (firstChangedRow (weighted, peak), (int) PeakLines::line (a (5), 0.0f, 1.0f, scale).getY());
-    EXPECT_EQ (firstChangedRow (plain, outline), 131);
-    EXPECT_NEAR (firstChangedRow (weighted, outline), scale.dbToY (-20.0f + a (3)), 1.0);
+    EXPECT_EQ (firstChangedRow (plain, outline), 130); // the edge above the line at 131
+    EXPECT_NEAR (firstChangedRow (weighted, outline), scale.dbToY (-20.0f + a (3)) - 1.0f, 1.0);
 
     // The level line of the read-out, "y: -35.6 dB(A)", changes and the box widens to it; the
     // frequency line above it stays.
@@ -872,7 +890,7 @@ TEST_F (GraphPixels, WeightingMovesEverythingDrawnNotTheMeasuredLevels)
 
     // Back to Z, every pixel is as before.
     settings.weighting = Mode::z;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto again = render (graph);
 
     for (int y = 0; y < graphHeight; ++y)
@@ -890,9 +908,9 @@ TEST_F (GraphPixels, RangeMovesTheBarsMarksAndTexts)
     graph.setValues (levels, changes);
     const auto plain = render (graph);
 
-    auto settings = graph.getViewSettings();
+    auto settings = home.getViewSettings();
     settings.levelRangeDb = 30;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto stretched = render (graph);
 
     const auto firstChangedRow = [&] (const juce::Image& image, int x) {
@@ -928,7 +946,7 @@ TEST_F (GraphPixels, RangeMovesTheBarsMarksAndTexts)
 
     // Back at 70 dB every pixel is as before.
     settings.levelRangeDb = 70;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto again = render (graph);
 
     for (int y = 0; y < graphHeight; ++y)
@@ -940,9 +958,9 @@ TEST_F (GraphPixels, NoteNamesWidenTheReadout)
 {
     graph.mouseMove (makeMouseEvent (graph, { 940.0f, 10.0f }));
     const auto plain = render (graph);
-    auto settings = graph.getViewSettings();
+    auto settings = home.getViewSettings();
     settings.noteNames = true;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto named = render (graph);
 
     // The box of "x: 14080.0 Hz  A9 +0 ct" reaches past the plain box's right edge at 821.
@@ -978,10 +996,6 @@ std::map<std::pair<juce::String, juce::String>, MenuEntry> readMenu (const juce:
 
 TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
 {
-    std::vector<ViewSettings> told;
-    std::vector<ReferenceCurve> references;
-    graph.onViewSettingsChanged = [&] (const ViewSettings& s) { told.push_back (s); };
-    graph.onReferenceCurveChanged = [&] (const ReferenceCurve& c) { references.push_back (c); };
 
     auto menu = readMenu (graph.createViewMenu());
     const std::pair<const char*, const char*> defaults[] = {
@@ -1020,11 +1034,11 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
     for (const auto& pick : picks)
     {
         SCOPED_TRACE (pick.text);
-        told.clear();
+        const auto before = home.getViewsRevision();
         graph.handleViewMenuResult (readMenu (graph.createViewMenu()).at ({ pick.parent, pick.text }).id);
-        ASSERT_EQ (told.size(), 1u);
-        EXPECT_TRUE (pick.expect (told[0]));
-        EXPECT_TRUE (graph.getViewSettings() == told[0]);
+        ASSERT_EQ (home.getViewsRevision(), before + 1);
+        EXPECT_TRUE (pick.expect (home.getViewSettings()));
+        EXPECT_TRUE (graph.getViewSettings() == home.getViewSettings());
         EXPECT_TRUE (readMenu (graph.createViewMenu()).at ({ pick.parent, pick.text }).ticked);
     }
 
@@ -1034,11 +1048,11 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
                  && all.noteNames && all.weighting == FrequencyWeighting::Mode::c
                  && all.levelRangeDb == 120);
 
-    // Picking the current choice again or nothing tells nobody.
-    told.clear();
+    // Picking the current choice again or nothing changes nothing.
+    const auto unchanged = home.getViewsRevision();
     graph.handleViewMenuResult (readMenu (graph.createViewMenu()).at ({ "Channel", "Left" }).id);
     graph.handleViewMenuResult (0);
-    EXPECT_TRUE (told.empty());
+    EXPECT_EQ (home.getViewsRevision(), unchanged);
 
     // Capture takes the displayed levels (weight, no offset, no tilt); Clear hands on an empty curve.
     std::vector<float> levels (11, 0.0f);
@@ -1046,29 +1060,27 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
     graph.setValues (levels, std::vector<float> (11, 0.0f));
     menu = readMenu (graph.createViewMenu());
     graph.handleViewMenuResult (menu.at ({ "", "Capture reference" }).id);
-    ASSERT_EQ (references.size(), 1u);
-    ASSERT_EQ (references[0].levelsDb.size(), 11u);
-    EXPECT_NEAR (references[0].levelsDb[5], -6.0206f, 1e-3);
-    EXPECT_EQ (references[0].levelsDb[0], -100.0f);
-    EXPECT_NEAR (references[0].frequencies[5], 440.0, 1e-9);
-    EXPECT_EQ (references[0].resolution, 0);
-    EXPECT_TRUE (graph.getReferenceCurve() == references[0]);
+    const auto captured = home.getReferenceCurve();
+    ASSERT_EQ (captured.levelsDb.size(), 11u);
+    EXPECT_NEAR (captured.levelsDb[5], -6.0206f, 1e-3);
+    EXPECT_EQ (captured.levelsDb[0], -100.0f);
+    EXPECT_NEAR (captured.frequencies[5], 440.0, 1e-9);
+    EXPECT_EQ (captured.resolution, 0);
 
     menu = readMenu (graph.createViewMenu());
     EXPECT_TRUE (menu.at ({ "", "Clear reference" }).enabled);
     EXPECT_TRUE (menu.at ({ "", "Reset peaks" }).enabled);
     graph.handleViewMenuResult (menu.at ({ "", "Clear reference" }).id);
-    ASSERT_EQ (references.size(), 2u);
-    EXPECT_TRUE (references[1].empty() && graph.getReferenceCurve().empty());
+    EXPECT_TRUE (home.getReferenceCurve().empty());
 }
 
 //==============================================================================
 /** A graph on an engine fed a 440 Hz tone: held peaks follow the displayed level. */
 TEST_F (GraphPixels, TimerHoldsPeaksUntilDoubleClick)
 {
-    auto settings = graph.getViewSettings();
+    auto settings = home.getViewSettings();
     settings.peakHoldSeconds = ViewSettings::holdForever;
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
 
     Tone tone { 48000.0, 440.0 };
     tone.feed (*engine, 0.5f, 0.3);
@@ -1146,14 +1158,14 @@ TEST (GraphLabels, FirstLabelIsWholeAtEveryResolution)
         const auto engine = makeEngine (resolution, 48000.0);
         Graph graph (engine, engine->getNumBands());
         graph.setBounds (0, 0, graphWidth, graphHeight);
-        const auto label = Graph::frequencyLabelText (engine->getBandPlan().bands[0].frequency);
+        const auto label = GraphGeometry::frequencyLabelText (engine->getBandPlan().bands[0].frequency);
         SCOPED_TRACE (juce::String (resolutions[resolution].name) + ": " + label);
 
         juce::Image alone (juce::Image::RGB, 60, 20, true, juce::SoftwareImageType());
         {
             juce::Graphics g (alone);
             g.setColour (juce::Colours::white);
-            g.setFont (Graph::fontHeight);
+            g.setFont (GraphGeometry::fontHeight);
             g.drawText (label, alone.getBounds().toFloat(), juce::Justification::centred, false);
         }
 
@@ -1175,10 +1187,10 @@ TEST (GraphLabels, TextsReachingPastAnEdgeMoveAgainstIt)
     using Area = juce::Rectangle<float>;
 
     // Texts 17, 30 and 40 pixels wide, centred: -2.5 .. 14.5, 90 .. 120, 920 .. 960 of 952.
-    std::vector<Graph::TextPlacement> bars { { 0, { -34, 332, 80, 20 }, Justification::centred },
+    std::vector<GraphGeometry::TextPlacement> bars { { 0, { -34, 332, 80, 20 }, Justification::centred },
                                              { 7, { 65, 332, 80, 20 }, Justification::centred },
                                              { 60, { 900, 332, 80, 20 }, Justification::centred } };
-    Graph::keepTextsInside (bars, { 17.0f, 30.0f, 40.0f }, graphWidth, false);
+    GraphGeometry::keepTextsInside (bars, { 17.0f, 30.0f, 40.0f }, graphWidth, false);
 
     EXPECT_EQ (bars[0].area, Area (0, 332, 80, 20));
     EXPECT_EQ (bars[0].justification, Justification (Justification::left));
@@ -1188,12 +1200,12 @@ TEST (GraphLabels, TextsReachingPastAnEdgeMoveAgainstIt)
     EXPECT_EQ (bars[2].justification, Justification (Justification::right));
 
     // The ends' texts span 10 .. 40 and 912 .. 942; band 20's (25 .. 45) runs into the first.
-    std::vector<Graph::TextPlacement> columns { { 0, { 10, 332, 40, 20 }, Justification::left },
+    std::vector<GraphGeometry::TextPlacement> columns { { 0, { 10, 332, 40, 20 }, Justification::left },
                                                 { 99, { 902, 332, 40, 20 }, Justification::right },
                                                 { 20, { -5, 332, 80, 20 }, Justification::centred },
                                                 { 50, { 400, 332, 80, 20 }, Justification::centred },
                                                 { 90, { 850, 332, 80, 20 }, Justification::centred } };
-    Graph::keepTextsInside (columns, { 30.0f, 30.0f, 20.0f, 20.0f, 20.0f }, graphWidth, true);
+    GraphGeometry::keepTextsInside (columns, { 30.0f, 30.0f, 20.0f, 20.0f, 20.0f }, graphWidth, true);
 
     std::vector<int> kept;
 
@@ -1207,9 +1219,9 @@ TEST (GraphLabels, TextsReachingPastAnEdgeMoveAgainstIt)
     paint() does, show their texts inside the graph and apart from each other. */
 TEST (GraphLabels, EveryTextStaysInsideAndApartAtEverySize)
 {
-    const juce::Font font (Graph::fontHeight);
+    const juce::Font font (GraphGeometry::fontHeight);
     std::vector<juce::Rectangle<float>> ticks;
-    std::vector<Graph::TextPlacement> labels;
+    std::vector<GraphGeometry::TextPlacement> labels;
 
     for (int resolution = 0; resolution < numResolutions; ++resolution)
     {
@@ -1219,21 +1231,21 @@ TEST (GraphLabels, EveryTextStaysInsideAndApartAtEverySize)
         {
             SCOPED_TRACE (juce::String (resolutions[resolution].name) + " at " + juce::String (width));
             const FrequencyAxis axis ((int) plan.bands.size(), width);
-            Graph::layoutFrequencyAxis (axis, graphHeight, ticks, labels);
+            GraphGeometry::layoutFrequencyAxis (axis, graphHeight, ticks, labels);
             std::vector<float> widths;
 
             for (const auto& label : labels)
-                widths.push_back (font.getStringWidthFloat (Graph::frequencyLabelText (plan.bands[(size_t) label.value].frequency)));
+                widths.push_back (font.getStringWidthFloat (GraphGeometry::frequencyLabelText (plan.bands[(size_t) label.value].frequency)));
 
-            Graph::keepTextsInside (labels, widths, width, axis.isColumnMode());
+            GraphGeometry::keepTextsInside (labels, widths, width, axis.isColumnMode());
             ASSERT_FALSE (labels.empty());
             std::vector<juce::Rectangle<float>> texts;
 
             for (const auto& label : labels)
             {
-                const auto text = Graph::frequencyLabelText (plan.bands[(size_t) label.value].frequency);
+                const auto text = GraphGeometry::frequencyLabelText (plan.bands[(size_t) label.value].frequency);
                 const auto box = label.justification.appliedToRectangle (
-                    juce::Rectangle<float> (font.getStringWidthFloat (text), Graph::fontHeight), label.area);
+                    juce::Rectangle<float> (font.getStringWidthFloat (text), GraphGeometry::fontHeight), label.area);
                 EXPECT_GE (box.getX(), 0.0f) << text;
                 EXPECT_LE (box.getRight(), (float) width) << text;
 
@@ -1252,8 +1264,10 @@ TEST (GraphLabels, EveryTextStaysInsideAndApartAtEverySize)
 TEST (GraphZoom, BarsAndLabelsFollowTheSpan)
 {
     const auto engine = makeEngine (1, 48000.0);
+    OstrelAudioProcessor home;
     Graph graph { engine, engine->getNumBands() };
     graph.setBounds (0, 0, graphWidth, graphHeight);
+    graph.showViewsOf (home);
     ASSERT_EQ (graph.getNumValues(), 33);
     const auto plan = engine->getBandPlan();
 
@@ -1262,10 +1276,10 @@ TEST (GraphZoom, BarsAndLabelsFollowTheSpan)
     graph.setValues (levels, changes);
     const auto whole = render (graph);
 
-    auto settings = graph.getViewSettings();
+    auto settings = home.getViewSettings();
     settings.zoom = FrequencyZoom::limit ({ 15.0, 25.0 }, plan, 33);
     ASSERT_NEAR (settings.zoom.low, 349.228, 0.01);
-    graph.setViewSettings (settings);
+    home.setViewSettings (settings);
     const auto zoomed = render (graph);
 
     const auto background = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB() == 0xff080808u; };
@@ -1283,9 +1297,9 @@ TEST (GraphZoom, BarsAndLabelsFollowTheSpan)
 
     // The labels: 500 Hz, 1 kHz and 2 kHz at 147.9, 433.5 and 719.1, 285.6 pixels apart.
     std::vector<juce::Rectangle<float>> ticks;
-    std::vector<Graph::TextPlacement> labels;
+    std::vector<GraphGeometry::TextPlacement> labels;
     const FrequencyAxis axis (33, graphWidth, *FrequencyZoom::spanOf (settings.zoom, plan, 33));
-    Graph::layoutFrequencyAxis (axis, plan, graphHeight, ticks, labels, {});
+    GraphGeometry::layoutFrequencyAxis (axis, plan, graphHeight, ticks, labels, {});
     ASSERT_EQ (labels.size(), 3u);
     ASSERT_EQ (ticks.size(), 3u);
     const std::pair<double, float> expected[] = { { 500.0, 147.0f }, { 1000.0, 433.0f }, { 2000.0, 719.0f } };
@@ -1295,7 +1309,7 @@ TEST (GraphZoom, BarsAndLabelsFollowTheSpan)
         EXPECT_EQ (labels[k].frequency, expected[k].first);
         EXPECT_EQ (ticks[k].getX(), expected[k].second);
         EXPECT_EQ (labels[k].area, juce::Rectangle<float> (expected[k].second - 40.0f, 332.0f, 80.0f, 20.0f));
-        EXPECT_EQ (Graph::frequencyLabelText (labels[k], plan), Graph::frequencyLabelText (expected[k].first));
+        EXPECT_EQ (GraphGeometry::frequencyLabelText (labels[k], plan), GraphGeometry::frequencyLabelText (expected[k].first));
     }
 
     // In the picture: text under 1 kHz, none where the whole plan's label of band 21 stood (621).
@@ -1314,9 +1328,9 @@ TEST (GraphZoom, BarsAndLabelsFollowTheSpan)
 
     // Unzoomed, the labels of a plan are exactly those of the axis alone.
     std::vector<juce::Rectangle<float>> plainTicks;
-    std::vector<Graph::TextPlacement> plainLabels;
-    Graph::layoutFrequencyAxis (FrequencyAxis (33, graphWidth), plan, graphHeight, ticks, labels, {});
-    Graph::layoutFrequencyAxis (FrequencyAxis (33, graphWidth), graphHeight, plainTicks, plainLabels);
+    std::vector<GraphGeometry::TextPlacement> plainLabels;
+    GraphGeometry::layoutFrequencyAxis (FrequencyAxis (33, graphWidth), plan, graphHeight, ticks, labels, {});
+    GraphGeometry::layoutFrequencyAxis (FrequencyAxis (33, graphWidth), graphHeight, plainTicks, plainLabels);
     EXPECT_EQ (ticks, plainTicks);
     ASSERT_EQ (labels.size(), plainLabels.size());
 
@@ -1329,11 +1343,13 @@ TEST (GraphZoom, BarsAndLabelsFollowTheSpan)
 TEST (GraphZoom, PointerGesturesSetTheRegion)
 {
     const auto engine = makeEngine (1, 48000.0);
+    OstrelAudioProcessor home;
     Graph graph { engine, engine->getNumBands() };
     graph.setBounds (0, 0, graphWidth, graphHeight);
+    graph.showViewsOf (home);
     const auto plan = engine->getBandPlan();
-    int told = 0;
-    graph.onViewSettingsChanged = [&told] (const ViewSettings&) { ++told; };
+    const auto firstRevision = home.getViewsRevision();
+    const auto told = [&] { return (int) (home.getViewsRevision() - firstRevision); };
 
     const auto event = [&graph] (float x, float y, juce::ModifierKeys mods, int clicks = 1) {
         const auto now = juce::Time::getCurrentTime();
@@ -1345,7 +1361,7 @@ TEST (GraphZoom, PointerGesturesSetTheRegion)
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto shiftLeft = left.withFlags (juce::ModifierKeys::shiftModifier);
     const auto span = [&] {
-        const auto zoom = graph.getViewSettings().zoom;
+        const auto zoom = home.getViewSettings().zoom;
         return std::pair { FrequencyAxis::bandIndex (zoom.low, plan, 33), FrequencyAxis::bandIndex (zoom.high, plan, 33) };
     };
 
@@ -1359,20 +1375,20 @@ TEST (GraphZoom, PointerGesturesSetTheRegion)
     graph.mouseDown (event (300.0f, 100.0f, shiftLeft));
     graph.mouseDrag (event (600.0f, 100.0f, shiftLeft));
     const auto selecting = render (graph);
-    const auto shaded = juce::Colour (Palette::background).overlaidWith (juce::Colour (Palette::zoomSelection));
+    const auto shaded = juce::Colour (GraphColours::background).overlaidWith (juce::Colour (GraphColours::zoomSelection));
     EXPECT_TRUE (nearColour (selecting.getPixelAt (450, 20), shaded)) << selecting.getPixelAt (450, 20).toString();
-    EXPECT_EQ (selecting.getPixelAt (250, 20).getARGB(), Palette::background);
+    EXPECT_EQ (selecting.getPixelAt (250, 20).getARGB(), GraphColours::background);
     graph.mouseUp (event (600.0f, 100.0f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
     EXPECT_NEAR (span().first, 9.936, 1e-3);
     EXPECT_NEAR (span().second, 20.273, 1e-3);
-    EXPECT_EQ (told, 1);
+    EXPECT_EQ (told(), 1);
 
     // Double-click on the bars: the zoom stays; on the labels: the whole plan.
     graph.mouseDoubleClick (event (476.0f, 200.0f, left, 2));
     EXPECT_FALSE (graph.getViewSettings().zoom.isWhole());
     graph.mouseDoubleClick (event (476.0f, 340.0f, left, 2));
     EXPECT_TRUE (graph.getViewSettings().zoom.isWhole());
-    EXPECT_EQ (told, 2);
+    EXPECT_EQ (told(), 2);
 
     // A wheel notch up over the labels at 440 Hz (band 16, x 476) narrows the span by 2^-0.3
     // about it; over the bars the wheel does nothing; down again and beyond: the whole plan.
@@ -1396,9 +1412,9 @@ TEST (GraphZoom, PointerGesturesSetTheRegion)
 // Zoomed anywhere on any plan and size, every label's text stays inside and apart from the others.
 TEST (GraphZoom, LabelTextsStayInsideAndApart)
 {
-    const juce::Font font (Graph::fontHeight);
+    const juce::Font font (GraphGeometry::fontHeight);
     std::vector<juce::Rectangle<float>> ticks;
-    std::vector<Graph::TextPlacement> labels;
+    std::vector<GraphGeometry::TextPlacement> labels;
     std::vector<float> widths;
 
     for (int resolution = 0; resolution < numResolutions; ++resolution)
@@ -1415,13 +1431,13 @@ TEST (GraphZoom, LabelTextsStayInsideAndApart)
                 const auto span = FrequencyZoom::spanOf (FrequencyZoom::Region { low, high }, plan, n);
                 ASSERT_TRUE (span.has_value());
                 const FrequencyAxis axis (n, width, *span);
-                Graph::layoutFrequencyAxis (axis, plan, graphHeight, ticks, labels, {});
+                GraphGeometry::layoutFrequencyAxis (axis, plan, graphHeight, ticks, labels, {});
                 widths.clear();
 
                 for (const auto& label : labels)
-                    widths.push_back (font.getStringWidthFloat (Graph::frequencyLabelText (label, plan)));
+                    widths.push_back (font.getStringWidthFloat (GraphGeometry::frequencyLabelText (label, plan)));
 
-                Graph::keepTextsInside (labels, widths, width, false);
+                GraphGeometry::keepTextsInside (labels, widths, width, false);
 
                 if (width >= 392)
                 {
@@ -1433,7 +1449,7 @@ TEST (GraphZoom, LabelTextsStayInsideAndApart)
                 for (size_t k = 0; k < labels.size(); ++k)
                 {
                     const auto box = labels[k].justification.appliedToRectangle (
-                        juce::Rectangle<float> (widths[k], Graph::fontHeight), labels[k].area);
+                        juce::Rectangle<float> (widths[k], GraphGeometry::fontHeight), labels[k].area);
                     EXPECT_GE (box.getX(), 0.0f) << labels[k].frequency;
                     EXPECT_LE (box.getRight(), (float) width) << labels[k].frequency;
 
@@ -1450,7 +1466,7 @@ TEST (GraphZoom, LabelTextsStayInsideAndApart)
 /** The index of the colour map whose colour lies nearest a pixel. */
 int mapIndexOf (juce::Colour pixel)
 {
-    const ColourMap map (Palette::spectrogramAnchors);
+    const ColourMap map (GraphColours::spectrogramAnchors);
     auto best = 0, bestDistance = std::numeric_limits<int>::max();
 
     for (int i = 0; i < ColourMap::size; ++i)
@@ -1470,18 +1486,22 @@ int mapIndexOf (juce::Colour pixel)
 }
 
 /** A tone at 250 Hz for half a second, then at 2 kHz for half a second, over a full-window
-    spectrogram of 2 s: 200 rows over 352 pixel rows, so a pixel row p shows rows about
-    p * 200 / 352 intervals old. */
+    spectrogram of 2 s: 2 s over 352 pixel rows, so pixel row p shows the time p * 2 / 352 s ago.
+    The graph's clock is the test's, moved on with the audio. */
 TEST (GraphSpectrogram, RowsFollowAToneThatChangesFrequency)
 {
     const auto engine = makeEngine (2, 48000.0);
+    OstrelAudioProcessor home;
     Graph graph (engine, engine->getNumBands());
     graph.setBounds (0, 0, graphWidth, graphHeight);
+    graph.showViewsOf (home);
+    auto now = 100.0;
+    graph.setClock ([&now] { return now; });
 
-    auto views = graph.getViewSettings();
+    auto views = home.getViewSettings();
     views.spectrogram = ViewSettings::Spectrogram::fullWindow;
     views.spectrogramSeconds = 2.0f;
-    graph.setViewSettings (views);
+    home.setViewSettings (views);
     graph.timerCallback(); // takes the engine's count of intervals
 
     // The first half second with a timer tick after every interval, the second with one after
@@ -1491,12 +1511,14 @@ TEST (GraphSpectrogram, RowsFollowAToneThatChangesFrequency)
     for (int k = 0; k < 50; ++k)
     {
         low.feed (*engine, 0.5f, 0.01);
+        now += 0.01;
         graph.timerCallback();
     }
 
     for (int k = 0; k < 50; ++k)
     {
         high.feed (*engine, 0.5f, 0.01);
+        now += 0.01;
 
         if (k % 5 == 4)
             graph.timerCallback();
@@ -1523,32 +1545,122 @@ TEST (GraphSpectrogram, RowsFollowAToneThatChangesFrequency)
     EXPECT_EQ (image.getPixelAt (xLow, 200).getARGB(), background);
 
     // The read-out names the band, the level drawn there and its age.
-    const auto layout = graph.getSpectrogramLayout();
-    const auto newest = graph.getSpectrogramView().readingAt (layout.spectrogram, axis, {}, xHigh, 3);
-    ASSERT_TRUE (newest.has_value());
+    const auto area = graph.getLayout().parts.spectrogram;
+    const auto& view = graph.getSpectrogramView();
+    const auto newest = view.readingAt (area, axis, {}, xHigh, 3, now);
+    ASSERT_TRUE (newest.has_value() && newest->dB.has_value());
     EXPECT_LT (std::abs (std::log2 (plan.bands[(size_t) newest->band].frequency / 2000.0)), 1.0 / 6.0);
-    EXPECT_GT (newest->dB, -20.0f);
+    EXPECT_GT (*newest->dB, -20.0f);
     EXPECT_LT (newest->secondsAgo, 0.03);
 
-    const auto older = graph.getSpectrogramView().readingAt (layout.spectrogram, axis, {}, xHigh, 132);
-    ASSERT_TRUE (older.has_value());
-    EXPECT_NEAR (older->secondsAgo, 0.74, 0.02);
-    EXPECT_LT (older->dB, newest->dB - 30.0f);
-    EXPECT_FALSE (graph.getSpectrogramView().readingAt (layout.spectrogram, axis, {}, xHigh, 200).has_value());
+    const auto older = view.readingAt (area, axis, {}, xHigh, 132, now);
+    ASSERT_TRUE (older.has_value() && older->dB.has_value());
+    EXPECT_NEAR (older->secondsAgo, 0.75, 0.02);
+    EXPECT_LT (*older->dB, *newest->dB - 30.0f);
+    EXPECT_FALSE (view.readingAt (area, axis, {}, xHigh, 200, now).has_value());
     EXPECT_EQ (SpectrogramView::ageText (older->secondsAgo), NumberText::fixed (older->secondsAgo, 2) + " s ago");
 
     // Off frees the history; the bars are back over the whole graph.
     views.spectrogram = ViewSettings::Spectrogram::off;
-    graph.setViewSettings (views);
+    home.setViewSettings (views);
+    render (graph);
     EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumRows(), 0);
-    EXPECT_EQ (graph.getSpectrogramLayout().bars, graph.getLocalBounds());
+    EXPECT_EQ (graph.getLayout().parts.bars, graph.getLocalBounds());
+}
+
+/** A tone for a second, two seconds without audio (as when the source is disconnected), then
+    the tone again: the picture keeps scrolling meanwhile, the silent stretch is a gap in the
+    ground's colour, and the rows before it read their true age. A longer history and a finer
+    resolution keep what was seen. */
+TEST (GraphSpectrogram, AStretchWithoutAudioIsAGapAndAgesStayTrue)
+{
+    const auto engine = makeEngine (1, 48000.0);
+    OstrelAudioProcessor home;
+    Graph graph (engine, engine->getNumBands());
+    graph.setBounds (0, 0, graphWidth, graphHeight);
+    graph.showViewsOf (home);
+    auto now = 50.0;
+    graph.setClock ([&now] { return now; });
+
+    auto views = home.getViewSettings();
+    views.spectrogram = ViewSettings::Spectrogram::fullWindow;
+    views.spectrogramSeconds = 5.0f;
+    home.setViewSettings (views);
+    graph.timerCallback();
+
+    Tone tone { 48000.0, 1000.0 };
+    const auto play = [&] (double seconds, bool audio) {
+        for (int k = 0; k < (int) std::lround (seconds * 100.0); ++k)
+        {
+            if (audio)
+                tone.feed (*engine, 0.5f, 0.01);
+
+            now += 0.01;
+            graph.timerCallback();
+        }
+    };
+
+    play (1.0, true);
+    play (2.0, false);
+    play (0.5, true);
+
+    const auto plan = engine->getBandPlan();
+    const FrequencyAxis axis ((int) plan.bands.size(), graphWidth);
+    const auto x = (int) axis.frequencyX (1000.0, plan);
+    const auto rowAt = [] (double secondsAgo) { return (int) (secondsAgo * graphHeight / 5.0); };
+
+    const auto check = [&] (const char* when) {
+        SCOPED_TRACE (when);
+        const auto image = render (graph);
+        const auto area = graph.getLayout().parts.spectrogram;
+        const auto& view = graph.getSpectrogramView();
+
+        EXPECT_GT (mapIndexOf (image.getPixelAt (x, rowAt (0.2))), 200);        // the tone again
+        EXPECT_EQ (image.getPixelAt (x, rowAt (1.5)).getARGB(), background);    // no audio
+        EXPECT_EQ (image.getPixelAt (x, rowAt (2.2)).getARGB(), background);
+        EXPECT_GT (mapIndexOf (image.getPixelAt (x, rowAt (3.0))), 200);        // the tone before the pause
+
+        const auto gap = view.readingAt (area, axis, {}, x, rowAt (1.5), now);
+        ASSERT_TRUE (gap.has_value());
+        EXPECT_FALSE (gap->dB.has_value());
+        EXPECT_NEAR (gap->secondsAgo, 1.5, 0.03);
+
+        const auto before = view.readingAt (area, axis, {}, x, rowAt (3.0), now);
+        ASSERT_TRUE (before.has_value() && before->dB.has_value());
+        EXPECT_NEAR (before->secondsAgo, 3.0, 0.03);
+    };
+
+    check ("as played");
+
+    // Ten seconds of history over the same rows: every row is kept, each at its own time.
+    const auto rowsBefore = graph.getSpectrogramView().getHistory().getNumFilled();
+    views.spectrogramSeconds = 10.0f;
+    home.setViewSettings (views);
+    render (graph);
+    EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumFilled(), rowsBefore);
+    views.spectrogramSeconds = 5.0f;
+    home.setViewSettings (views);
+    check ("after a longer history and back");
+
+    // A finer resolution: the rows are carried over to its bands by frequency.
+    engine->setResolution (3);
+    graph.timerCallback();
+    EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumBands(), 135);
+    EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumFilled(), rowsBefore);
+    const auto finer = render (graph);
+    const auto finePlan = engine->getBandPlan();
+    const auto fineX = (int) FrequencyAxis (135, graphWidth).frequencyX (1000.0, finePlan);
+    EXPECT_GT (mapIndexOf (finer.getPixelAt (fineX, rowAt (3.0))), 200);
+    EXPECT_EQ (finer.getPixelAt (fineX, rowAt (1.5)).getARGB(), background);
+
+    // Long after the audio stopped the picture has scrolled it out: nothing is left to move.
+    play (6.0, false);
+    render (graph);
+    EXPECT_FALSE (graph.getSpectrogramView().scrollsAt (now + 1.0, graphHeight));
 }
 
 TEST_F (GraphPixels, SpectrogramMenuAndDraggedSplit)
 {
-    std::vector<ViewSettings> told;
-    graph.onViewSettingsChanged = [&] (const ViewSettings& s) { told.push_back (s); };
-
     auto menu = readMenu (graph.createViewMenu());
     EXPECT_TRUE (menu.at ({ "Spectrogram", "Off" }).ticked);
     EXPECT_TRUE (menu.at ({ "History", "10 s" }).ticked);
@@ -1558,20 +1670,19 @@ TEST_F (GraphPixels, SpectrogramMenuAndDraggedSplit)
     for (const auto& [parent, text] : picks)
         graph.handleViewMenuResult (readMenu (graph.createViewMenu()).at ({ parent, text }).id);
 
-    ASSERT_EQ (told.size(), 2u);
-    EXPECT_EQ (told[1].spectrogram, ViewSettings::Spectrogram::belowBars);
-    EXPECT_EQ (told[1].spectrogramSeconds, 30.0f);
+    EXPECT_EQ (home.getViewSettings().spectrogram, ViewSettings::Spectrogram::belowBars);
+    EXPECT_EQ (home.getViewSettings().spectrogramSeconds, 30.0f);
     EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumRows(), 3000);
     EXPECT_EQ (graph.getSpectrogramView().getHistory().getNumBands(), 11);
 
     // Below the bars, the bars keep the upper half and their scale: their bottom row is the
     // level offset - 70 dB as before, at the new height.
-    const auto layout = graph.getSpectrogramLayout();
+    const auto layout = graph.getLayout().parts;
     ASSERT_EQ (layout.handleY, graphHeight / 2);
     const auto split = render (graph);
     EXPECT_NE (split.getPixelAt (400, layout.handleY).getARGB(), background); // the handle line
 
-    // The pointer drags the handle; the new split is told once, when it is let go.
+    // The pointer drags the handle; the new split reaches the views' home once, when it is let go.
     const auto pressed = [&] (juce::Point<float> p) {
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
@@ -1581,24 +1692,24 @@ TEST_F (GraphPixels, SpectrogramMenuAndDraggedSplit)
                                  juce::MouseInputSource::defaultTiltY, &graph, &graph, now, p, now, 1, false);
     };
 
-    told.clear();
+    auto revision = home.getViewsRevision();
     graph.mouseDown (pressed ({ 400.0f, (float) layout.handleY + 2.0f }));
     graph.mouseDrag (pressed ({ 400.0f, 100.0f }));
-    EXPECT_EQ (graph.getSpectrogramLayout().handleY, 100);
+    EXPECT_EQ (graph.getLayout().parts.handleY, 100);
     graph.mouseDrag (pressed ({ 400.0f, 340.0f })); // past the spectrogram's least height
-    EXPECT_TRUE (told.empty());
+    EXPECT_EQ (home.getViewsRevision(), revision);
     graph.mouseUp (pressed ({ 400.0f, 340.0f }));
-    ASSERT_EQ (told.size(), 1u);
-    EXPECT_EQ (graph.getSpectrogramLayout().handleY, graphHeight - 1 - SpectrogramLayout::minimumPartHeight);
-    EXPECT_FLOAT_EQ (told[0].spectrogramSplit, SpectrogramLayout::splitAt (340, graphHeight));
+    EXPECT_EQ (home.getViewsRevision(), revision + 1);
+    EXPECT_EQ (graph.getLayout().parts.handleY, graphHeight - 1 - SpectrogramLayout::minimumPartHeight);
+    EXPECT_FLOAT_EQ (home.getViewSettings().spectrogramSplit, SpectrogramLayout::splitAt (340, graphHeight));
 
     // A press away from the handle drags nothing.
-    told.clear();
+    revision = home.getViewsRevision();
     graph.mouseDown (pressed ({ 400.0f, 50.0f }));
     graph.mouseDrag (pressed ({ 400.0f, 150.0f }));
     graph.mouseUp (pressed ({ 400.0f, 150.0f }));
-    EXPECT_TRUE (told.empty());
-    EXPECT_EQ (graph.getSpectrogramLayout().handleY, graphHeight - 1 - SpectrogramLayout::minimumPartHeight);
+    EXPECT_EQ (home.getViewsRevision(), revision);
+    EXPECT_EQ (graph.getLayout().parts.handleY, graphHeight - 1 - SpectrogramLayout::minimumPartHeight);
 }
 
 TEST (GraphRename, TheHostsNameConfirmedUnchangedKeepsFollowingTheHost)
@@ -1624,5 +1735,5 @@ TEST (GraphRename, TheHostsNameConfirmedUnchangedKeepsFollowingTheHost)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (SpectrumGraphComponent::renamedInstanceName (c.given, c.shown, c.typed), c.expected) << c.what;
+        EXPECT_EQ (RenameWindow::renamedInstanceName (c.given, c.shown, c.typed), c.expected) << c.what;
 }

@@ -1,6 +1,7 @@
 #include "plugin/OstrelAudioProcessor.h"
 
-#include "display/CompareView.h"
+#include "display/CompareSelection.h"
+#include "display/GraphScene.h"
 #include "engine/LevelScaling.h"
 #include "tests/support/MessagePump.h"
 
@@ -251,13 +252,13 @@ TEST (ProcessorCompare, PublishesOnlyWhileShownWhatItsEngineHoldsUnderTheHostsTr
 
     // Nobody shows A yet: nothing is published.
     runMessages (100);
-    ReferenceCurve curve;
+    SpectrumCurve curve;
     juce::uint32 sequence = 0;
     EXPECT_FALSE (a.getCompareSource()->read (curve, sequence));
 
-    CompareView view (b.getCompareSource());
+    CompareSelection view (b.getCompareSource());
     view.setChoices ({ "Lead" });
-    ASSERT_EQ (view.getNumShown(), 1);
+    ASSERT_EQ (view.getTracks().size(), 1u);
     runMessages (100);
     ASSERT_TRUE (view.update());
 
@@ -270,8 +271,8 @@ TEST (ProcessorCompare, PublishesOnlyWhileShownWhatItsEngineHoldsUnderTheHostsTr
                                 - plan.bands.begin());
     const auto own = LevelScaling::levelToDb (levels[band], LevelScaling::bandWeight (a.getEngine()->getResolution()));
     EXPECT_GT (own, -10.0f);
-    EXPECT_NEAR (view.drawnLevelAt (0, plan.bands[band].frequency, {}), own, 0.1f);
-    EXPECT_EQ (view.getShownCurve (0).frequencies.size(), plan.bands.size());
+    EXPECT_NEAR (GraphScene::drawnLevelAt (view.getTracks()[0].curve, plan.bands[band].frequency, {}), own, 0.1f);
+    EXPECT_EQ (view.getTracks()[0].curve.frequencies.size(), plan.bands.size());
 }
 
 TEST (ProcessorCompare, PublishingAndReadingWhileInstancesComeAndGo)
@@ -288,7 +289,7 @@ TEST (ProcessorCompare, PublishingAndReadingWhileInstancesComeAndGo)
     std::atomic<int> tornCopies { 0 }, wholeCopies { 0 };
 
     std::thread writer ([&] {
-        std::vector<double> frequencies (ReferenceCurve::maxValues);
+        std::vector<double> frequencies (SpectrumCurve::maxValues);
         std::vector<float> levels (frequencies.size());
 
         for (size_t i = 0; i < frequencies.size(); ++i)
@@ -306,7 +307,7 @@ TEST (ProcessorCompare, PublishingAndReadingWhileInstancesComeAndGo)
     for (int r = 0; r < 2; ++r)
     {
         readers.emplace_back ([&] {
-            CompareView view (nullptr);
+            CompareSelection view (nullptr);
             view.setChoices ({ "Signature", "Ostrel 2", "Ostrel 3", "Ostrel 4" });
 
             while (! stop.load())
@@ -314,12 +315,12 @@ TEST (ProcessorCompare, PublishingAndReadingWhileInstancesComeAndGo)
                 view.update();
                 (void) view.menuEntries();
 
-                for (int k = 0; k < view.getNumShown(); ++k)
+                for (const auto& track : view.getTracks())
                 {
-                    if (view.getShownName (k) != "Signature")
+                    if (track.name != "Signature")
                         continue;
 
-                    const auto& curve = view.getShownCurve (k);
+                    const auto& curve = track.curve;
 
                     if (curve.levelsDb.empty())
                         continue;

@@ -2,8 +2,9 @@
 #include "display/ComparePalette.h"
 #include "display/FrequencyAxis.h"
 #include "display/FrequencyWeighting.h"
+#include "display/GraphColours.h"
+#include "display/GraphGeometry.h"
 #include "display/LevelAxis.h"
-#include "editor/SpectrumGraphComponent.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
 #include "engine/NumberText.h"
@@ -735,7 +736,7 @@ TEST (RenderTool, CsvEqualsTheEngineRunDirectly)
         EXPECT_NEAR (csv.rows[i][1].getDoubleValue(), plan.bands[i].frequency, 0.0005);
         EXPECT_EQ (toFloat (csv.rows[i][3]), expected[i]);
         EXPECT_NEAR (toFloat (csv.rows[i][2]),
-                     SpectrumGraphComponent::levelToDb (expected[i], SpectrumGraphComponent::bandWeight (resolution)), 0.0005);
+                     LevelScaling::levelToDb (expected[i], LevelScaling::bandWeight (resolution)), 0.0005);
     }
 
     EXPECT_GT (toFloat (csv.rows[(size_t) nearestBand (plan, 220.0)][3]), 0.05f);
@@ -882,8 +883,8 @@ TEST (RenderTool, PngShowsTheTallestBarOverTheToneAtItsLevel)
         EXPECT_LE ((float) tallestX, barLeft + axis.getBarWidth() + 1.0f);
 
         const LevelAxis scale (levelOffset, graph.getHeight(), range);
-        const auto bar = SpectrumGraphComponent::barExtent (toFloat (csv.rows[(size_t) band][3]),
-                                                            SpectrumGraphComponent::bandWeight (1), scale);
+        const auto bar = GraphGeometry::barExtent (toFloat (csv.rows[(size_t) band][3]),
+                                                            LevelScaling::bandWeight (1), scale);
         EXPECT_NEAR ((float) tallestTop, (float) graph.getY() + bar.top, 1.5f);
 
         juce::MemoryBlock spectrogram;
@@ -1776,7 +1777,7 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
     for (const auto size : sizes)
     {
         const auto scale = GraphImageRenderer::textScaleFor (size.width, size.height);
-        const auto fontHeight = SpectrumGraphComponent::fontHeight * scale;
+        const auto fontHeight = GraphGeometry::fontHeight * scale;
         const juce::Font font (fontHeight);
 
         if (size.width >= 960)
@@ -1794,13 +1795,13 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                 const auto numBands = (int) plan.bands.size();
                 const auto graph = GraphImageRenderer::graphBounds (size.width, size.height, withTitle);
                 std::vector<juce::Rectangle<float>> ticks;
-                std::vector<SpectrumGraphComponent::TextPlacement> labels;
-                SpectrumGraphComponent::layoutFrequencyAxis (FrequencyAxis (numBands, graph.getWidth()), graph.getHeight(),
+                std::vector<GraphGeometry::TextPlacement> labels;
+                GraphGeometry::layoutFrequencyAxis (FrequencyAxis (numBands, graph.getWidth()), graph.getHeight(),
                                                              ticks, labels, { scale, true });
 
                 // Where the glyphs of each text land, as drawText() justifies them in their areas.
                 std::vector<juce::Rectangle<float>> glyphs;
-                const auto place = [&] (const juce::String& text, const SpectrumGraphComponent::TextPlacement& p) {
+                const auto place = [&] (const juce::String& text, const GraphGeometry::TextPlacement& p) {
                     const auto width = font.getStringWidthFloat (text);
                     EXPECT_LE (width, p.area.getWidth()) << text << " is shortened";
                     const auto glyph = p.justification.appliedToRectangle (juce::Rectangle<float> (width, fontHeight), p.area);
@@ -1818,7 +1819,7 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                 ASSERT_FALSE (labels.empty());
 
                 for (const auto& label : labels)
-                    place (SpectrumGraphComponent::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
+                    place (GraphGeometry::frequencyLabelText (plan.bands[(size_t) label.value].frequency), label);
 
                 // The level texts of every range, each range against the frequency labels alone.
                 const auto numLabelGlyphs = glyphs.size();
@@ -1830,10 +1831,10 @@ TEST (GraphImageRenderer, LabelsStayWholeAndApartAndGrowWithThePicture)
                     const LevelAxis scaleY (0, graph.getHeight(), range.rangeDb);
                     int levelTexts = 0;
 
-                    for (const auto& text : SpectrumGraphComponent::levelScaleTexts (0, scaleY, scale))
-                        if (SpectrumGraphComponent::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
+                    for (const auto& text : GraphGeometry::levelScaleTexts (0, scaleY, scale))
+                        if (GraphGeometry::levelTextClearsFrequencyLabels (text.area, graph.getHeight(), scale))
                         {
-                            place (SpectrumGraphComponent::levelScaleText (text.value), text);
+                            place (GraphGeometry::levelScaleText (text.value), text);
                             ++levelTexts;
                         }
 
@@ -1881,8 +1882,8 @@ TEST (GraphImageRenderer, SmallPictureShowsTheFirstLabelWholeAndTheTitleAbove)
     {
         juce::Graphics g (alone);
         g.setColour (juce::Colour (Palette::foreground));
-        g.setFont (SpectrumGraphComponent::fontHeight);
-        g.drawText (SpectrumGraphComponent::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
+        g.setFont (GraphGeometry::fontHeight);
+        g.drawText (GraphGeometry::frequencyLabelText (planAt (1, 48000.0).bands[0].frequency),
                     alone.getBounds().toFloat(), juce::Justification::centred, false);
     }
 
@@ -1900,7 +1901,7 @@ TEST (ColourMap, GetsLighterFromEndToEnd)
         return 0.2126f * (float) c.getRed() + 0.7152f * (float) c.getGreen() + 0.0722f * (float) c.getBlue();
     };
 
-    const ColourMap colours (Palette::spectrogramAnchors);
+    const ColourMap colours (GraphColours::spectrogramAnchors);
 
     for (int i = 1; i < ColourMap::size; ++i)
         EXPECT_GE (luma (colours.colour (i)), luma (colours.colour (i - 1))) << i;
@@ -2019,7 +2020,7 @@ TEST (RenderTool, SpectrogramShowsAToneSwitchingBandsHalfway)
     const auto numBands = (int) plan.bands.size();
 
     // The colour index nearest a pixel's colour.
-    const ColourMap colours (Palette::spectrogramAnchors);
+    const ColourMap colours (GraphColours::spectrogramAnchors);
     const auto indexOf = [&colours] (juce::Colour c) {
         int best = 0;
         auto distance = [&colours, c] (int i) {
@@ -2137,7 +2138,7 @@ TEST (SpectrogramRenderer, TextsStayInsideAndApartAtEverySize)
         }
     }
 
-    EXPECT_GT (previousFont, 3.0f * SpectrumGraphComponent::fontHeight);
+    EXPECT_GT (previousFont, 3.0f * GraphGeometry::fontHeight);
 }
 
 // The spectrogram is an output like the others: one that cannot be written fails the run and
@@ -2437,7 +2438,7 @@ TEST (RenderTool, WeightingMovesThePicturesNotTheCsv)
     };
 
     const auto layout = SpectrogramRenderer::computeLayout (640, 360, -70.0f, 0.0f);
-    const ColourMap colours (Palette::spectrogramAnchors);
+    const ColourMap colours (GraphColours::spectrogramAnchors);
 
     const auto run = [&] (const juce::StringArray& options) {
         const auto png = folder / "low.png", csv = folder / "low.csv", spectrogram = folder / "low-s.png";

@@ -138,12 +138,12 @@ struct RestoreCase
     std::function<juce::MemoryBlock()> makeBlob;
     ParameterValues expected;
     ViewSettings view {}; ///< the views expected afterwards (a blob without them: the defaults)
-    ReferenceCurve reference {};
+    SpectrumCurve reference {};
 };
 
 static const ParameterValues moved { 120.0f, 5.0f, -7.0f, 0.0f, 0.0f };
 static const ViewSettings movedView { 3.0f, 1.5f, ChannelMode::left, true };
-static const ReferenceCurve movedReference { 2, { 100.0, 200.0 }, { -20.0f, -30.5f } };
+static const SpectrumCurve movedReference { 2, { 100.0, 200.0 }, { -20.0f, -30.5f } };
 
 // A state with "res" at 3 and the given view element.
 static juce::MemoryBlock withViews (const juce::String& views)
@@ -172,9 +172,9 @@ static juce::String referenceAttributes (int count, int resolution = 7)
            + levels.joinIntoString (" ") + "\"";
 }
 
-static ReferenceCurve referenceOf (int count, int resolution = 7)
+static SpectrumCurve referenceOf (int count, int resolution = 7)
 {
-    ReferenceCurve reference;
+    SpectrumCurve reference;
     reference.resolution = resolution;
 
     for (int i = 0; i < count; ++i)
@@ -400,12 +400,12 @@ static const std::vector<RestoreCase> restoreCases = {
       resThree,
       { 0.0f, 0.0f, ChannelMode::mid, false } },
     { "a reference of the largest size is kept",
-      [] { return withViews ("<VIEW" + referenceAttributes (ReferenceCurve::maxValues) + "/>"); },
+      [] { return withViews ("<VIEW" + referenceAttributes (SpectrumCurve::maxValues) + "/>"); },
       resThree,
       {},
-      referenceOf (ReferenceCurve::maxValues) },
+      referenceOf (SpectrumCurve::maxValues) },
     { "a reference over the largest size is dropped",
-      [] { return withViews ("<VIEW channel=\"1\"" + referenceAttributes (ReferenceCurve::maxValues + 1) + "/>"); },
+      [] { return withViews ("<VIEW channel=\"1\"" + referenceAttributes (SpectrumCurve::maxValues + 1) + "/>"); },
       resThree, leftChannel },
     { "a reference with frequencies not ascending is dropped, the rest kept",
       [] { return withViews (R"(<VIEW channel="1" refres="1" reffreqs="31.5 63 63" reflevels="-40 -35 -30"/>)"); },
@@ -685,12 +685,12 @@ juce::MemoryBlock savedState (OstrelAudioProcessor& p)
 
 /** A reference as the display captures it: the band frequencies of a real plan and levels
     with every bit of a float in use. */
-ReferenceCurve capturedReference (int resolution, double sampleRate)
+SpectrumCurve capturedReference (int resolution, double sampleRate)
 {
     BandPlan plan;
     plan.resolution = resolution;
     plan.build (sampleRate);
-    ReferenceCurve reference;
+    SpectrumCurve reference;
     reference.resolution = resolution;
     juce::Random random (7);
 
@@ -789,7 +789,7 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
     struct Case
     {
         ViewSettings view;
-        ReferenceCurve reference;
+        SpectrumCurve reference;
     };
     const Case cases[] = {
         { { ViewSettings::holdForever, 0.0f, ChannelMode::sum, false }, {} },

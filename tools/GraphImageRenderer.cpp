@@ -1,9 +1,9 @@
 #include "tools/GraphImageRenderer.h"
 
 #include "display/ComparePalette.h"
-#include "display/CompareRegistry.h"
-#include "display/CompareView.h"
-#include "editor/SpectrumGraphComponent.h"
+#include "display/GraphPainter.h"
+#include "display/GraphScene.h"
+#include "engine/LevelScaling.h"
 #include "style/Palette.h"
 
 #include <algorithm>
@@ -14,62 +14,26 @@ namespace
 constexpr float windowWidth = 960.0f;
 constexpr float windowHeight = 360.0f;
 
-/** Compared curves as sources in the process's registry, taken out again when it goes. */
-class PublishedCurves
+/** The compared curves as tracks in the palette's colours, each named apart from those before
+    it. */
+std::vector<ComparedTrack> tracksOf (const std::vector<GraphImageRenderer::Compared>& compared)
 {
-public:
-    explicit PublishedCurves (const std::vector<GraphImageRenderer::Compared>& compared)
+    std::vector<ComparedTrack> tracks;
+
+    for (size_t k = 0; k < compared.size() && (int) k < ViewSettings::maxCompareSources; ++k)
     {
-        for (size_t k = 0; k < compared.size() && (int) k < CompareView::maxShown; ++k)
-        {
-            const auto& curve = compared[k].curve;
-            auto source = registry->add();
-            source->setName (uniqueName (compared[k].name, source));
-            source->setColour (ComparePalette::colour ((int) k));
-            source->publish (curve.frequencies.data(), curve.levelsDb.data(),
-                             (int) std::min (curve.frequencies.size(), curve.levelsDb.size()));
-            sources.push_back (std::move (source));
-        }
-
-        registry->noteChanged();
-    }
-
-    ~PublishedCurves()
-    {
-        for (const auto& source : sources)
-            registry->remove (source);
-    }
-
-    /** The names the graph ticks, in order. */
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> list;
-
-        for (const auto& source : sources)
-            list.push_back (source->getName().toStdString());
-
-        return list;
-    }
-
-private:
-    /** The view finds a source by name, so each needs one no other present source holds. */
-    juce::String uniqueName (const juce::String& wanted, const std::shared_ptr<CompareSource>& self) const
-    {
-        const auto present = registry->getSources();
-        const auto base = wanted.trim().isEmpty() ? self->getName() : wanted.trim();
+        const auto base = compared[k].name.trim().isEmpty() ? juce::String ("Track ") + juce::String ((int) k + 1)
+                                                            : compared[k].name.trim();
         auto name = base;
 
-        for (int n = 2; std::any_of (present.begin(), present.end(),
-                                     [&] (const auto& s) { return s != self && s->getName() == name; });
-             ++n)
+        for (int n = 2; std::any_of (tracks.begin(), tracks.end(), [&name] (const ComparedTrack& t) { return t.name == name; }); ++n)
             name = base + " (" + juce::String (n) + ")";
 
-        return name;
+        tracks.push_back ({ name, ComparePalette::colour ((int) k), compared[k].curve, 0 });
     }
 
-    juce::SharedResourcePointer<CompareRegistry> registry;
-    std::vector<std::shared_ptr<CompareSource>> sources;
-};
+    return tracks;
+}
 } // namespace
 
 float GraphImageRenderer::textScaleFor (int width, int height) noexcept
@@ -79,7 +43,7 @@ float GraphImageRenderer::textScaleFor (int width, int height) noexcept
 
 int GraphImageRenderer::titleHeight (float textScale) noexcept
 {
-    return juce::roundToInt (SpectrumGraphComponent::fontHeight * textScale * 1.8f);
+    return juce::roundToInt (GraphGeometry::fontHeight * textScale * 1.8f);
 }
 
 juce::Rectangle<int> GraphImageRenderer::graphBounds (int width, int height, bool withTitle) noexcept
@@ -92,7 +56,7 @@ void GraphImageRenderer::drawTitle (juce::Graphics& g, const juce::String& title
                                     float textScale)
 {
     g.setColour (juce::Colour (Palette::foreground));
-    g.setFont (SpectrumGraphComponent::fontHeight * textScale * 1.2f);
+    g.setFont (GraphGeometry::fontHeight * textScale * 1.2f);
     g.drawText (title, area.withHeight (titleHeight (textScale)), juce::Justification::centredLeft, true);
 }
 
@@ -107,42 +71,49 @@ juce::Image GraphImageRenderer::render (std::shared_ptr<const EQOptimizedProcess
     // none installed.
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     const auto textScale = textScaleFor (width, height);
+    const auto bounds = graphBounds (width, height, views.title.isNotEmpty());
 
+    // What the display's timer copies from the engine; levels given instead (an average)
+    // replace them.
+    GraphContent content;
+    content.plan = engine->getBandPlan();
+    content.weight = LevelScaling::bandWeight (content.plan.resolution);
+    content.levelOffset = engine->getLevelOffset();
+    content.levels.assign ((size_t) engine->getNumBands(), 0.0f);
+    content.changes.assign (content.levels.size(), 0.0f);
+    engine->getLevels (content.levels, content.changes);
+
+    if (views.levels.size() == content.levels.size() && views.changes.size() == content.changes.size())
     {
-        const PublishedCurves compared (views.compared);
-        auto settings = views.settings;
-        settings.compareSources = compared.names();
-
-        SpectrumGraphComponent graph (engine, engine->getNumBands());
-        graph.setBounds (graphBounds (width, height, views.title.isNotEmpty()));
-        graph.setTextStyle ({ textScale, true });
-        graph.setViewSettings (settings);
-        graph.setReferenceCurve (views.reference);
-
-        if (! views.compared.empty())
-            graph.enableCompare (nullptr);
-
-        // What the display's timer does every 5 ms: copy the engine's levels and changes. Levels
-        // given instead (an average) and the peaks of the whole analysis then replace what that
-        // one tick held.
-        graph.timerCallback();
-
-        if (! views.levels.empty())
-            graph.setValues (views.levels, views.changes);
-
-        if (! views.peaksDb.empty())
-            graph.setPeaks (views.peaksDb);
-
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (Palette::background));
-
-        if (views.title.isNotEmpty())
-            drawTitle (g, views.title, { margin, margin, width - 2 * margin, height }, textScale);
-
-        g.setOrigin (graph.getPosition());
-        g.reduceClipRegion (graph.getLocalBounds());
-        graph.paintEntireComponent (g, true);
+        content.levels = views.levels;
+        content.changes = views.changes;
     }
+
+    const auto tracks = tracksOf (views.compared);
+    content.views = views.settings;
+    content.views.compareSources.clear();
+    content.reference = views.reference;
+    content.peaksDb = views.peaksDb;
+    content.ownName = views.ownName;
+    content.compared = &tracks;
+
+    GraphScene::Frame frame;
+    frame.width = bounds.getWidth();
+    frame.height = bounds.getHeight();
+    frame.text = { textScale, true };
+
+    GraphScene scene;
+    scene.update (content, frame, {});
+
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (Palette::background));
+
+    if (views.title.isNotEmpty())
+        drawTitle (g, views.title, { margin, margin, width - 2 * margin, height }, textScale);
+
+    g.setOrigin (bounds.getPosition());
+    g.reduceClipRegion (bounds.withZeroOrigin());
+    GraphPainter().paint (g, scene);
 
     return image;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/ReferenceCurve.h"
+#include "display/SpectrumCurve.h"
 #include "display/ViewSettings.h"
 #include "engine/EQOptimizedProcessor.h"
 
@@ -10,19 +10,17 @@
 
 /**
     Draws the plug-in window's picture of an engine's current levels without a window: the
-    editor's background with the spectrum graph inset by the editor's margin, painted by the
-    plug-in's own SpectrumGraphComponent into a software image. The overlay controls are not drawn.
+    editor's background with the spectrum graph inset by the editor's margin, drawn by the
+    window's own scene and painter (GraphScene, GraphPainter) into a software image. The overlay
+    controls are not drawn.
 
     The texts grow with the picture (textScaleFor) and every label stays whole; an optional
-    title line sits above the graph.
+    title line sits above the graph. Compared curves are drawn as the window draws other
+    instances' spectra: outlines in the compare palette's colours in the order given, named in
+    the legend after this track's name.
 
-    Compared curves reach the graph as other instances' spectra reach the plug-in window: each
-    is put for the time of the drawing into the process's CompareRegistry as a CompareSource
-    named after it, in the compare palette's colour of its place, and ticked by that name, so
-    the graph's own CompareView draws their outlines and legend.
-
-    Needs the framework's GUI services (a juce::ScopedJuceInitialiser_GUI) but no display.
-    Message thread.
+    Needs the framework's graphics (a juce::ScopedJuceInitialiser_GUI for the fonts) but no
+    display. Message thread.
 */
 class GraphImageRenderer
 {
@@ -35,20 +33,21 @@ public:
     struct Compared
     {
         juce::String name;
-        ReferenceCurve curve;
+        SpectrumCurve curve;
     };
 
     /** What the graph draws beyond the bars; the defaults draw nothing more. */
     struct Views
     {
         ViewSettings settings;
-        ReferenceCurve reference;
+        SpectrumCurve reference;
         std::vector<float> peaksDb; ///< held peaks, one per band; empty: none
         juce::String title;         ///< non-empty: a line of text above the graph
+        juce::String ownName;       ///< this track's name in the legend beside compared ones
 
         /** Drawn as compared tracks in this order, in the palette's first, second ... colour; at
-            most CompareView::maxShown. A name another source in the process holds already
-            gets " (2)", " (3)" ... added. */
+            most ViewSettings::maxCompareSources. A name an earlier one holds already gets " (2)",
+            " (3)" ... added. */
         std::vector<Compared> compared;
 
         /** Levels (linear) and changes drawn instead of the engine's, one per band each; empty:

@@ -1,6 +1,6 @@
 #include "tools/LevelTableWriter.h"
 
-#include "display/CompareView.h"
+#include "display/SpectrumCurve.h"
 #include "display/NoteName.h"
 #include "engine/LevelScaling.h"
 #include "engine/NumberText.h"
@@ -34,7 +34,7 @@ float LevelTableWriter::displayedDb (float level, int resolution) noexcept
 
 bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
                                     const std::vector<float>& peaksDb, bool notes,
-                                    const std::vector<ReferenceCurve>& compared)
+                                    const std::vector<SpectrumCurve>& compared)
 {
     const bool withPeaks = ! peaksDb.empty();
     juce::String text (levelColumns);
@@ -58,7 +58,7 @@ bool LevelTableWriter::writeLevels (juce::OutputStream& stream, const BandPlan& 
         {
             text << ',';
 
-            if (const auto step = CompareView::stepAt (curve, plan.bands[i].frequency); step >= 0)
+            if (const auto step = curve.stepAt (plan.bands[i].frequency); step >= 0)
                 text << NumberText::fixed (curve.levelsDb[(size_t) step], dbDecimals);
         }
 

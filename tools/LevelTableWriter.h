@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/ReferenceCurve.h"
+#include "display/SpectrumCurve.h"
 #include "engine/BandPlan.h"
 
 #include <juce_core/juce_core.h>
@@ -43,11 +43,11 @@ public:
         count as the floor) a peak_db column follows the others. Each compared curve (levels in
         dB as level_db holds them, at its own band frequencies) then adds a column with its
         level at each row's frequency: the value of its step there as its outline draws it
-        (CompareView::stepAt), empty outside its bands. With notes a note column comes last.
+        (SpectrumCurve::stepAt), empty outside its bands. With notes a note column comes last.
         Returns false if the stream failed. */
     static bool writeLevels (juce::OutputStream& stream, const BandPlan& plan, const std::vector<float>& levels,
                              const std::vector<float>& peaksDb = {}, bool notes = false,
-                             const std::vector<ReferenceCurve>& compared = {});
+                             const std::vector<SpectrumCurve>& compared = {});
 
     /** Writes the time series' header line. Returns false if the stream failed. */
     static bool writeSeriesHeader (juce::OutputStream& stream, const BandPlan& plan);

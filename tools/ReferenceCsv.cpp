@@ -32,11 +32,11 @@ int ReferenceCsv::resolutionOf (const std::vector<double>& frequencies)
     return -1;
 }
 
-ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& error)
+SpectrumCurve ReferenceCsv::parse (const juce::String& text, juce::String& error)
 {
     auto refuse = [&error] (const juce::String& why) {
         error = why;
-        return ReferenceCurve {};
+        return SpectrumCurve {};
     };
 
     const auto lines = juce::StringArray::fromLines (text.trimEnd());
@@ -51,13 +51,13 @@ ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& erro
 
     const auto numBands = lines.size() - 1;
 
-    if (numBands < 2 || numBands > ReferenceCurve::maxValues)
+    if (numBands < 2 || numBands > SpectrumCurve::maxValues)
         return refuse ("it holds " + juce::String (numBands) + (numBands == 1 ? " band" : " bands") + "; a reference needs 2 to "
-                       + juce::String (ReferenceCurve::maxValues));
+                       + juce::String (SpectrumCurve::maxValues));
 
     const auto levelRange = "from " + juce::String ((int) LevelScaling::floorDb) + " to "
                             + juce::String ((int) ViewStateXml::maxReferenceDb) + " dB";
-    ReferenceCurve reference;
+    SpectrumCurve reference;
 
     for (int i = 1; i < lines.size(); ++i)
     {
@@ -89,11 +89,11 @@ ReferenceCurve ReferenceCsv::parse (const juce::String& text, juce::String& erro
     return reference;
 }
 
-ReferenceCurve ReferenceCsv::read (const juce::File& file, juce::String& error)
+SpectrumCurve ReferenceCsv::read (const juce::File& file, juce::String& error)
 {
     auto refuse = [&error] (const juce::String& why) {
         error = why;
-        return ReferenceCurve {};
+        return SpectrumCurve {};
     };
 
     std::error_code ignored;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/ReferenceCurve.h"
+#include "display/SpectrumCurve.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,10 +17,10 @@ public:
     static constexpr juce::int64 maxFileBytes = 1 << 20;
 
     /** Reads the file; on failure returns an empty curve and sets error to the reason. */
-    static ReferenceCurve read (const juce::File& file, juce::String& error);
+    static SpectrumCurve read (const juce::File& file, juce::String& error);
 
     /** Reads the CSV's text; on failure returns an empty curve and sets error to the reason. */
-    static ReferenceCurve parse (const juce::String& text, juce::String& error);
+    static SpectrumCurve parse (const juce::String& text, juce::String& error);
 
     /** The resolution index whose bands per octave the ascending frequencies are spaced at
         (within 2 %), or -1. */

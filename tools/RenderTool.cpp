@@ -452,7 +452,7 @@ private:
             // Its columns are the picture's plot columns, so the memory it takes is fixed here.
             const auto high = std::isnan (options.spectrogramHighDb) ? (float) (int) options.levelOffsetDb
                                                                      : options.spectrogramHighDb;
-            const auto low = std::isnan (options.spectrogramLowDb) ? LevelAxis::bottomDb (high)
+            const auto low = std::isnan (options.spectrogramLowDb) ? LevelAxis::bottomDb (high, options.view.levelRangeDb)
                                                                    : options.spectrogramLowDb;
             const auto layout = SpectrogramRenderer::computeLayout (options.spectrogramWidth, options.spectrogramHeight,
                                                                     low, high);
@@ -604,6 +604,7 @@ private:
             views.reference = reference;
             views.peaksDb = peakHold.getPeaks();
             views.title = options.title ? titleLine() : juce::String();
+            views.ownName = inputName;
 
             for (const auto& c : compared)
                 views.compared.push_back (c.drawn);
@@ -637,7 +638,7 @@ private:
             const auto* average = analyser->getSpanAverage();
             const auto levels = average != nullptr ? average->getLevels() : analyser->getLevels();
 
-            std::vector<ReferenceCurve> curves;
+            std::vector<SpectrumCurve> curves;
 
             for (const auto& c : compared)
                 curves.push_back (c.drawn.curve);
@@ -934,7 +935,7 @@ private:
     std::optional<OfflineAnalyser> analyser;
     std::optional<SpectrogramBuilder> spectrogramBuilder;
     BandPlan plan;
-    ReferenceCurve reference;
+    SpectrumCurve reference;
     PeakHold peakHold;
     int rows = 0;
     double elapsedSeconds = 0.0;

@@ -2,7 +2,7 @@
 
 #include "display/ColourMap.h"
 #include "display/SpectrogramGeometry.h"
-#include "editor/SpectrumGraphComponent.h"
+#include "display/GraphGeometry.h"
 #include "engine/NumberText.h"
 #include "style/Palette.h"
 #include "tools/GraphImageRenderer.h"
@@ -36,7 +36,7 @@ SpectrogramRenderer::Layout SpectrogramRenderer::computeLayout (int width, int h
 {
     Layout layout;
     layout.textScale = GraphImageRenderer::textScaleFor (width, height);
-    layout.fontHeight = SpectrumGraphComponent::fontHeight * layout.textScale;
+    layout.fontHeight = GraphGeometry::fontHeight * layout.textScale;
 
     const auto fh = layout.fontHeight;
     const auto font = fontFor (layout);
@@ -45,7 +45,7 @@ SpectrogramRenderer::Layout SpectrogramRenderer::computeLayout (int width, int h
 
     layout.title = { margin, margin / 2, std::max (0, width - 2 * margin), GraphImageRenderer::titleHeight (layout.textScale) };
 
-    const auto widestLabel = SpectrumGraphComponent::frequencyLabelText (20000.0);
+    const auto widestLabel = GraphGeometry::frequencyLabelText (20000.0);
     const auto left = margin + (int) textWidth (font, widestLabel) + 2 * tick;
     const auto bottom = margin + 2 * tick + (int) std::ceil (fh);
     const auto legendTextWidth = (int) std::max (textWidth (font, decibelText (lowDb, 1)),
@@ -157,7 +157,7 @@ SpectrogramRenderer::Axis SpectrogramRenderer::frequencyAxis (const Layout& layo
             if (lastY - y < fh * 1.5f)
                 continue;
 
-            const auto text = SpectrumGraphComponent::frequencyLabelText (f);
+            const auto text = GraphGeometry::frequencyLabelText (f);
             const auto w = textWidth (font, text);
             axis.ticks.emplace_back ((float) plot.getX() - tick, std::floor (y), tick, std::max (1.0f, layout.textScale));
             axis.labels.push_back ({ text, { (float) plot.getX() - 2.0f * tick - w, y - fh * 0.5f, w, fh } });
@@ -190,7 +190,7 @@ juce::Image SpectrogramRenderer::render (const SpectrogramBuilder& builder, cons
                                          int width, int height, const juce::String& title)
 {
     const auto layout = computeLayout (width, height, builder.getLowDb(), builder.getHighDb());
-    const ColourMap colours (Palette::spectrogramAnchors);
+    const ColourMap colours (GraphColours::spectrogramAnchors);
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
 
     {

@@ -85,7 +85,7 @@ struct Settings
 {
     std::array<float, std::size (parameterSpecs)> parameters;
     ViewSettings views;
-    ReferenceCurve reference;
+    SpectrumCurve reference;
 
     bool operator== (const Settings& other) const
     {

@@ -1,10 +1,10 @@
-#include "editor/SpectrogramView.h"
+#include "display/SpectrogramView.h"
 
+#include "display/GraphColours.h"
 #include "display/SpectrogramGeometry.h"
 #include "display/SpectrogramLayout.h"
 #include "engine/LevelScaling.h"
 #include "engine/NumberText.h"
-#include "style/Palette.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,33 +21,45 @@ int imageRow (std::int64_t slot, int height) noexcept
 }
 } // namespace
 
-SpectrogramView::SpectrogramView() : colours (Palette::spectrogramAnchors)
+SpectrogramView::SpectrogramView() : colours (GraphColours::spectrogramAnchors)
 {
     for (int i = 0; i < ColourMap::size; ++i)
         pixelColours[(size_t) i] = colours.colour (i).getPixelARGB();
 }
 
-void SpectrogramView::configure (double seconds, int numBands)
+void SpectrogramView::configure (double newSeconds, const BandPlan& plan, int numBands)
 {
-    if (history.setSize (SpectrogramHistory::rowsFor (seconds), numBands))
+    std::vector<double> frequencies;
+    const auto count = std::min ((size_t) std::max (0, numBands), plan.bands.size());
+    frequencies.reserve (count);
+
+    for (size_t b = 0; b < count; ++b)
+        frequencies.push_back (plan.bands[b].frequency);
+
+    seconds = newSeconds;
+
+    if (history.setSize (SpectrogramHistory::rowsFor (newSeconds), frequencies))
     {
-        scratchDb.assign ((size_t) numBands, 0.0f);
-        slotLevels.assign ((size_t) numBands, 0.0f);
-        drawnNewest = -1;
+        scratchDb.assign (frequencies.size(), 0.0f);
+        slotLevels.assign (frequencies.size(), 0.0f);
+        drawnAll = false;
     }
 }
 
 void SpectrogramView::release()
 {
     history.release();
+    seconds = 0.0;
     scratchDb = {};
     slotLevels = {};
     picture = {};
     legend = {};
-    drawnNewest = -1;
+    drawnAll = false;
+    drawnAnyRow = false;
 }
 
-int SpectrogramView::addIntervals (std::uint32_t completedIntervals, const std::vector<float>& levels, float weight)
+int SpectrogramView::addIntervals (std::uint32_t completedIntervals, const std::vector<float>& levels, float weight,
+                                   double nowSeconds)
 {
     const auto numBands = history.getNumBands();
 
@@ -57,7 +69,45 @@ int SpectrogramView::addIntervals (std::uint32_t completedIntervals, const std::
     for (int b = 0; b < numBands; ++b)
         scratchDb[(size_t) b] = LevelScaling::levelToDb (levels[(size_t) b], weight);
 
-    return history.addIntervals (completedIntervals, scratchDb.data());
+    const auto first = history.getRowsAdded();
+    const auto added = history.addIntervals (completedIntervals, scratchDb.data(), nowSeconds);
+
+    if (added > 0)
+        changedFrom = std::min (changedFrom, history.startOf (std::max (first, history.getOldestRow())));
+
+    return added;
+}
+
+bool SpectrogramView::scrollsAt (double nowSeconds, int height) const noexcept
+{
+    if (! isConfigured() || height <= 0)
+        return false;
+
+    if (! drawnAll)
+        return true;
+
+    const auto slotSeconds = SpectrogramLayout::slotSeconds (seconds, height);
+    const auto newest = SpectrogramLayout::slotOf (nowSeconds, slotSeconds);
+
+    if (newest == drawnNewest)
+        return false;
+
+    // Rows the picture shows now, or showed last time: either way it moves.
+    const auto oldestShown = (double) (newest - height + 1) * slotSeconds;
+    const auto rowsShown = history.getNumFilled() > 0 && history.endOf (history.getRowsAdded() - 1) >= oldestShown;
+    return rowsShown || drawnAnyRow;
+}
+
+SpectrogramView::Rows SpectrogramView::rowsIn (std::int64_t slot, double slotSeconds) const noexcept
+{
+    const auto begin = (double) slot * slotSeconds, end = begin + slotSeconds;
+    Rows rows;
+    rows.first = rows.end = history.firstEndingAtOrAfter (begin);
+
+    while (rows.end < history.getRowsAdded() && history.startOf (rows.end) < end)
+        ++rows.end;
+
+    return rows;
 }
 
 void SpectrogramView::updateColumns (const FrequencyAxis& axis)
@@ -76,43 +126,30 @@ void SpectrogramView::updateColumns (const FrequencyAxis& axis)
     }
 }
 
-float SpectrogramView::slotDb (std::int64_t slot, int band, int height) const noexcept
-{
-    const auto rows = SpectrogramLayout::slot (slot, history.getNumRows(), height);
-    auto loudest = -std::numeric_limits<float>::infinity();
-
-    for (auto r = std::max<std::int64_t> ({ rows.first, history.getRowsAdded() - history.getNumRows(), 0 });
-         r <= std::min (rows.last, history.getRowsAdded() - 1); ++r)
-        loudest = std::max (loudest, history.dbAt (r, band));
-
-    return loudest;
-}
-
-void SpectrogramView::writeSlot (juce::Image::BitmapData& pixels, std::int64_t slot,
+void SpectrogramView::writeSlot (juce::Image::BitmapData& pixels, std::int64_t slot, double slotSeconds,
                                  const std::vector<float>& bandOffsetDb, float lowDb, float highDb)
 {
     const auto height = pixels.height;
     auto* line = pixels.getLinePointer (imageRow (slot, height));
-    const auto rows = SpectrogramLayout::slot (slot, history.getNumRows(), height);
-    const auto oldest = std::max<std::int64_t> (0, history.getRowsAdded() - history.getNumRows());
-    const auto first = std::max (rows.first, oldest);
-    const auto last = std::min (rows.last, history.getRowsAdded() - 1);
+    const auto rows = rowsIn (slot, slotSeconds);
 
-    // A slot without rows (not yet measured, or no longer held) shows the background.
-    if (first > last)
+    // A slot without rows (no audio then, or no longer held) shows the ground.
+    if (rows.isEmpty())
     {
-        const juce::PixelARGB ground (juce::Colour (Palette::background).getPixelARGB());
+        const juce::PixelARGB ground (juce::Colour (GraphColours::background).getPixelARGB());
 
         for (int x = 0; x < pixels.width; ++x)
             reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride)->set (ground);
 
-        drawnFirstRow = drawnLastRow = -1;
+        drawnRows = {};
         drawnImageRow = -1;
         return;
     }
 
-    // Slots showing the same rows (a row taller than a pixel) repeat the line just written.
-    if (first == drawnFirstRow && last == drawnLastRow && drawnImageRow >= 0)
+    drawnAnyRow = true;
+
+    // Slots showing the same rows (a row longer than a slot) repeat the line just written.
+    if (rows.first == drawnRows.first && rows.end == drawnRows.end && drawnImageRow >= 0)
     {
         std::memcpy (line, pixels.getLinePointer (drawnImageRow), (size_t) (pixels.width * pixels.pixelStride));
         drawnImageRow = imageRow (slot, height);
@@ -123,9 +160,9 @@ void SpectrogramView::writeSlot (juce::Image::BitmapData& pixels, std::int64_t s
 
     for (int b = 0; b < numBands; ++b)
     {
-        auto loudest = history.dbAt (first, b);
+        auto loudest = history.dbAt (rows.first, b);
 
-        for (auto r = first + 1; r <= last; ++r)
+        for (auto r = rows.first + 1; r < rows.end; ++r)
             loudest = std::max (loudest, history.dbAt (r, b));
 
         slotLevels[(size_t) b] = loudest + (b < (int) bandOffsetDb.size() ? bandOffsetDb[(size_t) b] : 0.0f);
@@ -142,13 +179,12 @@ void SpectrogramView::writeSlot (juce::Image::BitmapData& pixels, std::int64_t s
             ->set (pixelColours[(size_t) ColourMap::indexFor (loudest, lowDb, highDb)]);
     }
 
-    drawnFirstRow = first;
-    drawnLastRow = last;
+    drawnRows = rows;
     drawnImageRow = imageRow (slot, height);
 }
 
 void SpectrogramView::draw (juce::Graphics& g, const juce::Rectangle<int>& area, const FrequencyAxis& axis,
-                            const std::vector<float>& bandOffsetDb, float lowDb, float highDb)
+                            const std::vector<float>& bandOffsetDb, float lowDb, float highDb, double nowSeconds)
 {
     const auto width = area.getWidth(), height = area.getHeight();
 
@@ -156,39 +192,52 @@ void SpectrogramView::draw (juce::Graphics& g, const juce::Rectangle<int>& area,
         return;
 
     updateColumns (axis);
+    const auto slotSeconds = SpectrogramLayout::slotSeconds (seconds, height);
 
     // What a pixel shows changed: everything is drawn again.
     if (! picture.isValid() || picture.getWidth() != width || picture.getHeight() != height
         || columnFirst != drawnColumnFirst || columnLast.size() != drawnColumnFirst.size() || bandOffsetDb != drawnOffsets
-        || lowDb != drawnLowDb || highDb != drawnHighDb)
+        || lowDb != drawnLowDb || highDb != drawnHighDb || slotSeconds != drawnSlotSeconds)
     {
         if (! picture.isValid() || picture.getWidth() != width || picture.getHeight() != height)
             picture = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
 
-        drawnNewest = -1;
+        drawnAll = false;
         drawnColumnFirst = columnFirst;
         drawnOffsets = bandOffsetDb;
         drawnLowDb = lowDb;
         drawnHighDb = highDb;
+        drawnSlotSeconds = slotSeconds;
     }
 
-    const auto newest = std::max<std::int64_t> (0, SpectrogramLayout::newestSlot (history.getRowsAdded(),
-                                                                                  history.getNumRows(), height));
+    const auto newest = SpectrogramLayout::slotOf (nowSeconds, slotSeconds);
+    const auto oldest = newest - height + 1;
 
-    // The newest slot drawn before may have gained rows since; older ones are complete.
-    const auto from = drawnNewest < 0 ? newest - height + 1 : std::max (drawnNewest, newest - height + 1);
+    // New slots, and the drawn ones that rows arrived in since (the newest drawn may have
+    // gained rows; rows seen late may reach a little further back).
+    auto from = drawnAll ? std::min (drawnNewest, SpectrogramLayout::slotOf (changedFrom, slotSeconds)) : oldest;
+    from = std::max (from, oldest);
+
+    if (! drawnAll)
+        drawnAnyRow = false;
 
     if (from <= newest)
     {
         juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
-        drawnFirstRow = drawnLastRow = -1;
+        drawnRows = {};
         drawnImageRow = -1;
 
         for (auto s = from; s <= newest; ++s)
-            writeSlot (pixels, s, bandOffsetDb, lowDb, highDb);
+            writeSlot (pixels, s, slotSeconds, bandOffsetDb, lowDb, highDb);
     }
 
+    // Once the newest row has scrolled out, the picture holds none.
+    if (history.getNumFilled() == 0 || history.endOf (history.getRowsAdded() - 1) < (double) oldest * slotSeconds)
+        drawnAnyRow = false;
+
     drawnNewest = newest;
+    drawnAll = true;
+    changedFrom = HUGE_VAL;
 
     // The top of the area shows the newest slot; below the image's end it goes on at its start.
     const auto top = imageRow (newest, height);
@@ -221,13 +270,13 @@ void SpectrogramView::drawLegend (juce::Graphics& g, const juce::Rectangle<int>&
     const auto textLeft = (float) bar.getRight() + tick + 2.0f;
 
     // The marks and their texts stand right of the bar, on a dark box over the picture.
-    g.setColour (juce::Colour (Palette::overlay));
+    g.setColour (juce::Colour (GraphColours::overlay));
     g.fillRoundedRectangle ({ (float) bar.getX() - 3.0f, (float) bar.getY() - fontHeight * 0.5f - 2.0f,
                               textLeft + textWidth + 3.0f - (float) bar.getX(), (float) bar.getHeight() + fontHeight + 4.0f },
                             3.0f);
     g.drawImageAt (legend, bar.getX(), bar.getY());
 
-    g.setColour (juce::Colour (Palette::foreground));
+    g.setColour (juce::Colour (GraphColours::foreground));
     g.setFont (fontHeight);
 
     for (const auto& mark : scale.marks)
@@ -242,33 +291,45 @@ void SpectrogramView::drawLegend (juce::Graphics& g, const juce::Rectangle<int>&
 
 std::optional<SpectrogramView::Reading> SpectrogramView::readingAt (const juce::Rectangle<int>& area,
                                                                     const FrequencyAxis& axis,
-                                                                    const std::vector<float>& bandOffsetDb, int x,
-                                                                    int y) const
+                                                                    const std::vector<float>& bandOffsetDb, int x, int y,
+                                                                    double nowSeconds) const
 {
     const auto height = area.getHeight();
 
-    if (! isConfigured() || ! area.contains (x, y) || axis.getNumBands() <= 0)
+    if (! isConfigured() || ! area.contains (x, y) || axis.getNumBands() <= 0 || history.getNumFilled() == 0)
         return std::nullopt;
 
     const auto band = std::min (axis.bandAt ((float) (x - area.getX())), history.getNumBands() - 1);
-    const auto newest = SpectrogramLayout::newestSlot (history.getRowsAdded(), history.getNumRows(), height);
-    const auto slot = newest - (y - area.getY());
-    const auto rows = SpectrogramLayout::slot (slot, history.getNumRows(), height);
-    const auto last = std::min (rows.last, history.getRowsAdded() - 1);
+    const auto slotSeconds = SpectrogramLayout::slotSeconds (seconds, height);
+    const auto slot = SpectrogramLayout::slotOf (nowSeconds, slotSeconds) - (y - area.getY());
 
-    if (newest < 0 || band < 0 || ! history.holds (last))
+    // Before the oldest row held there is nothing to tell.
+    if (band < 0 || (double) (slot + 1) * slotSeconds <= history.startOf (history.getOldestRow()))
         return std::nullopt;
 
     Reading reading;
     reading.band = band;
-    reading.dB = slotDb (slot, band, height) + (band < (int) bandOffsetDb.size() ? bandOffsetDb[(size_t) band] : 0.0f);
-    reading.secondsAgo = (double) (history.getRowsAdded() - 1 - last) * SpectrogramHistory::intervalSeconds;
+    const auto rows = rowsIn (slot, slotSeconds);
+
+    if (rows.isEmpty())
+    {
+        reading.secondsAgo = std::max (0.0, nowSeconds - (double) (slot + 1) * slotSeconds);
+        return reading;
+    }
+
+    auto loudest = history.dbAt (rows.first, band);
+
+    for (auto r = rows.first + 1; r < rows.end; ++r)
+        loudest = std::max (loudest, history.dbAt (r, band));
+
+    reading.dB = loudest + (band < (int) bandOffsetDb.size() ? bandOffsetDb[(size_t) band] : 0.0f);
+    reading.secondsAgo = std::max (0.0, nowSeconds - history.endOf (rows.end - 1));
     return reading;
 }
 
-juce::String SpectrogramView::ageText (double seconds)
+juce::String SpectrogramView::ageText (double secondsAgo)
 {
-    return NumberText::fixed (seconds, 2) + " s ago";
+    return NumberText::fixed (secondsAgo, 2) + " s ago";
 }
 
 juce::String SpectrogramView::levelText (float dB, const char* unit)
