@@ -188,7 +188,7 @@ void comparePaint (benchmark::State& state)
     ViewSettings views;
     views.compareMasking = state.range (1) != 0;
 
-    for (int k = 0; k < CompareSelection::maxShown; ++k)
+    for (int k = 0; k < ViewLimits::maxComparedTracks; ++k)
     {
         sources.push_back (registry->add());
         sources.back()->setName ("Track " + juce::String (k + 1));

@@ -27,6 +27,7 @@ add_executable(ostrel_tests
     tests/ProcessorTests.cpp
     tests/EngineTests.cpp
     tests/GraphTests.cpp
+    tests/SceneTests.cpp
     tests/EditorTests.cpp
     tests/LookAndFeelTests.cpp
     tests/ControlsTests.cpp

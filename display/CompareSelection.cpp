@@ -28,7 +28,7 @@ void CompareSelection::setChoices (const std::vector<std::string>& names)
     std::vector<std::string> kept;
 
     for (const auto& name : names)
-        if (! name.empty() && ! contains (kept, name) && (int) kept.size() < maxShown)
+        if (! name.empty() && ! contains (kept, name) && (int) kept.size() < ViewLimits::maxComparedTracks)
             kept.push_back (name);
 
     if (kept == choiceNames)
@@ -180,7 +180,7 @@ std::vector<std::string> CompareSelection::toggled (const std::vector<std::strin
 
     if (it != result.end())
         result.erase (it);
-    else if ((int) result.size() < maxShown && ! name.empty())
+    else if ((int) result.size() < ViewLimits::maxComparedTracks && ! name.empty())
         result.push_back (name);
 
     return result;

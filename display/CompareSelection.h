@@ -12,7 +12,7 @@
 
 /**
     One graph's side of comparing tracks: the other instances the user ticked (by name, up to
-    maxShown), each read from its CompareSource into a ComparedTrack the graph draws.
+    ViewLimits::maxComparedTracks), each read from its CompareSource into a ComparedTrack the graph draws.
     A ticked name is looked up among the present sources other than this graph's own; one not
     present (a project restored before that track exists) stays ticked and shows nothing until a
     source of that name appears. A source that was shown and goes away is dropped from the
@@ -25,8 +25,6 @@
 class CompareSelection
 {
 public:
-    static constexpr int maxShown = ViewSettings::maxCompareSources;
-
     /** A row of the Compare menu. */
     struct MenuEntry
     {
@@ -43,7 +41,7 @@ public:
     /** The name of this graph's own source (empty without one). */
     juce::String getOwnName() const { return own != nullptr ? own->getName() : juce::String(); }
 
-    /** The ticked names, in order; excess names (past maxShown) and repeats are left out. */
+    /** The ticked names, in order; excess names (past the limit) and repeats are left out. */
     void setChoices (const std::vector<std::string>& names);
     const std::vector<std::string>& getChoices() const noexcept { return choiceNames; }
 
@@ -59,7 +57,7 @@ public:
         no present source has. */
     std::vector<MenuEntry> menuEntries() const;
 
-    /** The choices with that name ticked or unticked: appended when absent (unless maxShown are
+    /** The choices with that name ticked or unticked: appended when absent (unless the most are
         ticked already), taken out when present. */
     static std::vector<std::string> toggled (const std::vector<std::string>& names, const std::string& name);
 

@@ -3,6 +3,7 @@
 #include "display/FrequencyWeighting.h"
 #include "display/FrequencyZoom.h"
 #include "display/LevelAxis.h"
+#include "display/ViewLimits.h"
 #include "engine/ChannelMode.h"
 
 #include <iterator>
@@ -22,9 +23,6 @@ struct ViewSettings
 {
     /** A hold time that never ends: the peaks stay until they are reset. */
     static constexpr float holdForever = std::numeric_limits<float>::infinity();
-
-    /** The most other instances drawn at once. */
-    static constexpr int maxCompareSources = 8;
 
     float peakHoldSeconds = 0.0f;  ///< 0: no peak hold; else seconds, or holdForever
     float tiltDbPerOctave = 0.0f;  ///< added to what is drawn, pivoting at 1 kHz

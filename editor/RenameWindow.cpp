@@ -1,6 +1,6 @@
 #include "editor/RenameWindow.h"
 
-#include "plugin/ViewStateXml.h"
+#include "display/ViewLimits.h"
 
 void RenameWindow::show (juce::Component& parent, const juce::String& shownName, const std::string& givenName,
                          std::function<void (const std::string&)> onRenamed)
@@ -26,7 +26,7 @@ void RenameWindow::show (juce::Component& parent, const juce::String& shownName,
 
 std::string RenameWindow::renamedInstanceName (const std::string& givenName, const juce::String& shownName, const juce::String& typed)
 {
-    const auto name = typed.trim().substring (0, ViewStateXml::maxCompareNameLength);
+    const auto name = typed.trim().substring (0, ViewLimits::maxTrackNameLength);
 
     // The host's (or the default) name confirmed as it was shown stays the host's, so that it
     // keeps following the track's name in the host.

@@ -119,7 +119,7 @@ juce::PopupMenu ViewMenu::create (const State& state)
     {
         juce::PopupMenu compare;
         const auto& entries = *state.compare;
-        const auto full = (int) settings.compareSources.size() >= CompareSelection::maxShown;
+        const auto full = (int) settings.compareSources.size() >= ViewLimits::maxComparedTracks;
 
         compare.addItem (compareNoneItem, "None", true, settings.compareSources.empty());
 

@@ -138,7 +138,7 @@ bool ViewStateXml::isValidReference (const SpectrumCurve& reference) noexcept
         const auto level = reference.levelsDb[i];
 
         if (! (std::isfinite (f) && f > (i > 0 ? reference.frequencies[i - 1] : 0.0))
-            || ! (level >= LevelScaling::floorDb && level <= maxReferenceDb))
+            || ! (level >= LevelScaling::floorDb && level <= ViewLimits::maxReferenceDb))
             return false;
     }
 
@@ -224,11 +224,11 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
         if (*hold == (double) holdForeverValue)
             settings.peakHoldSeconds = ViewSettings::holdForever;
         else if (*hold > 0.0)
-            settings.peakHoldSeconds = (float) juce::jlimit ((double) minHoldSeconds, (double) maxHoldSeconds, *hold);
+            settings.peakHoldSeconds = (float) juce::jlimit ((double) ViewLimits::minSavedHoldSeconds, (double) ViewLimits::maxSavedHoldSeconds, *hold);
     }
 
     if (const auto tilt = attributeNumber (*element, tiltAttribute))
-        settings.tiltDbPerOctave = (float) juce::jlimit (-(double) maxTiltDbPerOctave, (double) maxTiltDbPerOctave, *tilt);
+        settings.tiltDbPerOctave = (float) juce::jlimit (-(double) ViewLimits::maxTiltDbPerOctave, (double) ViewLimits::maxTiltDbPerOctave, *tilt);
 
     if (const auto channel = wholeNumber (*element, channelAttribute, 0, lastChannel))
         settings.channel = (ChannelMode) *channel;
@@ -279,7 +279,7 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
         settings.compareMasking = *masking == 1;
 
     const auto isValidName = [] (const juce::String& name) {
-        return name.isNotEmpty() && name == name.trim() && name.length() <= maxCompareNameLength;
+        return name.isNotEmpty() && name == name.trim() && name.length() <= ViewLimits::maxTrackNameLength;
     };
 
     if (const auto name = element->getStringAttribute (instanceNameAttribute); isValidName (name))
@@ -290,7 +290,7 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
         const auto name = child->getStringAttribute (compareNameAttribute);
         auto& names = settings.compareSources;
 
-        if ((int) names.size() >= maxComparedSources)
+        if ((int) names.size() >= ViewLimits::maxComparedTracks)
             break;
 
         if (! isValidName (name))

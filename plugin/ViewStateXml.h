@@ -35,20 +35,14 @@
     the weighting: not exactly "A", "C" or "Z"; for the range: not exactly one of the
     ranges' numbers) gives the default, numbers are held to their limits, and a reference with
     any fault is dropped whole while the rest is kept. A name (the instance's or a compared one)
-    that is empty, longer than maxCompareNameLength, starts or ends with white space or repeats
-    an earlier one is skipped, and names past maxComparedSources are ignored. Any thread.
+    that is empty, longer than ViewLimits::maxTrackNameLength, starts or ends with white space or repeats
+    an earlier one is skipped, and names past ViewLimits::maxComparedTracks are ignored. Any thread.
 */
 struct ViewStateXml
 {
     static constexpr const char* tagName = "VIEW";
 
     static constexpr float holdForeverValue = -1.0f; ///< hold="-1": held until reset
-    static constexpr float minHoldSeconds = 1.0f;
-    static constexpr float maxHoldSeconds = 60.0f;
-    static constexpr float maxTiltDbPerOctave = 12.0f;
-    static constexpr float maxReferenceDb = 200.0f; ///< the lowest is LevelScaling::floorDb
-    static constexpr int maxComparedSources = ViewSettings::maxCompareSources;
-    static constexpr int maxCompareNameLength = 256; ///< characters
 
     /** The element for these views; null when both are at their defaults. */
     static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const SpectrumCurve& reference);
@@ -58,6 +52,6 @@ struct ViewStateXml
 
     /** True when a reference may be kept and drawn: a resolution index 0..7, 1 to
         SpectrumCurve::maxValues levels, one finite frequency per level, above 0 Hz and
-        ascending, and every level within floorDb .. maxReferenceDb. */
+        ascending, and every level within floorDb .. ViewLimits::maxReferenceDb. */
     static bool isValidReference (const SpectrumCurve& reference) noexcept;
 };

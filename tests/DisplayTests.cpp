@@ -1204,9 +1204,9 @@ TEST (CompareSelection, ToggledTicksUpToEight)
     for (int i = 0; i < 9; ++i)
         names = CompareSelection::toggled (names, "T" + std::to_string (i));
 
-    EXPECT_EQ ((int) names.size(), CompareSelection::maxShown);
+    EXPECT_EQ ((int) names.size(), ViewLimits::maxComparedTracks);
     EXPECT_EQ (names.back(), "T7");
     names = CompareSelection::toggled (names, "T3");
-    EXPECT_EQ ((int) names.size(), CompareSelection::maxShown - 1);
+    EXPECT_EQ ((int) names.size(), ViewLimits::maxComparedTracks - 1);
     EXPECT_EQ (std::count (names.begin(), names.end(), "T3"), 0);
 }

@@ -1714,7 +1714,7 @@ TEST_F (GraphPixels, SpectrogramMenuAndDraggedSplit)
 
 TEST (GraphRename, TheHostsNameConfirmedUnchangedKeepsFollowingTheHost)
 {
-    const auto longest = juce::String::repeatedString ("x", ViewStateXml::maxCompareNameLength);
+    const auto longest = juce::String::repeatedString ("x", ViewLimits::maxTrackNameLength);
 
     struct Case
     {

@@ -813,8 +813,8 @@ TEST (RenderTool, SeriesRowsEqualTheEngineAfterEachStep)
 }
 
 // The PNG is the window at the requested size: the dark ring, and the tallest bar over the
-// sine's band, as high as the level, the level offset and the range put it. The range changes
-// the PNG only: the spectrogram keeps its colour scale.
+// sine's band, as high as the level, the level offset and the range put it. The spectrogram's
+// colours span the same range, as the window's do.
 TEST (RenderTool, PngShowsTheTallestBarOverTheToneAtItsLevel)
 {
     constexpr double rate = 48000.0;
@@ -893,7 +893,7 @@ TEST (RenderTool, PngShowsTheTallestBarOverTheToneAtItsLevel)
         if (firstSpectrogram.isEmpty())
             firstSpectrogram = spectrogram;
         else
-            EXPECT_TRUE (spectrogram == firstSpectrogram);
+            EXPECT_FALSE (spectrogram == firstSpectrogram) << "the spectrogram's colours did not follow the range";
     }
 }
 
@@ -3059,43 +3059,78 @@ TEST (RenderTool, ComparedFilesReadAsTheyReadAlone)
         if (juce::String (c.input) != c.compared || ! c.options.isEmpty())
             continue;
 
-        // Against itself the outline shows only in the gaps between the bars: from the top of
-        // the taller neighbour to the top of the lower one, each top found in the plain picture.
-        // The level scale's marks sit over the first two bars, the legend above the scan.
+        // Against itself the outline lies over the bars, on each bar's top (found in the plain
+        // picture), down the middle of the bar. The legend stands above the rows scanned.
         const auto graph = GraphImageRenderer::graphBounds (plain.getWidth(), plain.getHeight());
         const FrequencyAxis axis ((int) plan.bands.size(), graph.getWidth());
         const auto background = plain.getPixelAt (0, 0);
-        const auto firstRow = graph.getY() + 30, lastRow = graph.getBottom() - 22;
+        const auto firstRow = graph.getY() + 60, lastRow = graph.getBottom() - 22;
+        auto checked = 0;
 
-        const auto barTop = [&] (int band) {
-            const auto x = graph.getX() + (int) (axis.barLeft (band) + 0.5f * axis.getBarWidth());
-
-            for (int y = firstRow; y < lastRow; ++y)
-                if (plain.getPixelAt (x, y) != background)
-                    return y;
-
-            return lastRow;
-        };
-
-        for (int band = 2; band + 1 < (int) plan.bands.size(); ++band)
+        for (int band = 2; band < (int) plan.bands.size(); ++band)
         {
             SCOPED_TRACE (band);
-            const auto left = barTop (band), right = barTop (band + 1);
-            const auto gapStart = graph.getX() + (int) std::ceil (axis.barLeft (band) + axis.getBarWidth()) + 1;
-            const auto gapEnd = graph.getX() + (int) std::floor (axis.barLeft (band + 1)) - 1;
-            int top = lastRow, bottom = firstRow;
+            const auto x = graph.getX() + (int) (axis.barLeft (band) + 0.5f * axis.getBarWidth());
+            auto barTop = lastRow;
 
-            for (int x = gapStart; x <= gapEnd; ++x)
-                for (int y = firstRow; y < lastRow; ++y)
-                    if (withCompare.getPixelAt (x, y).getARGB() == paletteColour)
-                    {
-                        top = std::min (top, y);
-                        bottom = std::max (bottom, y);
-                    }
+            for (int y = graph.getY(); y < lastRow && barTop == lastRow; ++y)
+                if (plain.getPixelAt (x, y) != background)
+                    barTop = y;
 
-            EXPECT_NEAR (top, std::min (left, right), 1);
-            EXPECT_NEAR (bottom, std::max (left, right), 1);
+            if (barTop <= firstRow || barTop >= lastRow)
+                continue;
+
+            auto outline = -1;
+
+            for (int y = firstRow; y < lastRow && outline < 0; ++y)
+                if (withCompare.getPixelAt (x, y).getARGB() == paletteColour)
+                    outline = y;
+
+            EXPECT_NEAR (outline, barTop, 1);
+            ++checked;
         }
+
+        EXPECT_GT (checked, 5);
+    }
+}
+
+// A file compared with itself 12 dB down: its outline lies over this file's bars, a line in its
+// colour along the graph at every resolution (drawn behind the bars it showed as stubs between
+// them at 1/3 octave and not at all from 1/48 on, where the bars leave no gaps).
+TEST (RenderTool, ComparedOutlineShowsOverTheBarsAtEveryResolution)
+{
+    TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto loud = mixture (1, 48000.0, 1.0);
+    auto quiet = loud;
+    quiet.applyGain (0.25f); // -12 dB
+    ASSERT_TRUE (writeAudio (folder / "loud.wav", wav, loud, 48000.0, 24));
+    ASSERT_TRUE (writeAudio (folder / "quiet.wav", wav, quiet, 48000.0, 24));
+    const auto paletteColour = ComparePalette::colours[0];
+
+    for (const auto* resolution : { "1/3", "1/12", "1/48", "1/192" })
+    {
+        SCOPED_TRACE (resolution);
+        const auto run = runTool ({ (folder / "loud.wav").getFullPathName(), "--compare", (folder / "quiet.wav").getFullPathName(),
+                                    "--res", resolution, "--png", (folder / "compared.png").getFullPathName(), "--no-csv",
+                                    "--quiet", "--force" });
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+        const auto image = juce::ImageFileFormat::loadFrom (folder / "compared.png");
+        ASSERT_TRUE (image.isValid());
+
+        // Columns right of the level scale that show the outline below the legend.
+        const auto graph = GraphImageRenderer::graphBounds (image.getWidth(), image.getHeight());
+        int columns = 0, scanned = 0;
+
+        for (int x = graph.getX() + 70; x < graph.getRight(); ++x, ++scanned)
+            for (int y = graph.getY() + 60; y < graph.getBottom() - 22; ++y)
+                if (image.getPixelAt (x, y).getARGB() == paletteColour)
+                {
+                    ++columns;
+                    break;
+                }
+
+        EXPECT_GT (columns, scanned * 8 / 10);
     }
 }
 
@@ -3114,7 +3149,7 @@ TEST (RenderTool, BadComparedFilesFailLikeABadInput)
 
     juce::StringArray eight;
 
-    for (int i = 0; i < RenderOptions::maxCompared; ++i)
+    for (int i = 0; i < ViewLimits::maxComparedTracks; ++i)
         eight.addArray ({ "--compare", tone });
 
     struct Case
@@ -3159,5 +3194,5 @@ TEST (RenderTool, BadComparedFilesFailLikeABadInput)
     arguments.addArray (eight);
     const auto run = runTool (arguments);
     ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
-    EXPECT_EQ (readCsv (out.getChildFile ("tone.csv")).header.size(), 4 + RenderOptions::maxCompared);
+    EXPECT_EQ (readCsv (out.getChildFile ("tone.csv")).header.size(), 4 + ViewLimits::maxComparedTracks);
 }

@@ -468,7 +468,7 @@ static const std::vector<RestoreCase> restoreCases = {
       resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Kick", "Snare" }, false } },
     { "compared names past eight and an overlong name are ignored",
       [] {
-          juce::String children = "<COMPARE name=\"" + juce::String::repeatedString ("x", ViewStateXml::maxCompareNameLength + 1) + "\"/>";
+          juce::String children = "<COMPARE name=\"" + juce::String::repeatedString ("x", ViewLimits::maxTrackNameLength + 1) + "\"/>";
 
           for (int i = 1; i <= 9; ++i)
               children << "<COMPARE name=\"T" << i << "\"/>";

@@ -20,7 +20,7 @@ std::vector<ComparedTrack> tracksOf (const std::vector<GraphImageRenderer::Compa
 {
     std::vector<ComparedTrack> tracks;
 
-    for (size_t k = 0; k < compared.size() && (int) k < ViewSettings::maxCompareSources; ++k)
+    for (size_t k = 0; k < compared.size() && (int) k < ViewLimits::maxComparedTracks; ++k)
     {
         const auto base = compared[k].name.trim().isEmpty() ? juce::String ("Track ") + juce::String ((int) k + 1)
                                                             : compared[k].name.trim();

@@ -46,7 +46,7 @@ public:
         juce::String ownName;       ///< this track's name in the legend beside compared ones
 
         /** Drawn as compared tracks in this order, in the palette's first, second ... colour; at
-            most ViewSettings::maxCompareSources. A name an earlier one holds already gets " (2)",
+            most ViewLimits::maxComparedTracks. A name an earlier one holds already gets " (2)",
             " (3)" ... added. */
         std::vector<Compared> compared;
 

@@ -56,7 +56,7 @@ SpectrumCurve ReferenceCsv::parse (const juce::String& text, juce::String& error
                        + juce::String (SpectrumCurve::maxValues));
 
     const auto levelRange = "from " + juce::String ((int) LevelScaling::floorDb) + " to "
-                            + juce::String ((int) ViewStateXml::maxReferenceDb) + " dB";
+                            + juce::String ((int) ViewLimits::maxReferenceDb) + " dB";
     SpectrumCurve reference;
 
     for (int i = 1; i < lines.size(); ++i)
@@ -71,7 +71,7 @@ SpectrumCurve ReferenceCsv::parse (const juce::String& text, juce::String& error
             return refuse ("line " + juce::String (i + 1) + " is not band " + juce::String (i - 1)
                            + " with a frequency and a level in dB");
 
-        if (! (*level >= LevelScaling::floorDb && *level <= ViewStateXml::maxReferenceDb))
+        if (! (*level >= LevelScaling::floorDb && *level <= ViewLimits::maxReferenceDb))
             return refuse ("line " + juce::String (i + 1) + " has a level outside " + levelRange);
 
         reference.frequencies.push_back (*frequency);

@@ -193,8 +193,6 @@ struct OptionDescriptor
     const char* valueWhenBare = nullptr;
 };
 
-constexpr double maxPeakHoldSeconds = 3600.0;
-
 /** What --help stands for when no format follows it. */
 constexpr const char* helpAsText = "text";
 
@@ -292,7 +290,7 @@ const std::vector<OptionDescriptor>& optionTable()
           "Peak hold: a short line over each bar at the highest level it showed. Without a value (or with "
           "'max'), the highest displayed level in the span (from --from to the end, or to --at); with a hold time "
           "in seconds (above 0, up to 3600), each peak is held that long and then falls at 20 dB/s, as in the "
-          "plug-in. The one-moment CSV gains a peak_db column at the end of each row. Default: off.",
+          "plug-in. The level CSV (without --series) gains a peak_db column at the end of each row. Default: off.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
               if (value.trim().equalsIgnoreCase ("max"))
@@ -303,7 +301,7 @@ const std::vector<OptionDescriptor>& optionTable()
 
               const auto seconds = readNumber (value);
 
-              if (! seconds || ! (*seconds > 0.0) || *seconds > maxPeakHoldSeconds)
+              if (! seconds || ! (*seconds > 0.0) || *seconds > ViewLimits::maxRenderHoldSeconds)
                   return juce::String ("the hold time must be a number of seconds above 0, up to 3600, or 'max'");
 
               o.view.peakHoldSeconds = (float) *seconds;
@@ -314,7 +312,7 @@ const std::vector<OptionDescriptor>& optionTable()
           "Tilt in dB per octave, {range}, pivoting at 1 kHz, added to the bars drawn: +3 makes a mix that "
           "falls by 3 dB per octave read flat, -3 makes white noise read flat. The CSV levels stay as measured. "
           "Default: 0.",
-          { "the tilt", -ViewStateXml::maxTiltDbPerOctave, ViewStateXml::maxTiltDbPerOctave, " dB per octave", false },
+          { "the tilt", -ViewLimits::maxTiltDbPerOctave, ViewLimits::maxTiltDbPerOctave, " dB per octave", false },
           [] (RenderOptions& o, double dB) { o.view.tiltDbPerOctave = (float) dB; } },
         { { "--weighting" }, "W", Group::views, Kind::text,
           "Frequency weighting added to the bars drawn and to the spectrogram: A or C (as a sound level meter "
@@ -367,29 +365,32 @@ const std::vector<OptionDescriptor>& optionTable()
               return juce::String ("use L+R, L, R, M or S");
           } },
         { { "--notes" }, "", Group::views, Kind::flag,
-          "Note names: the one-moment CSV gets a last column, note, with the nearest note to each band's centre "
-          "and its offset (\"A4 +0 ct\"); the picture is the same (the plug-in shows them in its read-out).",
+          "Note names: the level CSV (without --series) gets a last column, note, with the nearest note to each "
+          "band's centre and its offset (\"A4 +0 ct\"); the picture is the same (the plug-in shows them in its "
+          "read-out).",
           {}, {},
           [] (RenderOptions& o, const juce::String&) {
               o.view.noteNames = true;
               return juce::String();
           } },
         { { "--reference" }, "CSV", Group::views, Kind::path,
-          "Draws the levels of a one-moment CSV this tool wrote as the reference outline behind the bars.",
+          "Draws the levels of a level CSV this tool wrote (without --series) as the reference outline over the "
+          "bars.",
           {}, {}, setsPath (&RenderOptions::referencePath) },
         { { "--compare" }, "FILE", Group::views, Kind::path,
           "Also analyses another audio file with the same settings, at the same moment or over the same span, "
-          "and draws it behind the bars as the plug-in draws a compared track: a one-pixel outline in its "
-          "colour, at its own bands' frequencies, with a legend naming the file. The one-moment CSV gets a "
-          "column level_db_<n> for the n-th of them. Up to 8 times, in the order given.",
+          "and draws it over the bars as the plug-in draws a compared track: an outline in its colour on a dark "
+          "edge, at its own bands' frequencies, with a legend naming the input first and then the file. The level "
+          "CSV (without --series) gets a column level_db_<n> for the n-th of them. Up to 8 times, in the order "
+          "given.",
           {}, {},
           [] (RenderOptions& o, const juce::String& value) {
               if (value == AudioFileInput::standardInputPath)
                   return juce::String ("--compare takes a file, not standard input ('-')");
 
-              if (o.comparePaths.size() >= RenderOptions::maxCompared)
-                  return "--compare is given more than " + juce::String (RenderOptions::maxCompared)
-                         + " times: at most " + juce::String (RenderOptions::maxCompared) + " files can be compared";
+              if (o.comparePaths.size() >= ViewLimits::maxComparedTracks)
+                  return "--compare is given more than " + juce::String (ViewLimits::maxComparedTracks)
+                         + " times: at most " + juce::String (ViewLimits::maxComparedTracks) + " files can be compared";
 
               o.comparePaths.add (value);
               return juce::String();

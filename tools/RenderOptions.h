@@ -51,7 +51,6 @@ struct RenderOptions
     juce::String referencePath; ///< a one-moment CSV of this tool drawn as the reference; empty: none
 
     /** The most files --compare takes: as many as the plug-in's graph compares tracks. */
-    static constexpr int maxCompared = ViewSettings::maxCompareSources;
 
     /** Audio files analysed like the input and drawn as compared tracks, in the order given. */
     juce::StringArray comparePaths;

@@ -402,6 +402,7 @@ private:
             }
 
             c.analysedSeconds = (double) comparedAnalyser.getNumAnalysedSamples() / audio.sampleRate;
+            c.shown = shownTextOf (comparedAnalyser, audio.sampleRate);
         }
 
         return true;
@@ -711,7 +712,7 @@ private:
             const auto& audio = c.source->getReader();
             say ("Compared " + c.drawn.name + " (" + juce::String (juce::roundToInt (audio.sampleRate)) + " Hz, "
                  + channelText ((int) audio.numChannels) + ", " + seconds ((double) audio.lengthInSamples / audio.sampleRate)
-                 + ") up to " + seconds (c.analysedSeconds));
+                 + ") up to " + seconds (c.analysedSeconds) + ": " + c.shown);
         }
 
         if (png)
@@ -761,15 +762,19 @@ private:
     }
 
     /** What the picture and the table show: the average over its span, or one moment. */
-    juce::String shownText() const
+    juce::String shownText() const { return shownTextOf (*analyser, sampleRate); }
+
+    /** What an analysis at that rate shows: "average over 0.000–18.950 s" (the span its
+        intervals cover), or "moment at 12.500 s". */
+    juce::String shownTextOf (const OfflineAnalyser& analysis, double rate) const
     {
-        const auto* average = analyser->getSpanAverage();
+        const auto* average = analysis.getSpanAverage();
 
         if (average == nullptr)
-            return "moment at " + seconds ((double) analyser->getNumAnalysedSamples() / sampleRate);
+            return "moment at " + seconds ((double) analysis.getNumAnalysedSamples() / rate);
 
-        const auto start = average->getNumIntervals() > 0 ? (double) average->getSpanStart() / sampleRate : options.fromSeconds;
-        const auto end = average->getNumIntervals() > 0 ? (double) average->getSpanEnd() / sampleRate : start;
+        const auto start = average->getNumIntervals() > 0 ? (double) average->getSpanStart() / rate : options.fromSeconds;
+        const auto end = average->getNumIntervals() > 0 ? (double) average->getSpanEnd() / rate : start;
         return "average over " + NumberText::fixed (start, 3) + juce::String::fromUTF8 ("\xe2\x80\x93")
                + seconds (end);
     }
@@ -928,6 +933,7 @@ private:
         std::unique_ptr<AudioFileInput> source;
         juce::int64 endSample = 0;
         double analysedSeconds = 0.0;
+        juce::String shown; ///< what its levels are: "average over ..." or "moment at ..."
         GraphImageRenderer::Compared drawn; ///< the file's name and its levels
     };
 

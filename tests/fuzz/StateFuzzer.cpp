@@ -117,8 +117,8 @@ bool viewsWithinLimits (const OstrelAudioProcessor& p)
     const auto tilt = views.tiltDbPerOctave;
 
     return (hold == 0.0f || hold == ViewSettings::holdForever
-            || (hold >= ViewStateXml::minHoldSeconds && hold <= ViewStateXml::maxHoldSeconds))
-           && std::abs (tilt) <= ViewStateXml::maxTiltDbPerOctave
+            || (hold >= ViewLimits::minSavedHoldSeconds && hold <= ViewLimits::maxSavedHoldSeconds))
+           && std::abs (tilt) <= ViewLimits::maxTiltDbPerOctave
            && (int) views.channel >= 0 && (int) views.channel <= (int) ChannelMode::side
            && (p.getReferenceCurve().empty() || ViewStateXml::isValidReference (p.getReferenceCurve()));
 }
