@@ -16,6 +16,10 @@ How it goes:
 - The music: a Standard MIDI File the script writes (bass, piano chords, drums on channel 10,
   a melody), played in real time by fluidsynth with the General MIDI soundfont as a JACK client,
   its two outputs connected to the analyser's inputs (both to a mono input) and nothing else.
+  The idle case (Ostrel only) has the window open and nothing connected to its inputs.
+- Each analyser as it starts with no settings of its own, but Ostrel at the resolution of the
+  case (its settings file selects JACK and the saved analyser state) and LSP without its
+  first-start "Update notification" window. The pointer is kept in the screen's corner.
 - The analysers run one after the other, not all at once: each then has the machine (2 cores)
   alone, so no analyser's frame rate is held down by another's drawing, and the X server's CPU,
   which draws what every analyser shows, can be put down to the one analyser on screen. Each case
@@ -29,6 +33,7 @@ How it goes:
 """
 
 import argparse
+import glob
 import math
 import os
 import random
@@ -42,6 +47,8 @@ import tempfile
 import threading
 import time
 
+# window_cpu.py beside this script, without leaving byte code in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_cpu import STATE_MAGIC, cpu_seconds, juce_base64, thread_seconds, x_server_pid  # noqa: E402
 
@@ -382,6 +389,8 @@ def start_jack(procs: Processes, name: str, period: int, scratch: str) -> None:
 # --- One case -------------------------------------------------------------------------------------
 
 class Analyser:
+    """One case: the command, a function that prepares its scratch home, whether it hears music."""
+
     def __init__(self, name: str, case: str, args: list, prepare_home=None, music: bool = True) -> None:
         self.name = name
         self.case = case
@@ -650,7 +659,8 @@ def main() -> None:
     parser.add_argument("--seconds", type=float, default=20.0, help="measured time per case (default 20)")
     parser.add_argument("--settle", type=float, default=5.0,
                         help="time from the music's start (or the window's, when idle) to the measurement (default 5)")
-    parser.add_argument("--period", type=int, default=1024, help="the JACK server's period in frames (default 1024)")
+    parser.add_argument("--period", type=int, default=1024, help="the JACK server's period in frames (default 1024); an analyser that draws whenever new "
+                             "data has come draws at most once a period")
     parser.add_argument("--screenshots", metavar="DIR",
                         help="save a screenshot of each case, taken after its measured time, in DIR")
     parser.add_argument("--no-1-24", dest="with_1_24", action="store_false", help="leave out Ostrel at 1/24 octave")
@@ -715,9 +725,18 @@ def main() -> None:
             except (RuntimeError, subprocess.SubprocessError, OSError) as e:
                 print(f"  {analyser.name}, {analyser.case}: not measured: {e}")
         print_table(results)
+    except KeyboardInterrupt:
+        print("\ninterrupted")
+        sys.exit(130)
     finally:
         procs.stop_all()
         shutil.rmtree(scratch, ignore_errors=True)
+        # jackd leaves a semaphore file per client behind, named after its server.
+        for leftover in glob.glob(f"/dev/shm/jack_sem.*_{glob.escape(server_name)}_*"):
+            try:
+                os.remove(leftover)
+            except OSError:
+                pass
 
 
 if __name__ == "__main__":

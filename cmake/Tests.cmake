@@ -125,7 +125,8 @@ foreach(window_test IN ITEMS AnalyserShowsTheTonesItIsFed HostChangesMadeWhileCl
                             AveragingTimeSetWhileClosedReachesTheAnalyser SettingsPanelFollowsThePointer
                             ViewMenuFollowsThePointer ViewsPassUnderTheSettingsPanel
                             FirstLabelStaysWholeAtFineResolutions ShiftDragZoomsAndADoubleClickOnTheLabelsReturns
-                            SpectrogramBelowTheBarsShowsTheTone WeightingAndRangeFromTheViewMenuRedrawTheBarsAndTheScale)
+                            SpectrogramBelowTheBarsShowsTheTone LabelGesturesWorkWhereTheLabelsStandWithTheSpectrogramBelowTheBars
+                            WeightingAndRangeFromTheViewMenuRedrawTheBarsAndTheScale)
     add_test(NAME Window.${window_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_window_tests>" "--gtest_filter=Window.${window_test}"

@@ -27,7 +27,7 @@ inline constexpr juce::uint32 reference = 0xffa0a0a0;
 
 /** The dark edge around an outline drawn over the bars, so that its coloured line stands out on
     bright and dark bars alike. */
-inline constexpr juce::uint32 outlineEdge = 0xc0000000;
+inline constexpr juce::uint32 outlineEdge = 0xff000000;
 
 /** The anchors of the spectrogram colours, lowest level first, evenly spaced along the map: dark
     violet to yellow, luma (0.2126 R + 0.7152 G + 0.0722 B) rising by about 33 from one to the

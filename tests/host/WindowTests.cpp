@@ -1278,6 +1278,45 @@ TEST_F (Window, SpectrogramBelowTheBarsShowsTheTone)
     EXPECT_TRUE (Screenshot::background (shot.atGraph (columnOf (newBand), 20))) << "see " << shot.file.getFullPathName();
 }
 
+// The spectrogram below the bars, picked with the pointer: the frequency labels stand on the
+// graph's bottom edge, under the picture, and that is where the wheel zooms and a double-click
+// returns to the whole plan (they answered only at the window's bottom edge, where no labels
+// were, while the labels stood between bars and picture). The saved state holds the zoom.
+TEST_F (Window, LabelGesturesWorkWhereTheLabelsStandWithTheSpectrogramBelowTheBars)
+{
+    openEditor();
+    ASSERT_FALSE (HasFatalFailure());
+    startTones ({ bandFrequency (3, 20, 16) }, 0.1f);
+    pointAway();
+    runMessages (500);
+    pickFromViewMenu (spectrogramRow, 1, "label-gestures-1-menu");
+    ASSERT_FALSE (HasFatalFailure());
+    pointAway();
+    runMessages (1500);
+
+    // The labels' texts: white pixels in the bottom rows, under the spectrogram.
+    const auto shot = capture ("label-gestures-2-split");
+    ASSERT_TRUE (shot.image.isValid());
+    const juce::Rectangle<int> bottomRows (graphArea.getX() + 60, graphArea.getBottom() - labelRows, 760, labelRows);
+    EXPECT_GT (shot.count (bottomRows, Screenshot::white), 100) << "no labels at the bottom; see " << shot.file.getFullPathName();
+
+    const auto zoomSaved = [this] { return savedText (*plugin).contains ("zoomLow=\""); };
+    EXPECT_FALSE (zoomSaved());
+
+    // Two wheel notches up over the labels zoom in about the pointer.
+    pointTo (graphArea.getX() + 476, graphArea.getBottom() - 8);
+    xdotool ("click --repeat 2 --delay 80 4");
+    runMessages (500);
+    EXPECT_TRUE (zoomSaved()) << "the wheel over the labels did not zoom: " << savedText (*plugin);
+
+    // A double-click there shows the whole plan again.
+    xdotool ("click --repeat 2 --delay 80 1");
+    runMessages (500);
+    EXPECT_FALSE (zoomSaved()) << "a double-click on the labels did not return: " << savedText (*plugin);
+    const auto after = capture ("label-gestures-3-whole");
+    std::cout << "screenshots: " << shot.file.getFullPathName() << ", " << after.file.getFullPathName() << std::endl;
+}
+
 //==============================================================================
 // Weighting and range picked from the view menu with real pointer input, tones at 110 Hz and
 // 1108.73 Hz (bands 10 and 20 of the 1/3-octave plan). The graph draws a level L at
