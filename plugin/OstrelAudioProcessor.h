@@ -69,8 +69,9 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** Writes the parameters, the views and any element a restored state held that this
-        version does not know (one a later version saved), after the known ones. */
+    /** Writes the parameters, the views and whatever a restored state held that this version
+        does not know (a later version's elements, and attributes and child elements of its view
+        element), after the known ones. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -161,12 +162,14 @@ private:
     // The views as the next save writes them. A save or a restore may come on a host thread, so
     // they keep their own copy under this lock: the setters (message thread) update it, a restore
     // replaces it and marks viewsRestored, and the message thread then takes it over.
-    // The lock also guards the unknown elements of the last restored state (the children of a
-    // root element; null when there were none), which only a restore replaces.
+    // The lock also guards what the last restored state held that this version does not know,
+    // which only a restore replaces: the unknown attributes and children of its view element (in
+    // an element of the view's name) and its unknown elements (the children of a root element);
+    // each null when there were none.
     std::mutex savedViewsLock;
     ViewSettings savedViewSettings;
     ReferenceCurve savedReferenceCurve;
-    std::shared_ptr<const juce::XmlElement> savedUnknownElements;
+    std::shared_ptr<const juce::XmlElement> savedUnknownViewParts, savedUnknownElements;
     std::atomic<bool> viewsRestored { false };
 
     // Comparing tracks: the module's registry, this instance's entry in it, and the message
