@@ -106,12 +106,12 @@ gtest_discover_tests(ostrel_host_tests
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 LABELS host)
 
-# Odd component states and long blocks once more under valgrind: reads outside the state or the
-# buffers that happen not to crash show there.
+# Odd component states and blocks of any length once more under valgrind: reads outside the state
+# or the buffers that happen not to crash show there.
 find_program(OSTREL_VALGRIND valgrind REQUIRED)
 add_test(NAME HostFramework.OddStatesAndLongBlocksReadNothingOutside
     COMMAND "${OSTREL_VALGRIND}" --error-exitcode=1 "$<TARGET_FILE:ostrel_host_tests>"
-            "--gtest_filter=HostFramework.ComponentStates*:HostFramework.BlocksLonger*"
+            "--gtest_filter=HostFramework.ComponentStates*:HostFramework.BlocksPass*"
             "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
 set_tests_properties(HostFramework.OddStatesAndLongBlocksReadNothingOutside PROPERTIES TIMEOUT 900 LABELS host)
 
@@ -204,7 +204,8 @@ target_compile_definitions(ostrel_host_compare_tests PRIVATE
     OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
 foreach(compare_test IN ITEMS AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
                              TheOutlineAndTheLegendAreDrawnInTheTracksColour
-                             ThePointerTicksAnotherTrackAndRenamesThisOne)
+                             ThePointerTicksAnotherTrackAndRenamesThisOne
+                             LongTrackNamesAreCutToWhatAVst3NameHolds)
     add_test(NAME HostCompare.${compare_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_host_compare_tests>" "--gtest_filter=HostCompare.${compare_test}")

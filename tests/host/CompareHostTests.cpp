@@ -314,6 +314,47 @@ TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
     EXPECT_EQ (picture ("Guitar").menu, juce::StringArray ("1 1 Bass"));
 }
 
+// A host built on the framework's hosting code of this version hands over track names of 128
+// characters or more past the end of the plug-in's buffer. Every instance survives, and its name
+// is cut to the 127 characters a VST3 name holds, never inside a surrogate pair.
+TEST_F (HostCompare, LongTrackNamesAreCutToWhatAVst3NameHolds)
+{
+    const auto emoji = juce::String::fromUTF8 ("\xf0\x9f\x98\x80"); // two UTF-16 units
+
+    struct Case
+    {
+        juce::String given, seen;
+    };
+    const Case cases[] = {
+        { "a" + juce::String::repeatedString ("n", 126), "a" + juce::String::repeatedString ("n", 126) },
+        { "b" + juce::String::repeatedString ("n", 127), "b" + juce::String::repeatedString ("n", 126) },
+        { "c" + juce::String::repeatedString ("n", 255), "c" + juce::String::repeatedString ("n", 126) },
+        { "d" + juce::String::repeatedString ("n", 999), "d" + juce::String::repeatedString ("n", 126) },
+        { "e" + juce::String::repeatedString ("n", 125) + emoji + "n", "e" + juce::String::repeatedString ("n", 125) },
+    };
+
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> named;
+
+    for (const auto& c : cases)
+    {
+        named.push_back (load (c.given));
+        ASSERT_NE (named.back(), nullptr);
+    }
+
+    b = load ("Viewer");
+    ASSERT_NE (b, nullptr);
+    openEditor (*b);
+    const auto seen = picture ("Viewer");
+    ASSERT_TRUE (seen.open) << "no window of the viewer";
+    EXPECT_EQ (seen.menu.size(), (int) std::size (cases)) << seen.menu.joinIntoString (" | ");
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (seen.menu.contains ("0 1 " + c.seen)) << c.given.length() << " characters given; the menu lists "
+                                                          << seen.menu.joinIntoString (" | ");
+
+    closeEditor (*b);
+}
+
 TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
 {
     // In B's window, with the pointer: "Compare", then A's track. B then draws A's outline, in
