@@ -176,6 +176,13 @@ add_test(NAME Lv2.BundleIsListedByLilv
     COMMAND bash -c "out=$(LV2_PATH='${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/LV2' lv2info '${OSTREL_LV2_URI}') && echo \"$out\" && echo \"$out\" | grep -q 'Name: *Ostrel'")
 set_tests_properties(Lv2.BundleIsListedByLilv PROPERTIES LABELS host)
 
+# The LV2 description checked against the LV2 specification (lv2_validate from lv2-dev, which runs
+# sord_validate from sordi): every term where the specification allows it.
+find_program(OSTREL_LV2_VALIDATE lv2_validate REQUIRED)
+add_test(NAME Lv2.DescriptionValidatesWithoutErrors
+    COMMAND bash -c "cd '$<TARGET_FILE_DIR:Ostrel_LV2>' && out=$('${OSTREL_LV2_VALIDATE}' ./*.ttl 2>&1); status=$?; echo \"$out\" | grep -v '^Skipping file'; [ $status -eq 0 ] && echo \"$out\" | grep -q '^Found 0 errors'")
+set_tests_properties(Lv2.DescriptionValidatesWithoutErrors PROPERTIES LABELS host)
+
 # The LV2 description as a host reads it with lilv: ranges, scale points and the resolution names.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
