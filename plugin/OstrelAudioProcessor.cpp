@@ -205,6 +205,7 @@ void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
     }
 
     viewChanges.sendChangeMessage();
+    tellHostTheStateChanged();
 }
 
 void OstrelAudioProcessor::setReferenceCurve (ReferenceCurve newCurve)
@@ -222,6 +223,15 @@ void OstrelAudioProcessor::setReferenceCurve (ReferenceCurve newCurve)
     }
 
     viewChanges.sendChangeMessage();
+    tellHostTheStateChanged();
+}
+
+void OstrelAudioProcessor::tellHostTheStateChanged()
+{
+    // The views are no parameters, so without this a host would not know that its project
+    // changed: the VST3 wrapper marks the project dirty through the host's handler, the LV2
+    // wrapper sends the state-changed notification from its next run.
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 void OstrelAudioProcessor::applyRestoredViews()

@@ -96,15 +96,16 @@ public:
         parameters, saved with the state. Message thread. */
     ViewSettings getViewSettings() const { return viewSettings; }
 
-    /** Stores the view settings, hands the channel to the engine and tells viewChanges.
-        Message thread, never the audio thread. */
+    /** Stores the view settings, hands the channel to the engine and tells viewChanges and,
+        when they changed, the host (see tellHostTheStateChanged()). For a change the user makes;
+        a restore does not come this way. Message thread, never the audio thread. */
     void setViewSettings (const ViewSettings& newSettings);
 
     /** The captured reference curve; empty when there is none. Message thread. */
     const ReferenceCurve& getReferenceCurve() const noexcept { return referenceCurve; }
 
-    /** Stores (or, with an empty curve, clears) the reference and tells viewChanges.
-        Message thread. */
+    /** Stores (or, with an empty curve, clears) the reference and tells viewChanges and, when it
+        changed, the host, as setViewSettings() does. Message thread. */
     void setReferenceCurve (ReferenceCurve newCurve);
 
     /** This instance as the other instances of the module see it when they compare tracks
@@ -140,8 +141,14 @@ private:
     void applyPendingChanges();
 
     /** Message thread: takes the views a restore left in the saved copy, hands the channel to
-        the engine and tells viewChanges. */
+        the engine and tells viewChanges (not the host: the state is the one it handed over). */
     void applyRestoredViews();
+
+    /** Message thread: tells the host once that the state it saves changed without any
+        parameter changing (the framework's non-parameter state notification), so that it
+        counts its project as changed. Called once per change the user makes to the views or the
+        reference. */
+    void tellHostTheStateChanged();
 
     /** Message thread, every settingsPollMs: while another instance shows this one, copies the
         engine's levels (in dB, with the band frequencies) into the compare source. Otherwise

@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -29,6 +30,25 @@ void runMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+/** Counts what a hosted plug-in tells its host about changes of its state that are no parameter
+    changes (the host's cue to count its project as changed and ask to save it). */
+struct StateChangeCounter : juce::AudioProcessorListener
+{
+    explicit StateChangeCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~StateChangeCounter() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> count { 0 };
+};
 
 /** What a window draws of the compared tracks at a frequency, as the probe reports it. */
 struct Picture
@@ -360,14 +380,18 @@ TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
     // In B's window, with the pointer: "Compare", then A's track. B then draws A's outline, in
     // the colour the host gave A, which nothing in B's window had before. Then "Rename this
     // track..." in the same submenu, a name typed into the window that opens and Return: B goes
-    // by that name for A's window and in what B saves.
+    // by that name for A's window and in what B saves. Each of the two tells the host once that
+    // B's state changed, so that it asks to save the project; opening the window and a restore
+    // tell it nothing.
     const auto colour = juce::Colour (0xffff9800);
     a = load ("Track A", colour);
     b = load ("Track B");
     ASSERT_TRUE (a != nullptr && b != nullptr);
+    const StateChangeCounter stateChanges (*b);
     playTone (*a, 300, { 82.0, 164.0, 330.0, 1000.0 }, 0.2f);
     openEditor (*b);
     ASSERT_FALSE (HasFatalFailure());
+    EXPECT_EQ (stateChanges.count, 0) << "opening the window";
 
     const auto windowShot = [&] (const juce::String& name) {
         const auto file = screenshotFolder().getChildFile (name + ".png");
@@ -388,6 +412,7 @@ TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
     EXPECT_GT (seen.shown["Track A"], -30.0f) << "A's tone at " << toneHz << " Hz is not drawn";
     EXPECT_GT (pixelsOfColour (windowShot ("pointer-3-ticked"), colour), 200);
     EXPECT_TRUE (savedText (*b).contains (R"(<COMPARE name="Track A"/>)")) << savedText (*b);
+    EXPECT_EQ (stateChanges.count, 1) << "ticking a track";
 
     menu.pick (graphPoint (*b), compareRow, compareRenameRow, "pointer-4-rename-menu", compareMenuRows);
     ASSERT_FALSE (HasFatalFailure());
@@ -430,6 +455,18 @@ TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
         << "the rename window stayed open or B's window does not go by the new name";
     EXPECT_TRUE (savedText (*b).contains (R"( name="Vocals")")) << savedText (*b);
     EXPECT_TRUE (savedText (*b).contains (R"(<COMPARE name="Track A"/>)")) << savedText (*b);
+    runMessages (300);
+    EXPECT_EQ (stateChanges.count, 2) << "renaming";
+
+    // Restoring a state, this one's own or another, is no change to tell.
+    juce::MemoryBlock own;
+    b->getStateInformation (own);
+    const auto other = hostState (R"(<OstrelSettings><VIEW hold="3"><COMPARE name="Track A"/></VIEW></OstrelSettings>)");
+    b->setStateInformation (other.getData(), (int) other.getSize());
+    runMessages (300);
+    b->setStateInformation (own.getData(), (int) own.getSize());
+    runMessages (300);
+    EXPECT_EQ (stateChanges.count, 2) << "restoring";
 
     // A's window lists B by it.
     closeEditor (*b);
