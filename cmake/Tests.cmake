@@ -61,11 +61,12 @@ target_link_options(ostrel_allocation_tests PRIVATE
     "LINKER:--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free,--wrap=posix_memalign,--wrap=aligned_alloc,--wrap=memalign")
 gtest_discover_tests(ostrel_allocation_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
-# The framework's VST3 hosting code, compiled once for the test programs that act as a host and
-# load the built bundle the way a DAW does.
+# The framework's VST3 and LV2 hosting code, compiled once for the test programs that act as a
+# host and load the built bundles the way a DAW does.
 add_library(ostrel_test_hosting STATIC)
 target_compile_definitions(ostrel_test_hosting PUBLIC
     JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
@@ -208,11 +209,15 @@ gtest_discover_tests(ostrel_host_state_tests DISCOVERY_TIMEOUT 120 PROPERTIES TI
 ostrel_add_test_host(ostrel_host_compare_tests tests/host/CompareHostTests.cpp)
 target_link_libraries(ostrel_host_compare_tests PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(ostrel_host_compare_tests PRIVATE
-    OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
+    OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
+    OSTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Ostrel_LV2>"
+    OSTREL_LV2_URI="${OSTREL_LV2_URI}")
+add_dependencies(ostrel_host_compare_tests Ostrel_LV2)
 foreach(compare_test IN ITEMS AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
                              TheOutlineAndTheLegendAreDrawnInTheTracksColour
                              ThePointerTicksAnotherTrackAndRenamesThisOne
-                             LongTrackNamesAreCutToWhatAVst3NameHolds)
+                             LongTrackNamesAreCutToWhatAVst3NameHolds
+                             AnLv2HostIsToldOnceOfAViewTheUserChanges)
     add_test(NAME HostCompare.${compare_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_host_compare_tests>" "--gtest_filter=HostCompare.${compare_test}")

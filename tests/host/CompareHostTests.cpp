@@ -475,6 +475,47 @@ TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
         << picture ("Track A").menu.joinIntoString (" | ");
 }
 
+// The LV2 bundle, through the framework's LV2 hosting: "Note names" ticked with the pointer in its
+// window tells the host once, from the plug-in's next run, that its state changed; opening the
+// window and a restore tell it nothing.
+TEST_F (HostCompare, AnLv2HostIsToldOnceOfAViewTheUserChanges)
+{
+    juce::LV2PluginFormat lv2;
+    const auto bundle = juce::File (OSTREL_LV2_BUNDLE);
+    const auto uris = lv2.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    ASSERT_TRUE (uris.contains (OSTREL_LV2_URI)) << uris.joinIntoString (" ");
+    juce::OwnedArray<juce::PluginDescription> lv2Types;
+    lv2.findAllTypesForFile (lv2Types, OSTREL_LV2_URI);
+    ASSERT_EQ (lv2Types.size(), 1) << OSTREL_LV2_URI;
+
+    juce::String error;
+    again = lv2.createInstanceFromDescription (*lv2Types[0], sampleRate, blockSize, error);
+    ASSERT_NE (again, nullptr) << error;
+    again->prepareToPlay (sampleRate, blockSize);
+    const StateChangeCounter stateChanges (*again);
+
+    openEditor (*again);
+    ASSERT_FALSE (HasFatalFailure());
+    playTone (*again, 10);
+    runMessages (200);
+    EXPECT_EQ (stateChanges.count, 0) << "opening the window";
+
+    viewMenu().pick (graphPoint (*again), noteNamesRow, -1, "lv2-notes");
+    ASSERT_FALSE (HasFatalFailure());
+    runMessages (300);
+    playTone (*again, 10);
+    runMessages (200);
+    EXPECT_EQ (stateChanges.count, 1) << "ticking note names";
+
+    juce::MemoryBlock state;
+    again->getStateInformation (state);
+    again->setStateInformation (state.getData(), (int) state.getSize());
+    runMessages (300);
+    playTone (*again, 10);
+    runMessages (200);
+    EXPECT_EQ (stateChanges.count, 1) << "restoring";
+}
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
