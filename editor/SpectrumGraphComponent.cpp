@@ -1,5 +1,6 @@
 #include "editor/SpectrumGraphComponent.h"
 
+#include "display/CompareName.h"
 #include "display/DrawnOffset.h"
 #include "display/NoteName.h"
 #include "display/PeakLines.h"
@@ -1261,7 +1262,7 @@ void SpectrumGraphComponent::showRenameWindow()
 
 std::string SpectrumGraphComponent::renamedInstanceName (const std::string& givenName, const juce::String& shownName, const juce::String& typed)
 {
-    const auto name = typed.trim().substring (0, ViewStateXml::maxCompareNameLength);
+    const auto name = CompareName::trimmed (typed).substring (0, ViewStateXml::maxCompareNameLength);
 
     // The host's (or the default) name confirmed as it was shown stays the host's, so that it
     // keeps following the track's name in the host.

@@ -326,13 +326,8 @@ private:
             }
 
             for (int i = 0; i < numAttributes; ++i)
-            {
                 if (sameName (attributeStarts[i], attributeLengths[i], attributeStart, attributeLength))
-                {
-                    overLimit = true;
                     return false;
-                }
-            }
 
             attributeStarts[numAttributes] = attributeStart;
             attributeLengths[numAttributes] = attributeLength;
@@ -385,8 +380,8 @@ private:
         return false;
     }
 
-    /** An element from start that breaks a limit: below the root it is checked for
-        well-formedness alone and added to the cuts, the root refuses the text. */
+    /** An element from start that breaks a limit (depth, number of attributes): below the root
+        it is checked for well-formedness alone and added to the cuts, the root refuses the text. */
     bool leaveOut (int start, int depth)
     {
         if (depth == 0 || cuts == nullptr)
@@ -412,6 +407,12 @@ private:
     bool skipElement()
     {
         std::vector<NameAt> open; // the elements not yet closed
+        std::vector<NameAt> attributes;
+
+        const auto lessThan = [this] (const NameAt& a, const NameAt& b) {
+            const auto order = std::memcmp (text + a.start, text + b.start, (size_t) std::min (a.length, b.length));
+            return order != 0 ? order < 0 : a.length < b.length;
+        };
 
         for (;;)
         {
@@ -419,9 +420,20 @@ private:
             ++pos;
             int nameStart = 0, nameLength = 0;
             bool empty = false;
+            attributes.clear();
 
-            if (! name (nameStart, nameLength) || ! startTagRest (empty, [] (int, int) { return true; }))
+            if (! name (nameStart, nameLength) || ! startTagRest (empty, [&attributes] (int start, int length) {
+                    attributes.push_back ({ start, length });
+                    return true;
+                }))
                 return false;
+
+            // A name given twice, found in sorted order however many attributes there are.
+            std::sort (attributes.begin(), attributes.end(), lessThan);
+
+            for (size_t i = 1; i < attributes.size(); ++i)
+                if (sameName (attributes[i - 1].start, attributes[i - 1].length, attributes[i].start, attributes[i].length))
+                    return false;
 
             if (empty && open.empty())
                 return true;

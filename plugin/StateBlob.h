@@ -16,11 +16,12 @@
     UTF-8 every byte below 0x80 is the character the parser decodes there, so the structure the
     checker counts is the structure the parser builds.
 
-    The limits on one element (its nesting depth, its number of attributes, each attribute name
-    once) guard the parser; they leave room for elements to grow in later versions. An element
-    inside the root that breaks one is still checked for well-formedness, but left out with
-    everything in it before the text is parsed, so the rest of the state is read: a view
-    element a later version wrote with more attributes does not take the parameters with it.
+    The limits on one element (its nesting depth, its number of attributes) guard the parser;
+    they leave room for elements to grow in later versions. An element inside the root that
+    breaks one is still checked for well-formedness, but left out with everything in it before
+    the text is parsed, so the rest of the state is read: a view element a later version wrote
+    with more attributes does not take the parameters with it. Text that is not well-formed
+    (an attribute name given twice included) is refused whole.
 */
 struct StateBlob
 {
@@ -53,9 +54,10 @@ struct StateBlob
         tags nested no deeper than maxNestingDepth, quoted attributes, character data and
         character references, optionally after an XML declaration. Document types, comments,
         CDATA sections, other processing instructions and custom entities are refused, as are
-        names with a prefix ("base64:value"). An element nested deeper than maxNestingDepth,
-        with more than maxAttributesPerElement attributes or with an attribute name given twice
-        refuses the text when it is the root; below the root it is only left out by read().
+        names with a prefix ("base64:value") and an attribute name given twice in one element.
+        An element nested deeper than maxNestingDepth or with more than maxAttributesPerElement
+        attributes refuses the text when it is the root; below the root it is only left out by
+        read().
         Linear in the text; reads at most numBytes bytes and stops at a zero byte. */
     static bool isPlainXml (const char* text, int numBytes) noexcept;
 };

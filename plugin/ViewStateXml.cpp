@@ -1,5 +1,6 @@
 #include "plugin/ViewStateXml.h"
 
+#include "display/CompareName.h"
 #include "engine/LevelScaling.h"
 #include "engine/NumberText.h"
 #include "engine/Resolution.h"
@@ -343,7 +344,7 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
         settings.compareMasking = *masking == 1;
 
     const auto isValidName = [] (const juce::String& name) {
-        return name.isNotEmpty() && name == name.trim() && name.length() <= maxCompareNameLength;
+        return name.isNotEmpty() && name == CompareName::trimmed (name) && name.length() <= maxCompareNameLength;
     };
 
     if (const auto name = element->getStringAttribute (instanceNameAttribute); isValidName (name))

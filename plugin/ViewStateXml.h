@@ -35,7 +35,8 @@
     the weighting: not exactly "A", "C" or "Z"; for the range: not exactly one of the
     ranges' numbers) gives the default, numbers are held to their limits, and a reference with
     any fault is dropped whole while the rest is kept. A name (the instance's or a compared one)
-    that is empty, longer than maxCompareNameLength, starts or ends with white space or repeats
+    that is empty, longer than maxCompareNameLength, starts or ends with white space (Unicode's,
+    see CompareName) or repeats
     an earlier one is skipped, and names past maxComparedSources are ignored. Attributes and
     child elements this version does not know are neither read nor lost (see unknownParts()).
     Any thread.

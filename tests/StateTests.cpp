@@ -466,6 +466,12 @@ static const std::vector<RestoreCase> restoreCases = {
     { "compared names that are empty padded repeated or unnamed are skipped",
       [] { return withViews (R"(<VIEW><COMPARE name=""/><COMPARE name=" Bass"/><COMPARE name="Kick"/><COMPARE name="Kick"/><COMPARE/><COMPARE name="Snare"/></VIEW>)"); },
       resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Kick", "Snare" }, false } },
+    { "names of em, no-break or ideographic spaces, or padded with them, are skipped",
+      [] {
+          return withViews (juce::String::fromUTF8 ("<VIEW name=\"\xe3\x80\x80\"><COMPARE name=\"\xe2\x80\x83\"/><COMPARE name=\"\xc2\xa0\xc2\xa0\"/>"
+                                                    "<COMPARE name=\"Kick\xc2\xa0\"/><COMPARE name=\"Snare\"/></VIEW>"));
+      },
+      resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Snare" }, false } },
     { "compared names past eight and an overlong name are ignored",
       [] {
           juce::String children = "<COMPARE name=\"" + juce::String::repeatedString ("x", ViewStateXml::maxCompareNameLength + 1) + "\"/>";
@@ -614,6 +620,13 @@ TEST (StateBlob, OnlyPlainXmlReachesTheParser)
     EXPECT_EQ (parsed->getChildByName ("deep"), nullptr);
     EXPECT_FALSE (parsed->toString().contains ("deep"));
 
+    // What is left out must still be well formed.
+    for (const auto* bad : { "<deep x=\"1\" x=\"2\"/>", "<deep><x></deep>", "<deep>&bad;</deep>" })
+    {
+        const auto withBadDeep = nested.replace ("<deep/>", bad) + closing;
+        EXPECT_FALSE (StateBlob::isPlainXml (withBadDeep.toRawUTF8(), withBadDeep.length())) << bad;
+    }
+
     juce::String attributes ("<a");
     for (int i = 0; i < StateBlob::maxAttributesPerElement; ++i)
         attributes << " a" << i << "=\"1\"";
@@ -750,7 +763,7 @@ TEST (StateBlob, ALaterVersionsViewElementNeverTakesTheParametersWithIt)
     const juce::String everyView = R"(hold="3" tilt="1.5" channel="1" notes="1" weighting="A" range="50" zoomLow="100" zoomHigh="1000" )"
                                    R"(spectrogram="below" spectrosecs="20" split="0.25" refres="0" reffreqs="31.25 62.5" reflevels="-40 -30" )"
                                    R"(comparemask="1" name="Lead")";
-    juce::String manyAttributes, repeated = R"(hold="3" tilt="1" hold="10")";
+    juce::String manyAttributes;
 
     for (int i = 0; i < StateBlob::maxAttributesPerElement; ++i)
         manyAttributes << " a" << i << "=\"" << i << "\"";
@@ -789,7 +802,6 @@ TEST (StateBlob, ALaterVersionsViewElementNeverTakesTheParametersWithIt)
           R"(<VIEW later="a &amp; b" hold="3" channel="1"><COMPARE name="Bass"/><BAND f="31.5"><X/></BAND><COMPARE name="Keys"/><BAND f="63"/></VIEW>)",
           true, R"(<VIEW hold="3" channel="1" later="a &amp; b"><COMPARE name="Bass"/><COMPARE name="Keys"/><BAND f="31.5"><X/></BAND><BAND f="63"/></VIEW>)" },
         { "more attributes than the limit", "<VIEW hold=\"3\" channel=\"1\"" + manyAttributes + "/>", false, "" },
-        { "an attribute given twice", "<VIEW " + repeated + " channel=\"1\"/>", false, "" },
         { "a child nested deeper than the limit", R"(<VIEW hold="3" channel="1"><KEPT/>)" + deepChild + "</VIEW>", true,
           R"(<VIEW hold="3" channel="1"><KEPT/>)" + keptOfDeepChild + "</VIEW>" },
     };

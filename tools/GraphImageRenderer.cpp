@@ -1,5 +1,6 @@
 #include "tools/GraphImageRenderer.h"
 
+#include "display/CompareName.h"
 #include "display/ComparePalette.h"
 #include "display/CompareRegistry.h"
 #include "display/CompareView.h"
@@ -56,7 +57,8 @@ private:
     juce::String uniqueName (const juce::String& wanted, const std::shared_ptr<CompareSource>& self) const
     {
         const auto present = registry->getSources();
-        const auto base = wanted.trim().isEmpty() ? self->getName() : wanted.trim();
+        const auto trimmed = CompareName::trimmed (wanted);
+        const auto base = trimmed.isEmpty() ? self->getName() : trimmed;
         auto name = base;
 
         for (int n = 2; std::any_of (present.begin(), present.end(),
