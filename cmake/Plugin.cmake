@@ -55,7 +55,7 @@ if(TARGET Ostrel_Standalone)
         standalone/NoInputHint.cpp
         standalone/OstrelStandaloneApp.cpp
         standalone/OstrelStandaloneWindow.cpp
-        standalone/SettingsFileCheck.cpp)
+        standalone/SettingsFile.cpp)
     target_compile_definitions(Ostrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
     # JACK beside ALSA. The device layer is compiled with the shared code; it needs JACK's
@@ -149,3 +149,14 @@ function(ostrel_use_shared_code target)
     # after the engine so that a static link finds them whatever else the program uses.
     target_link_libraries(${target} PRIVATE Ostrel ostrel_engine Ostrel)
 endfunction()
+
+# Outputs that appear only when complete (tools/SafeOutputFile, with the clean-up it registers
+# with): ostrel-render's outputs and the Standalone's settings file, one library for both.
+if(NOT WIN32)
+    add_library(ostrel_safe_output STATIC tools/SafeOutputFile.cpp tools/RunCleanup.cpp)
+    ostrel_use_shared_code(ostrel_safe_output)
+
+    if(TARGET Ostrel_Standalone)
+        target_link_libraries(Ostrel_Standalone PRIVATE ostrel_safe_output)
+    endif()
+endif()

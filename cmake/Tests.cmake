@@ -157,7 +157,8 @@ if(TARGET Ostrel_Standalone)
     foreach(standalone_test IN ITEMS AnalysesItsInputFromTheFirstStart WithoutAnyInputDeviceShowsTheAxisAndSaysSo
                                     KeepsItsMinimumSizeAndRemembersItsSize OffersJackAndAnalysesWhatIsPlayedIntoIt
                                     SetsADamagedSettingsFileAsideAndStartsWithDefaults
-                                    LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed)
+                                    LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed
+                                    ReadsOnlyRegularSettingsFilesAndSavesThroughLinks)
         add_test(NAME Standalone.${standalone_test}
             COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
                 "$<TARGET_FILE:ostrel_standalone_tests>" "--gtest_filter=Standalone.${standalone_test}"
