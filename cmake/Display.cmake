@@ -15,6 +15,7 @@ endforeach()
 add_library(ostrel_display STATIC
     display/ColourMap.cpp
     display/CompareMasking.cpp
+    display/CompareName.cpp
     display/CompareRegistry.cpp
     display/CompareSelection.cpp
     display/CompareSource.cpp

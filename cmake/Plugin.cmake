@@ -33,7 +33,8 @@ juce_add_plugin(Ostrel
 # The framework's LV2 description gives the scale points of "res" normalised values with number
 # labels; once its helper has written the description they become the steps 0 to 7 with the
 # names of the resolution table. The plug-in is also described as an analyser, with its
-# maintainer's address as a mailto: IRI.
+# maintainer's address as a mailto: IRI, and the terms the LV2 specification does not allow where
+# the framework puts them are mended, so that lv2_validate finds no error.
 if(TARGET Ostrel_LV2)
     add_custom_command(TARGET Ostrel_LV2 POST_BUILD
         COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Ostrel_LV2>/dsp.ttl" -DPARAMETER=plug:res
@@ -42,6 +43,8 @@ if(TARGET Ostrel_LV2)
         COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Ostrel_LV2>/dsp.ttl" "-DPLUGIN_URI=${OSTREL_LV2_URI}"
                 -DCLASS=lv2:AnalyserPlugin "-DEMAIL=${OSTREL_COMPANY_EMAIL}"
                 -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/RewriteLv2Identity.cmake"
+        COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:Ostrel_LV2>" "-DPLUGIN_URI=${OSTREL_LV2_URI}"
+                -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/RewriteLv2Terms.cmake"
         VERBATIM)
 endif()
 
@@ -52,7 +55,7 @@ if(TARGET Ostrel_Standalone)
         standalone/NoInputHint.cpp
         standalone/OstrelStandaloneApp.cpp
         standalone/OstrelStandaloneWindow.cpp
-        standalone/SettingsFileCheck.cpp)
+        standalone/SettingsFile.cpp)
     target_compile_definitions(Ostrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
     # JACK beside ALSA. The device layer is compiled with the shared code; it needs JACK's
@@ -147,3 +150,14 @@ function(ostrel_use_shared_code target)
     # after the engine so that a static link finds them whatever else the program uses.
     target_link_libraries(${target} PRIVATE Ostrel ostrel_engine Ostrel)
 endfunction()
+
+# Outputs that appear only when complete (tools/SafeOutputFile, with the clean-up it registers
+# with): ostrel-render's outputs and the Standalone's settings file, one library for both.
+if(NOT WIN32)
+    add_library(ostrel_safe_output STATIC tools/SafeOutputFile.cpp tools/RunCleanup.cpp)
+    ostrel_use_shared_code(ostrel_safe_output)
+
+    if(TARGET Ostrel_Standalone)
+        target_link_libraries(Ostrel_Standalone PRIVATE ostrel_safe_output)
+    endif()
+endif()

@@ -7,7 +7,8 @@
 # The framework describes every plug-in that is not a synth as a plain lv2:Plugin, so hosts
 # cannot file it under its kind, and writes the maintainer's e-mail as a bare relative IRI,
 # which hosts resolve against the bundle into a file path. The plug-in gets its class and the
-# address becomes a mailto: IRI. Running it again changes nothing.
+# address becomes a mailto: IRI. It is also a doap:Project, the class whose properties the
+# framework gives it (doap:maintainer, doap:release). Running it again changes nothing.
 
 file(READ "${DESCRIPTION}" description)
 
@@ -25,7 +26,7 @@ string(SUBSTRING "${block}" 0 ${blockEnd} block)
 
 # Each pair: what the framework writes, and what it becomes.
 set(framework_class "\ta lv2:Plugin ;\n")
-set(our_class "\ta lv2:Plugin, ${CLASS} ;\n")
+set(our_class "\ta lv2:Plugin, ${CLASS}, doap:Project ;\n")
 set(framework_mbox "\tfoaf:mbox <${EMAIL}> ;\n")
 set(our_mbox "\tfoaf:mbox <mailto:${EMAIL}> ;\n")
 

@@ -7,6 +7,8 @@
 # The framework gives a stepped parameter's scale points normalised values (0 to 1) labelled with
 # their number text, while it declares the real range; a host building a list from them reaches
 # only the first and last step. The scale points become the real steps 0 .. n - 1 with the names.
+# The framework also gives the parameter lv2:portProperty lv2:enumeration, a property of ports
+# only, which is left out.
 
 file(READ "${DESCRIPTION}" description)
 file(STRINGS "${NAMES}" rows REGEX "^[ \t]*{ *[0-9]+, *[0-9]+, *\"[^\"]+\" *},")
@@ -29,10 +31,11 @@ string(SUBSTRING "${block}" 0 ${blockEnd} block)
 # The range must be the steps the names stand for.
 math(EXPR lastStep "${numNames} - 1")
 
-if(NOT block MATCHES "\tlv2:minimum 0 ;\n\tlv2:maximum ${lastStep}[\t ]*;\n\tlv2:portProperty lv2:enumeration ;\n\tlv2:scalePoint ")
+if(NOT block MATCHES "\tlv2:minimum 0 ;\n\tlv2:maximum ${lastStep}[\t ]*;\n(\tlv2:portProperty lv2:enumeration ;\n)?\tlv2:scalePoint ")
     message(FATAL_ERROR "${DESCRIPTION}: ${PARAMETER} is not an enumeration from 0 to ${lastStep}:\n${block}")
 endif()
 
+string(REPLACE "\tlv2:portProperty lv2:enumeration ;\n" "" block "${block}")
 string(FIND "${block}" "\tlv2:scalePoint " pointsStart)
 string(SUBSTRING "${block}" 0 ${pointsStart} block)
 

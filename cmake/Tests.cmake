@@ -62,11 +62,12 @@ target_link_options(ostrel_allocation_tests PRIVATE
     "LINKER:--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free,--wrap=posix_memalign,--wrap=aligned_alloc,--wrap=memalign")
 gtest_discover_tests(ostrel_allocation_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
-# The framework's VST3 hosting code, compiled once for the test programs that act as a host and
-# load the built bundle the way a DAW does.
+# The framework's VST3 and LV2 hosting code, compiled once for the test programs that act as a
+# host and load the built bundles the way a DAW does.
 add_library(ostrel_test_hosting STATIC)
 target_compile_definitions(ostrel_test_hosting PUBLIC
     JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
@@ -107,12 +108,12 @@ gtest_discover_tests(ostrel_host_tests
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 LABELS host)
 
-# Odd component states and long blocks once more under valgrind: reads outside the state or the
-# buffers that happen not to crash show there.
+# Odd component states and blocks of any length once more under valgrind: reads outside the state
+# or the buffers that happen not to crash show there.
 find_program(OSTREL_VALGRIND valgrind REQUIRED)
 add_test(NAME HostFramework.OddStatesAndLongBlocksReadNothingOutside
     COMMAND "${OSTREL_VALGRIND}" --error-exitcode=1 "$<TARGET_FILE:ostrel_host_tests>"
-            "--gtest_filter=HostFramework.ComponentStates*:HostFramework.BlocksLonger*"
+            "--gtest_filter=HostFramework.ComponentStates*:HostFramework.BlocksPass*"
             "${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
 set_tests_properties(HostFramework.OddStatesAndLongBlocksReadNothingOutside PROPERTIES TIMEOUT 900 LABELS host)
 
@@ -158,7 +159,8 @@ if(TARGET Ostrel_Standalone)
     foreach(standalone_test IN ITEMS AnalysesItsInputFromTheFirstStart WithoutAnyInputDeviceShowsTheAxisAndSaysSo
                                     KeepsItsMinimumSizeAndRemembersItsSize OffersJackAndAnalysesWhatIsPlayedIntoIt
                                     SetsADamagedSettingsFileAsideAndStartsWithDefaults
-                                    LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed)
+                                    LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed
+                                    ReadsOnlyRegularSettingsFilesAndSavesThroughLinks)
         add_test(NAME Standalone.${standalone_test}
             COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
                 "$<TARGET_FILE:ostrel_standalone_tests>" "--gtest_filter=Standalone.${standalone_test}"
@@ -177,6 +179,13 @@ endif()
 add_test(NAME Lv2.BundleIsListedByLilv
     COMMAND bash -c "out=$(LV2_PATH='${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/LV2' lv2info '${OSTREL_LV2_URI}') && echo \"$out\" && echo \"$out\" | grep -q 'Name: *Ostrel'")
 set_tests_properties(Lv2.BundleIsListedByLilv PROPERTIES LABELS host)
+
+# The LV2 description checked against the LV2 specification (lv2_validate from lv2-dev, which runs
+# sord_validate from sordi): every term where the specification allows it.
+find_program(OSTREL_LV2_VALIDATE lv2_validate REQUIRED)
+add_test(NAME Lv2.DescriptionValidatesWithoutErrors
+    COMMAND bash -c "cd '$<TARGET_FILE_DIR:Ostrel_LV2>' && out=$('${OSTREL_LV2_VALIDATE}' ./*.ttl 2>&1); status=$?; echo \"$out\" | grep -v '^Skipping file'; [ $status -eq 0 ] && echo \"$out\" | grep -q '^Found 0 errors'")
+set_tests_properties(Lv2.DescriptionValidatesWithoutErrors PROPERTIES LABELS host)
 
 # The LV2 description as a host reads it with lilv: ranges, scale points and the resolution names.
 find_package(PkgConfig REQUIRED)
@@ -203,10 +212,15 @@ gtest_discover_tests(ostrel_host_state_tests DISCOVERY_TIMEOUT 120 PROPERTIES TI
 ostrel_add_test_host(ostrel_host_compare_tests tests/host/CompareHostTests.cpp)
 target_link_libraries(ostrel_host_compare_tests PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(ostrel_host_compare_tests PRIVATE
-    OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3")
+    OSTREL_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Ostrel_artefacts/${CMAKE_BUILD_TYPE}/VST3/Ostrel.vst3"
+    OSTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Ostrel_LV2>"
+    OSTREL_LV2_URI="${OSTREL_LV2_URI}")
+add_dependencies(ostrel_host_compare_tests Ostrel_LV2)
 foreach(compare_test IN ITEMS AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes
                              TheOutlineAndTheLegendAreDrawnInTheTracksColour
-                             ThePointerTicksAnotherTrackAndRenamesThisOne)
+                             ThePointerTicksAnotherTrackAndRenamesThisOne
+                             LongTrackNamesAreCutToWhatAVst3NameHolds
+                             AnLv2HostIsToldOnceOfAViewTheUserChanges)
     add_test(NAME HostCompare.${compare_test}
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/display/run_with_display.sh"
             "$<TARGET_FILE:ostrel_host_compare_tests>" "--gtest_filter=HostCompare.${compare_test}")

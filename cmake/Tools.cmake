@@ -17,13 +17,11 @@ add_library(ostrel_render_core STATIC
     tools/ReferenceCsv.cpp
     tools/RenderOptions.cpp
     tools/RenderTool.cpp
-    tools/RunCleanup.cpp
-    tools/SafeOutputFile.cpp
     tools/SpanAverage.cpp
     tools/SpectrogramBuilder.cpp
     tools/SpectrogramRenderer.cpp)
 ostrel_use_shared_code(ostrel_render_core)
-target_link_libraries(ostrel_render_core PRIVATE CLI11::CLI11)
+target_link_libraries(ostrel_render_core PUBLIC ostrel_safe_output PRIVATE CLI11::CLI11)
 
 add_executable(ostrel-render tools/main.cpp)
 ostrel_use_shared_code(ostrel-render)

@@ -1,5 +1,6 @@
 #include "display/CompareSource.h"
 
+#include "display/CompareName.h"
 #include "display/ComparePalette.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ juce::Colour CompareSource::getColour() const
 
 bool CompareSource::setName (const juce::String& newName)
 {
-    const auto trimmed = newName.trim();
+    const auto trimmed = CompareName::trimmed (newName);
     const auto wanted = trimmed.isEmpty() ? defaultName (number) : trimmed;
     const std::lock_guard<std::mutex> sl (identityLock);
 

@@ -1,5 +1,6 @@
 #include "editor/RenameWindow.h"
 
+#include "display/CompareName.h"
 #include "display/ViewLimits.h"
 
 void RenameWindow::show (juce::Component& parent, const juce::String& shownName, const std::string& givenName,
@@ -26,7 +27,7 @@ void RenameWindow::show (juce::Component& parent, const juce::String& shownName,
 
 std::string RenameWindow::renamedInstanceName (const std::string& givenName, const juce::String& shownName, const juce::String& typed)
 {
-    const auto name = typed.trim().substring (0, ViewLimits::maxTrackNameLength);
+    const auto name = CompareName::trimmed (typed).substring (0, ViewLimits::maxTrackNameLength);
 
     // The host's (or the default) name confirmed as it was shown stays the host's, so that it
     // keeps following the track's name in the host.

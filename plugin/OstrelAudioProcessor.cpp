@@ -54,22 +54,36 @@ bool isUnknownElement (const juce::XmlElement& element)
     return ! element.isTextElement() && parameterSetBy (element) == nullptr && ! isViewElement (element);
 }
 
-/** Writes the blob of known's children followed by unknown's, each in its order. Written again,
-    characters outside ASCII become references and the text grows: where it would outgrow what a
-    restore accepts, the unknown elements are left out rather than the whole state becoming
-    unreadable. */
-void writeWithUnknownElements (const juce::XmlElement& known, const juce::XmlElement& unknown, juce::MemoryBlock& dest)
+/** Writes the blob of the parameters, the views and, after them, the unknown elements, each in
+    their order. Written again, characters outside ASCII become references and numbers may take
+    a longer form, so the text can grow: where it would outgrow what a restore accepts, the
+    unknown elements are left out, then the view element's unknown parts, rather than the whole
+    state becoming unreadable. */
+void writeState (const juce::XmlElement& parameters, const ViewSettings& views, const SpectrumCurve& reference,
+                 const juce::XmlElement* unknownViewParts, const juce::XmlElement* unknownElements, juce::MemoryBlock& dest)
 {
-    // Built from the end, since adding a child at the end of a long list walks the whole list.
-    juce::XmlElement whole (unknown);
+    const auto fits = [&dest] { return dest.getSize() - 9 <= (size_t) StateBlob::maxXmlBytes; };
 
-    for (auto i = known.getNumChildElements(); --i >= 0;)
-        whole.prependChildElement (new juce::XmlElement (*known.getChildElement (i)));
+    const auto write = [&] (const juce::XmlElement* viewParts, const juce::XmlElement* elements) {
+        // Built from the end, since adding a child at the end of a long list walks the whole list.
+        juce::XmlElement whole (elements != nullptr ? *elements : juce::XmlElement (parameters.getTagName()));
 
-    StateBlob::write (whole, dest);
+        if (auto viewElement = ViewStateXml::write (views, reference, viewParts))
+            whole.prependChildElement (viewElement.release());
 
-    if (dest.getSize() - 9 > (size_t) StateBlob::maxXmlBytes)
-        StateBlob::write (known, dest);
+        for (auto i = parameters.getNumChildElements(); --i >= 0;)
+            whole.prependChildElement (new juce::XmlElement (*parameters.getChildElement (i)));
+
+        StateBlob::write (whole, dest);
+    };
+
+    write (unknownViewParts, unknownElements);
+
+    if (! fits() && unknownElements != nullptr)
+        write (unknownViewParts, nullptr);
+
+    if (! fits() && unknownViewParts != nullptr)
+        write (nullptr, nullptr);
 }
 } // namespace
 
@@ -192,6 +206,7 @@ void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
 
     ++viewsRevision;
     viewChanges.sendChangeMessage();
+    tellHostTheStateChanged();
 }
 
 void OstrelAudioProcessor::setReferenceCurve (SpectrumCurve newCurve)
@@ -210,6 +225,15 @@ void OstrelAudioProcessor::setReferenceCurve (SpectrumCurve newCurve)
 
     ++viewsRevision;
     viewChanges.sendChangeMessage();
+    tellHostTheStateChanged();
+}
+
+void OstrelAudioProcessor::tellHostTheStateChanged()
+{
+    // The views are no parameters, so without this a host would not know that its project
+    // changed: the VST3 wrapper marks the project dirty through the host's handler, the LV2
+    // wrapper sends the state-changed notification from its next run.
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 void OstrelAudioProcessor::applyRestoredViews()
@@ -236,22 +260,21 @@ void OstrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (const auto xml = state.createXml())
     {
-        std::shared_ptr<const juce::XmlElement> unknown;
+        ViewSettings views;
+        SpectrumCurve reference;
+        std::shared_ptr<const juce::XmlElement> unknownViewParts, unknownElements;
 
         {
-            // After the parameters, and only when a view is not at its default.
             const std::lock_guard<std::mutex> sl (savedViewsLock);
-
-            if (auto views = ViewStateXml::write (savedViewSettings, savedReferenceCurve))
-                xml->addChildElement (views.release());
-
-            unknown = savedUnknownElements;
+            views = savedViewSettings;
+            reference = savedReferenceCurve;
+            unknownViewParts = savedUnknownViewParts;
+            unknownElements = savedUnknownElements;
         }
 
-        if (unknown == nullptr)
-            StateBlob::write (*xml, destData);
-        else
-            writeWithUnknownElements (*xml, *unknown, destData);
+        // The views after the parameters, and only when one is not at its default or the view
+        // element held parts this version does not know.
+        writeState (*xml, views, reference, unknownViewParts.get(), unknownElements.get(), destData);
     }
 }
 
@@ -319,11 +342,16 @@ void OstrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         ViewSettings restoredViews;
         SpectrumCurve restoredReference;
         ViewStateXml::read (views, restoredViews, restoredReference);
+        std::shared_ptr<const juce::XmlElement> restoredViewParts;
+
+        if (views != nullptr)
+            restoredViewParts = ViewStateXml::unknownParts (*views);
 
         {
             const std::lock_guard<std::mutex> sl (savedViewsLock);
             savedViewSettings = restoredViews;
             savedReferenceCurve = std::move (restoredReference);
+            savedUnknownViewParts = std::move (restoredViewParts);
             savedUnknownElements = std::move (restoredUnknown);
         }
 

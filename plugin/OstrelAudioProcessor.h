@@ -69,8 +69,9 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** Writes the parameters, the views and any element a restored state held that this
-        version does not know (one a later version saved), after the known ones. */
+    /** Writes the parameters, the views and whatever a restored state held that this version
+        does not know (a later version's elements, and attributes and child elements of its view
+        element), after the known ones. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -97,8 +98,9 @@ public:
         gestures write them here. Message thread. */
     ViewSettings getViewSettings() const { return viewSettings; }
 
-    /** Stores the view settings, hands the channel to the engine and tells viewChanges.
-        Message thread, never the audio thread. */
+    /** Stores the view settings, hands the channel to the engine and tells viewChanges and,
+        when they changed, the host (see tellHostTheStateChanged()). For a change the user makes;
+        a restore does not come this way. Message thread, never the audio thread. */
     void setViewSettings (const ViewSettings& newSettings);
 
     /** Moves whenever the view settings or the reference change (by a control or a restored
@@ -108,8 +110,8 @@ public:
     /** The captured reference curve; empty when there is none. Message thread. */
     const SpectrumCurve& getReferenceCurve() const noexcept { return referenceCurve; }
 
-    /** Stores (or, with an empty curve, clears) the reference and tells viewChanges.
-        Message thread. */
+    /** Stores (or, with an empty curve, clears) the reference and tells viewChanges and, when it
+        changed, the host, as setViewSettings() does. Message thread. */
     void setReferenceCurve (SpectrumCurve newCurve);
 
     /** This instance as the other instances of the module see it when they compare tracks
@@ -145,8 +147,14 @@ private:
     void applyPendingChanges();
 
     /** Message thread: takes the views a restore left in the saved copy, hands the channel to
-        the engine and tells viewChanges. */
+        the engine and tells viewChanges (not the host: the state is the one it handed over). */
     void applyRestoredViews();
+
+    /** Message thread: tells the host once that the state it saves changed without any
+        parameter changing (the framework's non-parameter state notification), so that it
+        counts its project as changed. Called once per change the user makes to the views or the
+        reference. */
+    void tellHostTheStateChanged();
 
     /** Message thread, every settingsPollMs: while another instance shows this one, copies the
         engine's levels (in dB, with the band frequencies) into the compare source. Otherwise
@@ -168,12 +176,14 @@ private:
     // The views as the next save writes them. A save or a restore may come on a host thread, so
     // they keep their own copy under this lock: the setters (message thread) update it, a restore
     // replaces it and marks viewsRestored, and the message thread then takes it over.
-    // The lock also guards the unknown elements of the last restored state (the children of a
-    // root element; null when there were none), which only a restore replaces.
+    // The lock also guards what the last restored state held that this version does not know,
+    // which only a restore replaces: the unknown attributes and children of its view element (in
+    // an element of the view's name) and its unknown elements (the children of a root element);
+    // each null when there were none.
     std::mutex savedViewsLock;
     ViewSettings savedViewSettings;
     SpectrumCurve savedReferenceCurve;
-    std::shared_ptr<const juce::XmlElement> savedUnknownElements;
+    std::shared_ptr<const juce::XmlElement> savedUnknownViewParts, savedUnknownElements;
     std::atomic<bool> viewsRestored { false };
 
     // Comparing tracks: the module's registry, this instance's entry in it, and the message

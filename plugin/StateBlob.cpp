@@ -1,5 +1,6 @@
 #include "plugin/StateBlob.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -27,6 +28,18 @@ void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
 
 namespace
 {
+/** A stretch of the text, from begin up to end. */
+struct TextRange
+{
+    int begin, end;
+};
+
+/** Where a name is in the text and how long it is. */
+struct NameAt
+{
+    int start, length;
+};
+
 /** A strict reader for the plain XML that saved states hold: one element tree with quoted
     attributes, character data and character references; no declarations, comments, CDATA or
     processing instructions other than a leading XML declaration. */
@@ -34,9 +47,11 @@ class PlainXmlChecker
 {
 public:
     /** When unholdable is given, the position of each numeric reference to a character that text
-        cannot hold is added to it. */
-    PlainXmlChecker (const char* textToCheck, int numBytes, std::vector<int>* unholdable = nullptr)
-        : text (textToCheck), end (numBytes), unholdableReferences (unholdable)
+        cannot hold is added to it; when cuts is given, an element below the root that breaks a
+        limit is added to it instead of refusing the text. */
+    PlainXmlChecker (const char* textToCheck, int numBytes, std::vector<int>* unholdable = nullptr,
+                     std::vector<TextRange>* cutElements = nullptr)
+        : text (textToCheck), end (numBytes), unholdableReferences (unholdable), cuts (cutElements)
     {
     }
 
@@ -61,6 +76,7 @@ private:
     const char* text;
     int end;
     std::vector<int>* unholdableReferences;
+    std::vector<TextRange>* cuts;
     int pos = 0;
 
     char peek (int offset = 0) const { return pos + offset < end ? text[pos + offset] : 0; }
@@ -115,6 +131,11 @@ private:
 
         length = pos - start;
         return true;
+    }
+
+    bool sameName (int startA, int lengthA, int startB, int lengthB) const
+    {
+        return lengthA == lengthB && std::memcmp (text + startA, text + startB, (size_t) lengthA) == 0;
     }
 
     /** A character reference: one of the five predefined names or a numeric reference. */
@@ -214,22 +235,11 @@ private:
         return true;
     }
 
-    bool element (int depth)
+    /** The rest of a start tag after its name: attributes, then ">" or "/>". Each attribute's
+        name goes to onAttribute, which may refuse it. */
+    template <typename OnAttribute>
+    bool startTagRest (bool& empty, OnAttribute&& onAttribute)
     {
-        if (depth >= StateBlob::maxNestingDepth || peek() != '<')
-            return false;
-
-        ++pos;
-        int nameStart = 0, nameLength = 0;
-
-        if (! name (nameStart, nameLength))
-            return false;
-
-        // Where and how long each attribute name is, to refuse a name given twice: the framework
-        // keeps every copy, and a check of the first would let another one through.
-        int attributeStarts[StateBlob::maxAttributesPerElement], attributeLengths[StateBlob::maxAttributesPerElement];
-        int numAttributes = 0;
-
         for (;;)
         {
             const bool hadSpace = pos < end && isSpace (text[pos]);
@@ -238,28 +248,21 @@ private:
             if (startsWith ("/>"))
             {
                 pos += 2;
+                empty = true;
                 return true;
             }
 
             if (peek() == '>')
             {
                 ++pos;
-                break;
+                empty = false;
+                return true;
             }
 
             int attributeStart = 0, attributeLength = 0;
 
-            if (! hadSpace || ! name (attributeStart, attributeLength) || numAttributes == StateBlob::maxAttributesPerElement)
+            if (! hadSpace || ! name (attributeStart, attributeLength) || ! onAttribute (attributeStart, attributeLength))
                 return false;
-
-            for (int i = 0; i < numAttributes; ++i)
-                if (attributeLengths[i] == attributeLength
-                    && std::memcmp (text + attributeStarts[i], text + attributeStart, (size_t) attributeLength) == 0)
-                    return false;
-
-            attributeStarts[numAttributes] = attributeStart;
-            attributeLengths[numAttributes] = attributeLength;
-            ++numAttributes;
 
             skipSpace();
 
@@ -272,6 +275,74 @@ private:
             if (! attributeValue())
                 return false;
         }
+    }
+
+    /** An end tag "</name>" for the element whose name starts at nameStart; pos is at its '<'. */
+    bool endTag (int nameStart, int nameLength)
+    {
+        pos += 2;
+        int closeStart = 0, closeLength = 0;
+
+        if (! name (closeStart, closeLength) || ! sameName (closeStart, closeLength, nameStart, nameLength))
+            return false;
+
+        skipSpace();
+
+        if (peek() != '>')
+            return false;
+
+        ++pos;
+        return true;
+    }
+
+    bool element (int depth)
+    {
+        const int start = pos;
+
+        if (peek() != '<')
+            return false;
+
+        if (depth >= StateBlob::maxNestingDepth)
+            return leaveOut (start, depth);
+
+        ++pos;
+        int nameStart = 0, nameLength = 0;
+
+        if (! name (nameStart, nameLength))
+            return false;
+
+        // Where and how long each attribute name is, to refuse a name given twice: the framework
+        // keeps every copy, and a check of the first would let another one through.
+        int attributeStarts[StateBlob::maxAttributesPerElement], attributeLengths[StateBlob::maxAttributesPerElement];
+        int numAttributes = 0;
+        bool overLimit = false;
+        bool empty = false;
+
+        const bool wellFormed = startTagRest (empty, [&] (int attributeStart, int attributeLength) {
+            if (numAttributes == StateBlob::maxAttributesPerElement)
+            {
+                overLimit = true;
+                return false;
+            }
+
+            for (int i = 0; i < numAttributes; ++i)
+                if (sameName (attributeStarts[i], attributeLengths[i], attributeStart, attributeLength))
+                    return false;
+
+            attributeStarts[numAttributes] = attributeStart;
+            attributeLengths[numAttributes] = attributeLength;
+            ++numAttributes;
+            return true;
+        });
+
+        if (overLimit)
+            return leaveOut (start, depth);
+
+        if (! wellFormed)
+            return false;
+
+        if (empty)
+            return true;
 
         // Content: character data, references and child elements, up to the matching end tag.
         while (pos < end)
@@ -303,23 +374,105 @@ private:
                 continue;
             }
 
-            pos += 2;
-            int closeStart = 0, closeLength = 0;
-
-            if (! name (closeStart, closeLength) || closeLength != nameLength
-                || std::memcmp (text + closeStart, text + nameStart, (size_t) nameLength) != 0)
-                return false;
-
-            skipSpace();
-
-            if (peek() != '>')
-                return false;
-
-            ++pos;
-            return true;
+            return endTag (nameStart, nameLength);
         }
 
         return false;
+    }
+
+    /** An element from start that breaks a limit (depth, number of attributes): below the root
+        it is checked for well-formedness alone and added to the cuts, the root refuses the text. */
+    bool leaveOut (int start, int depth)
+    {
+        if (depth == 0 || cuts == nullptr)
+            return false;
+
+        pos = start;
+
+        if (! skipElement())
+            return false;
+
+        // Nothing inside it reaches the parser, its references included (those in the start
+        // tag were counted before the limit was found).
+        if (unholdableReferences != nullptr)
+            unholdableReferences->erase (std::lower_bound (unholdableReferences->begin(), unholdableReferences->end(), start),
+                                         unholdableReferences->end());
+
+        cuts->push_back ({ start, pos });
+        return true;
+    }
+
+    /** An element and everything in it, checked as element() does but without its limits, with
+        the open elements on a list rather than on the call stack, so any depth is safe. */
+    bool skipElement()
+    {
+        std::vector<NameAt> open; // the elements not yet closed
+        std::vector<NameAt> attributes;
+
+        const auto lessThan = [this] (const NameAt& a, const NameAt& b) {
+            const auto order = std::memcmp (text + a.start, text + b.start, (size_t) std::min (a.length, b.length));
+            return order != 0 ? order < 0 : a.length < b.length;
+        };
+
+        for (;;)
+        {
+            // pos is at the '<' of a start tag.
+            ++pos;
+            int nameStart = 0, nameLength = 0;
+            bool empty = false;
+            attributes.clear();
+
+            if (! name (nameStart, nameLength) || ! startTagRest (empty, [&attributes] (int start, int length) {
+                    attributes.push_back ({ start, length });
+                    return true;
+                }))
+                return false;
+
+            // A name given twice, found in sorted order however many attributes there are.
+            std::sort (attributes.begin(), attributes.end(), lessThan);
+
+            for (size_t i = 1; i < attributes.size(); ++i)
+                if (sameName (attributes[i - 1].start, attributes[i - 1].length, attributes[i].start, attributes[i].length))
+                    return false;
+
+            if (empty && open.empty())
+                return true;
+
+            if (! empty)
+                open.push_back ({ nameStart, nameLength });
+
+            // Content up to the next start tag, closing elements on the way.
+            for (;;)
+            {
+                if (pos >= end || text[pos] == 0)
+                    return false;
+
+                if (text[pos] == '&')
+                {
+                    if (! reference())
+                        return false;
+
+                    continue;
+                }
+
+                if (text[pos] != '<')
+                {
+                    ++pos;
+                    continue;
+                }
+
+                if (peek (1) != '/')
+                    break;
+
+                if (! endTag (open.back().start, open.back().length))
+                    return false;
+
+                open.pop_back();
+
+                if (open.empty())
+                    return true;
+            }
+        }
     }
 };
 } // namespace
@@ -372,7 +525,8 @@ bool StateBlob::isPlainNumber (const juce::String& text) noexcept
 
 bool StateBlob::isPlainXml (const char* text, int numBytes) noexcept
 {
-    return text != nullptr && numBytes > 0 && PlainXmlChecker (text, numBytes).check();
+    std::vector<TextRange> cuts;
+    return text != nullptr && numBytes > 0 && PlainXmlChecker (text, numBytes, nullptr, &cuts).check();
 }
 
 bool StateBlob::isStrictUtf8 (const char* text, int numBytes) noexcept
@@ -447,31 +601,42 @@ std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInB
     const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     const char* text = bytes + 8;
     std::vector<int> unholdable;
+    std::vector<TextRange> cuts;
 
     if (length <= 0 || length > sizeInBytes - 8 || length > maxXmlBytes
         || ! isStrictUtf8 (text, length)
-        || ! PlainXmlChecker (text, length, &unholdable).check())
+        || ! PlainXmlChecker (text, length, &unholdable, &cuts).check())
         return {};
 
-    if (unholdable.empty())
+    if (unholdable.empty() && cuts.empty())
         return juce::parseXML (juce::String::fromUTF8 (text, length));
 
-    // Each reference to a character text cannot hold becomes one to U+FFFD: still a character
-    // where it was, so a value holding one is not read as the digits around it.
+    // The elements that break a limit are left out, and each reference to a character text
+    // cannot hold becomes one to U+FFFD: still a character where it was, so a value holding one
+    // is not read as the digits around it. Both lists are in text order and never overlap.
+    std::vector<TextRange> edits;
+    edits.reserve (unholdable.size() + cuts.size());
+
+    for (const auto start : unholdable)
+        edits.push_back ({ start, (int) (std::strchr (text + start, ';') - text) + 1 });
+
+    const auto numReferences = (std::ptrdiff_t) edits.size();
+    edits.insert (edits.end(), cuts.begin(), cuts.end());
+    std::inplace_merge (edits.begin(), edits.begin() + numReferences, edits.end(),
+                        [] (const TextRange& a, const TextRange& b) { return a.begin < b.begin; });
+
     std::string held;
     held.reserve ((size_t) length + 8 * unholdable.size());
     int copied = 0;
 
-    for (const auto start : unholdable)
+    for (const auto& edit : edits)
     {
-        held.append (text + copied, (size_t) (start - copied));
-        held += "&#xFFFD;";
-        copied = start;
+        held.append (text + copied, (size_t) (edit.begin - copied));
 
-        while (text[copied] != ';')
-            ++copied;
+        if (text[edit.begin] == '&')
+            held += "&#xFFFD;";
 
-        ++copied;
+        copied = edit.end;
     }
 
     held.append (text + copied, (size_t) (length - copied));

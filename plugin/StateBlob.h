@@ -15,19 +15,27 @@
     isStrictUtf8) and text that is not one plain element tree (see isPlainXml). With strict
     UTF-8 every byte below 0x80 is the character the parser decodes there, so the structure the
     checker counts is the structure the parser builds.
+
+    The limits on one element (its nesting depth, its number of attributes) guard the parser;
+    they leave room for elements to grow in later versions. An element inside the root that
+    breaks one is still checked for well-formedness, but left out with everything in it before
+    the text is parsed, so the rest of the state is read: a view element a later version wrote
+    with more attributes does not take the parameters with it. Text that is not well-formed
+    (an attribute name given twice included) is refused whole.
 */
 struct StateBlob
 {
     static constexpr juce::uint32 magic = 0x21324356;
     static constexpr int maxXmlBytes = 1 << 20;
     static constexpr int maxNestingDepth = 32;
-    static constexpr int maxAttributesPerElement = 16;
+    static constexpr int maxAttributesPerElement = 64;
 
     /** Replaces dest's contents with the blob for xml. */
     static void write (const juce::XmlElement& xml, juce::MemoryBlock& dest);
 
     /** Parses a blob; null when it is not one or its text is refused. Bytes after the n bytes
-        of text (a host's padding) are ignored; fewer than n are refused. A numeric character
+        of text (a host's padding) are ignored; fewer than n are refused. An element below the
+        root that breaks a limit is left out (see isPlainXml). A numeric character
         reference to a character that text cannot hold (code 0, a surrogate, above U+10FFFF) is
         read as U+FFFD, so it stays visible in the value it was part of. Any thread. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
@@ -46,8 +54,10 @@ struct StateBlob
         tags nested no deeper than maxNestingDepth, quoted attributes, character data and
         character references, optionally after an XML declaration. Document types, comments,
         CDATA sections, other processing instructions and custom entities are refused, as are
-        names with a prefix ("base64:value"), an attribute name given twice in one element and
-        more than maxAttributesPerElement attributes in one element.
+        names with a prefix ("base64:value") and an attribute name given twice in one element.
+        An element nested deeper than maxNestingDepth or with more than maxAttributesPerElement
+        attributes refuses the text when it is the root; below the root it is only left out by
+        read().
         Linear in the text; reads at most numBytes bytes and stops at a zero byte. */
     static bool isPlainXml (const char* text, int numBytes) noexcept;
 };

@@ -1,5 +1,6 @@
 #include "plugin/ViewStateXml.h"
 
+#include "display/CompareName.h"
 #include "engine/LevelScaling.h"
 #include "engine/NumberText.h"
 #include "engine/Resolution.h"
@@ -32,7 +33,23 @@ constexpr const char* instanceNameAttribute = "name";
 constexpr const char* compareTagName = "COMPARE";
 constexpr const char* compareNameAttribute = "name";
 
+/** Every attribute of the element this version reads and writes; any other is a later version's,
+    kept as it was. */
+constexpr const char* knownAttributes[] = { holdAttribute, tiltAttribute, channelAttribute, notesAttribute,
+                                            weightingAttribute, rangeAttribute, zoomLowAttribute, zoomHighAttribute,
+                                            spectrogramAttribute, spectrogramSecondsAttribute, splitAttribute,
+                                            referenceResolutionAttribute, referenceFrequenciesAttribute,
+                                            referenceLevelsAttribute, compareMaskingAttribute, instanceNameAttribute };
+
 constexpr int lastChannel = numChannelModes - 1;
+
+/** Puts copies of the elements in front of the parent's children, in their order; from the end,
+    as adding a child at the end of a long list walks the whole list. */
+void prependCopies (juce::XmlElement& parent, const std::vector<const juce::XmlElement*>& elements)
+{
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        parent.prependChildElement (new juce::XmlElement (**it));
+}
 
 /** The values in their shortest exact forms, separated by spaces. */
 template <typename Number>
@@ -145,11 +162,39 @@ bool ViewStateXml::isValidReference (const SpectrumCurve& reference) noexcept
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& settings, const SpectrumCurve& reference)
+std::unique_ptr<juce::XmlElement> ViewStateXml::unknownParts (const juce::XmlElement& element)
+{
+    auto unknown = std::make_unique<juce::XmlElement> (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+
+        if (std::none_of (std::begin (knownAttributes), std::end (knownAttributes), [&name] (const char* known) { return name == known; }))
+            unknown->setAttribute (name, element.getAttributeValue (i));
+    }
+
+    // Character data is not a part: this version writes none.
+    std::vector<const juce::XmlElement*> children;
+
+    for (const auto* child : element.getChildIterator())
+        if (! child->isTextElement() && child->getTagName() != compareTagName)
+            children.push_back (child);
+
+    prependCopies (*unknown, children);
+
+    if (unknown->getNumAttributes() == 0 && unknown->getNumChildElements() == 0)
+        return nullptr;
+
+    return unknown;
+}
+
+std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& settings, const SpectrumCurve& reference,
+                                                       const juce::XmlElement* unknown)
 {
     const ViewSettings defaults;
 
-    if (settings == defaults && reference.empty())
+    if (settings == defaults && reference.empty() && unknown == nullptr)
         return nullptr;
 
     auto element = std::make_unique<juce::XmlElement> (tagName);
@@ -203,10 +248,30 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (! settings.instanceName.empty())
         element->setAttribute (instanceNameAttribute, juce::String::fromUTF8 (settings.instanceName.c_str()));
 
-    // One child per compared track, in order: a name is free text, and the element's
-    // attributes are limited in number.
-    for (const auto& name : settings.compareSources)
-        element->createNewChildElement (compareTagName)->setAttribute (compareNameAttribute, juce::String::fromUTF8 (name.c_str()));
+    // A later version's parts after this version's, in their order; a name this version wrote
+    // keeps its value.
+    std::vector<const juce::XmlElement*> children;
+
+    if (unknown != nullptr)
+    {
+        for (int i = 0; i < unknown->getNumAttributes(); ++i)
+            if (! element->hasAttribute (unknown->getAttributeName (i)))
+                element->setAttribute (unknown->getAttributeName (i), unknown->getAttributeValue (i));
+
+        for (const auto* child : unknown->getChildIterator())
+            children.push_back (child);
+    }
+
+    prependCopies (*element, children);
+
+    // One child per compared track, in order, in front of those: a name is free text, and the
+    // element's attributes are limited in number.
+    for (auto name = settings.compareSources.rbegin(); name != settings.compareSources.rend(); ++name)
+    {
+        auto compare = std::make_unique<juce::XmlElement> (compareTagName);
+        compare->setAttribute (compareNameAttribute, juce::String::fromUTF8 (name->c_str()));
+        element->prependChildElement (compare.release());
+    }
 
     return element;
 }
@@ -279,7 +344,7 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
         settings.compareMasking = *masking == 1;
 
     const auto isValidName = [] (const juce::String& name) {
-        return name.isNotEmpty() && name == name.trim() && name.length() <= ViewLimits::maxTrackNameLength;
+        return name.isNotEmpty() && name == CompareName::trimmed (name) && name.length() <= ViewLimits::maxTrackNameLength;
     };
 
     if (const auto name = element->getStringAttribute (instanceNameAttribute); isValidName (name))

@@ -35,8 +35,11 @@
     the weighting: not exactly "A", "C" or "Z"; for the range: not exactly one of the
     ranges' numbers) gives the default, numbers are held to their limits, and a reference with
     any fault is dropped whole while the rest is kept. A name (the instance's or a compared one)
-    that is empty, longer than ViewLimits::maxTrackNameLength, starts or ends with white space or repeats
-    an earlier one is skipped, and names past ViewLimits::maxComparedTracks are ignored. Any thread.
+    that is empty, longer than ViewLimits::maxTrackNameLength, starts or ends with white space (Unicode's,
+    see CompareName) or repeats
+    an earlier one is skipped, and names past ViewLimits::maxComparedTracks are ignored. Attributes and
+    child elements this version does not know are neither read nor lost (see unknownParts()).
+    Any thread.
 */
 struct ViewStateXml
 {
@@ -44,8 +47,15 @@ struct ViewStateXml
 
     static constexpr float holdForeverValue = -1.0f; ///< hold="-1": held until reset
 
-    /** The element for these views; null when both are at their defaults. */
-    static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const SpectrumCurve& reference);
+    /** The element for these views, followed by the attributes and child elements of unknown
+        (see unknownParts()); null when both are at their defaults and there is no unknown. */
+    static std::unique_ptr<juce::XmlElement> write (const ViewSettings& settings, const SpectrumCurve& reference,
+                                                    const juce::XmlElement* unknown = nullptr);
+
+    /** The attributes and child elements of a view element that this version neither reads nor
+        writes (a later version's), in their order, in an element of the same name; null when it
+        has none. They are saved again as they were. */
+    static std::unique_ptr<juce::XmlElement> unknownParts (const juce::XmlElement& element);
 
     /** The views an element holds; a null element gives the defaults and no reference. */
     static void read (const juce::XmlElement* element, ViewSettings& settings, SpectrumCurve& reference);

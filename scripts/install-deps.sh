@@ -12,7 +12,7 @@ packages=(
     libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
     libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    xvfb xauth x11-utils imagemagick xdotool lilv-utils liblilv-dev
+    xvfb xauth x11-utils imagemagick xdotool lilv-utils liblilv-dev lv2-dev sordi
     dpkg-dev file lintian groff-base
     patch valgrind
 )

@@ -1,6 +1,6 @@
 #include "standalone/OstrelStandaloneApp.h"
 
-#include "standalone/SettingsFileCheck.h"
+#include "standalone/SettingsFile.h"
 
 #include <dlfcn.h>
 #include <iostream>
@@ -34,19 +34,29 @@ void quietenJack()
             if (const auto set = reinterpret_cast<SetReport> (dlsym (jack, setter)))
                 set ([] (const char*) {});
 }
-} // namespace
 
-OstrelStandaloneApp::OstrelStandaloneApp()
+/** Where the settings are kept: the framework's place for them, ~/.config/Ostrel.settings. */
+juce::File settingsPath()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = getApplicationName();
+    options.applicationName = JucePlugin_Name;
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
    #if JUCE_LINUX || JUCE_BSD
     options.folderName = "~/.config";
    #endif
-    properties.setStorageParameters (options);
+    return options.getDefaultFile();
 }
+} // namespace
+
+OstrelStandaloneApp::OstrelStandaloneApp() : settings (std::make_unique<SettingsFile> (settingsPath()))
+{
+    settings->onSaveFailed = [] (const juce::String& reason) {
+        std::cerr << programName << ": the settings cannot be saved: " << reason << std::endl;
+    };
+}
+
+OstrelStandaloneApp::~OstrelStandaloneApp() = default;
 
 const juce::String OstrelStandaloneApp::getApplicationName() { return JucePlugin_Name; }
 const juce::String OstrelStandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
@@ -89,22 +99,23 @@ void OstrelStandaloneApp::initialise (const juce::String&)
 
 juce::PropertySet& OstrelStandaloneApp::openSettings()
 {
-    const auto file = properties.getStorageParameters().getDefaultFile();
-    const auto damage = SettingsFileCheck::findDamage (file, properties.getStorageParameters());
+    const auto damage = settings->load();
 
     if (damage.isEmpty())
-        return *properties.getUserSettings();
+        return *settings;
 
+    const auto file = settings->getFile();
     std::cerr << programName << ": the settings file " << file.getFullPathName() << " cannot be used (" << damage << ")";
 
-    if (const auto aside = SettingsFileCheck::keepAside (file); aside != juce::File())
+    if (const auto aside = settings->setAside(); aside != juce::File())
     {
         std::cerr << "; it was renamed to " << aside.getFullPathName() << " and Ostrel starts with the default settings" << std::endl;
-        return *properties.getUserSettings();
+        return *settings;
     }
 
     std::cerr << " and cannot be renamed; Ostrel starts with the default settings and will not save them" << std::endl;
-    return unsavedSettings;
+    settings->setSavingEnabled (false);
+    return *settings;
 }
 
 void OstrelStandaloneApp::quitEarly (int status)
@@ -116,7 +127,7 @@ void OstrelStandaloneApp::quitEarly (int status)
 void OstrelStandaloneApp::shutdown()
 {
     window = nullptr;
-    properties.saveIfNeeded();
+    settings->save();
 }
 
 void OstrelStandaloneApp::systemRequestedQuit()

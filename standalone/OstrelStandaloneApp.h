@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standalone/OstrelStandaloneWindow.h"
+#include "standalone/SettingsFile.h"
 
 /**
     The Standalone application: one OstrelStandaloneWindow, with the settings (audio device,
@@ -9,8 +10,9 @@
 
     Before any window is made it answers --help and --version, refuses other arguments, and
     ends with a one-line message when there is no display to open a window on. A settings file
-    that SettingsFileCheck finds damaged is renamed aside, said so on standard error, and the
-    application starts with the default settings.
+    that SettingsFile cannot use is renamed aside (or, where it cannot be, left alone and nothing
+    saved), said so on standard error, and the application starts with the default settings;
+    settings that cannot be saved are said so there once.
 
     Exit status: 0 on a normal quit, --help and --version; 1 without a display; 2 for an
     unknown argument.
@@ -21,6 +23,7 @@ class OstrelStandaloneApp final : public juce::JUCEApplication
 {
 public:
     OstrelStandaloneApp();
+    ~OstrelStandaloneApp() override;
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -37,14 +40,14 @@ public:
     void systemRequestedQuit() override;
 
 private:
-    /** The user's settings file, or, when it is damaged and cannot be renamed aside, settings
-        for this run only, so the damaged file is never overwritten. */
+    /** The settings from the user's settings file; when it cannot be used, the defaults, and
+        where it cannot be renamed aside, settings for this run only, so the damaged file is
+        never overwritten. */
     juce::PropertySet& openSettings();
 
     /** Ends the application with the given status before any window was made. */
     void quitEarly (int status);
 
-    juce::ApplicationProperties properties;
-    juce::PropertySet unsavedSettings;
+    std::unique_ptr<SettingsFile> settings;
     std::unique_ptr<OstrelStandaloneWindow> window;
 };

@@ -1,4 +1,5 @@
 #include "display/ColourMap.h"
+#include "display/CompareName.h"
 #include "display/CompareMasking.h"
 #include "display/ComparePalette.h"
 #include "display/CompareRegistry.h"
@@ -1106,9 +1107,13 @@ TEST (CompareRegistry, NumbersNamesAndColoursInOrderReusingFreedNumbers)
     EXPECT_NE (d->getId(), oldId);
     EXPECT_EQ (registry->getSources(), (std::vector<std::shared_ptr<CompareSource>> { a, c, d }));
 
-    // A host's name and colour replace the defaults; empty or transparent give them back.
+    // A host's name and colour replace the defaults; empty or transparent give them back. A
+    // name of spaces of any kind is empty.
     EXPECT_TRUE (a->setName ("  Bass "));
     EXPECT_EQ (a->getName(), "Bass");
+    EXPECT_TRUE (a->setName (juce::String::fromUTF8 ("\xe3\x80\x80\xc2\xa0")));
+    EXPECT_EQ (a->getName(), "Ostrel 1");
+    EXPECT_TRUE (a->setName ("Bass"));
     EXPECT_TRUE (a->setColour (juce::Colours::red));
     EXPECT_FALSE (a->setColour (juce::Colours::red));
     EXPECT_TRUE (a->setName (""));
@@ -1118,6 +1123,33 @@ TEST (CompareRegistry, NumbersNamesAndColoursInOrderReusingFreedNumbers)
 
     for (const auto& s : { a, c, d })
         registry->remove (s);
+}
+
+// White space as Unicode defines it, whatever the C library's locale says: a name of em spaces,
+// no-break spaces or ideographic spaces is blank like one of spaces.
+TEST (CompareName, TrimsEveryKindOfSpaceAndNothingElse)
+{
+    struct Case
+    {
+        const char* name; ///< UTF-8
+        const char* trimmed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "  Bass\t", "Bass" },
+        { "\xe2\x80\x83", "" },                         // em space
+        { "\xc2\xa0\xc2\xa0", "" },                     // no-break spaces
+        { "\xe3\x80\x80", "" },                         // ideographic space
+        { "\xe2\x80\x80\xe2\x80\x8a\xe2\x80\xaf\xe2\x81\x9f\xe1\x9a\x80\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\n", "" },
+        { "\xe3\x80\x80Lead\xc2\xa0vocal\xe2\x80\x83", "Lead\xc2\xa0vocal" }, // inside a name, kept
+        { "\xe2\x80\x8b", "\xe2\x80\x8b" },             // a zero-width space is no white space
+        { "\xf0\x9f\x8e\xb8 ", "\xf0\x9f\x8e\xb8" },
+        { "", "" },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+        EXPECT_EQ (CompareName::trimmed (juce::String::fromUTF8 (c.name)), juce::String::fromUTF8 (c.trimmed)) << c.name;
 }
 
 TEST (CompareSelection, ShowsTickedSourcesByNameAndFollowsThemComingGoingAndRenamed)

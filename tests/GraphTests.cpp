@@ -1730,6 +1730,8 @@ TEST (GraphRename, TheHostsNameConfirmedUnchangedKeepsFollowingTheHost)
         { "a new name", "", "Bass", "Bass DI", "Bass DI" },
         { "a given name confirmed stays given", "Bass DI", "Bass DI", "Bass DI", "Bass DI" },
         { "a given name emptied returns to the host's", "Bass DI", "Bass DI", "   ", "" },
+        { "a name of em, no-break and ideographic spaces is empty", "Bass DI", "Bass DI",
+          juce::String::fromUTF8 ("\xe2\x80\x83\xc2\xa0\xe3\x80\x80"), "" },
         { "the host's name typed after a given one is given", "Bass DI", "Bass DI", "Bass", "Bass" },
         { "too long a name is cut", "", "Bass", longest + "yz", longest.toStdString() },
     };

@@ -1042,6 +1042,22 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         };
     };
 
+    // 64-bit float AIFF-C whose rate is an 80-bit number written as given.
+    auto writeAifcAtRateBytes = [] (const char* name, std::array<juce::uint8, 10> rate) {
+        return [name, rate] (const juce::File& in) {
+            const auto data = patched (aifcBytes (sine (1, 48000.0, 0.1, 1000.0, 0.5f), 48000.0, Encoding::float64BigEndian, "fl64"),
+                                       aifcRateOffset, rate);
+            in.getChildFile (name).replaceWithData (data.getData(), data.getSize());
+        };
+    };
+
+    // A 16-bit WAV whose header declares 65535 channels.
+    auto writeWavOf65535Channels = [] (const juce::File& in) {
+        const auto data = patched (wavBytes (sine (1, 48000.0, 0.1, 1000.0, 0.5f), 48000.0, Encoding::int16LittleEndian, false),
+                                   wavRateOffset - 2, std::array<juce::uint8, 2> { 0xff, 0xff });
+        in.getChildFile ("65535.wav").replaceWithData (data.getData(), data.getSize());
+    };
+
     // 100 s at 48 kHz: at 1/192 octave, a row per millisecond makes well over 1 GB.
     auto writeLongInput = [&wav] (const juce::File& in) {
         writeAudio (in.getChildFile ("long.wav"), wav, sine (1, 48000.0, 100.0, 1000.0, 0.5f), 48000.0, 16);
@@ -1091,7 +1107,15 @@ TEST (RenderTool, BadInputGivesOneErrorLineAndLeavesNothingBehind)
         { "64-bit float at all ones", writeFloatFilesAt ("ones.wav", 4294967295.0), { "{in}/ones.wav", "-o", "{out}" }, 1,
           "declares a sample rate of 4294967295 Hz" },
         { "AIFF-C fl64 at an infinite rate", writeFloatFilesAt ("inf.aifc", std::numeric_limits<double>::infinity()),
-          { "{in}/inf.aifc", "-o", "{out}" }, 1, "AIFF files are read at 1 to 1073741823 Hz" },
+          { "{in}/inf.aifc", "-o", "{out}" }, 1, "inf.aifc' declares an infinite sample rate; AIFF files are read at 1 to 1073741823 Hz" },
+        { "AIFF-C fl64 at an infinite rate without the integer bit",
+          writeAifcAtRateBytes ("pinf.aifc", { 0x7f, 0xff, 0, 0, 0, 0, 0, 0, 0, 0 }), { "{in}/pinf.aifc", "-o", "{out}" }, 1,
+          "pinf.aifc' declares an infinite sample rate; AIFF files are read at 1 to 1073741823 Hz" },
+        { "AIFF-C fl64 at a rate that is not a number",
+          writeAifcAtRateBytes ("nan.aifc", { 0x7f, 0xff, 0xc0, 0, 0, 0, 0, 0, 0, 0 }), { "{in}/nan.aifc", "-o", "{out}" }, 1,
+          "nan.aifc' declares a sample rate that is not a number (NaN); AIFF files are read at 1 to 1073741823 Hz" },
+        { "65535 channels", writeWavOf65535Channels, { "{in}/65535.wav", "-o", "{out}" }, 1,
+          "65535.wav' has 65535 channels of 16 bits, 131070 bytes a frame" },
         { "AIFF-C fl64 at 1e300 Hz", writeFloatFilesAt ("huge.aifc", 1.0e300), { "{in}/huge.aifc", "-o", "{out}" }, 1,
           "declares a sample rate of 1e+300 Hz" },
         { "FIFO", [] (auto& in) { ::mkfifo (in.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600); },
@@ -1759,6 +1783,121 @@ TEST (RenderTool, FileCutShortWhileReadEndsTheAnalysisThere)
 
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR (levels[i], expected[i], 1.0e-4 * expected[i] + 1.0e-9) << "band " << i;
+}
+
+namespace
+{
+/** Runs the program in the background and, once it holds the file open, runs a shell command on
+    the file ("rm", "truncate -s 480044"), then waits for the program to end. */
+ToolRun runToolChangingAnInput (const juce::StringArray& arguments, const juce::File& file, const juce::String& change)
+{
+    TempFolder outputs;
+    const auto outFile = outputs / "stdout.txt", errFile = outputs / "stderr.txt";
+    const auto path = file.getFullPathName().quoted ('\'');
+    const auto script = "env -u DISPLAY \"$0\" \"$@\" >" + outFile.getFullPathName().quoted ('\'') + " 2>"
+                        + errFile.getFullPathName().quoted ('\'') + " & pid=$!\n"
+                        "until ls -l /proc/$pid/fd 2>/dev/null | grep -qF -- " + path + "; do\n"
+                        "    kill -0 $pid 2>/dev/null || exit 99\n"
+                        "    sleep 0.005\n"
+                        "done\n"
+                        + change + " " + path + "\nwait $pid";
+
+    juce::StringArray command { "/bin/sh", "-c", script, renderTool.getFullPathName() };
+    command.addArray (arguments);
+
+    ToolRun run;
+    juce::ChildProcess child;
+
+    if (! child.start (command, 0))
+        return run;
+
+    child.waitForProcessToFinish (120000);
+    run.exitCode = (int) child.getExitCode();
+    run.out = outFile.loadFileAsString();
+    run.errorLines = juce::StringArray::fromLines (errFile.loadFileAsString().trimEnd());
+    run.errorLines.removeEmptyStrings();
+    return run;
+}
+} // namespace
+
+// An input that changes while it is read, the one analysed or a compared one: deleted, it is still
+// read whole as it was opened; cut short, the analysis ends where its data ends, with a warning
+// that says so and what was analysed, and the summary gives the length it had when opened.
+TEST (RenderTool, InputsThatChangeWhileReadAreReadAsOpenedOrSaidToEndEarly)
+{
+    constexpr double rate = 48000.0;
+    constexpr double lengthSeconds = 60.0;
+    const auto signal = quantised (sine (1, rate, lengthSeconds, 1000.0, 0.5f));
+    const auto data = wavBytes (signal, rate, Encoding::int16LittleEndian, false);
+    const auto tenSecondsBytes = juce::String (44 + 2 * 480000);
+
+    struct Case
+    {
+        const char* what;
+        bool changeCompared; ///< else the main input
+        juce::String change;
+        const char* warning; ///< the start of the one line on standard error; empty: none
+    };
+    const Case cases[] = {
+        { "main input deleted", false, "rm", "" },
+        { "compared file deleted", true, "rm", "" },
+        { "main input cut short", false, "truncate -s " + tenSecondsBytes, "warning: '{file}' was cut short while it was read: it ended at " },
+        { "compared file cut short", true, "truncate -s " + tenSecondsBytes, "warning: '{file}' was cut short while it was read: it ended at " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder folder;
+        const auto main = folder / "main.wav", other = folder / "other.wav", changed = c.changeCompared ? other : main;
+        ASSERT_TRUE (main.replaceWithData (data.getData(), data.getSize()));
+        ASSERT_TRUE (other.replaceWithData (data.getData(), data.getSize()));
+
+        // At the finest resolution the analysis takes long enough (half a second) for the change to
+        // come while the first file is still being read.
+        const auto run = runToolChangingAnInput ({ main.getFullPathName(), "--compare", other.getFullPathName(), "--res", "1/192",
+                                                   "-o", (folder / "out").getFullPathName() },
+                                                 changed, c.change);
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+
+        const auto summary = juce::StringArray::fromLines (run.out);
+        juce::String analysedLine, comparedLine;
+
+        for (const auto& line : summary)
+        {
+            if (line.startsWith ("Analysed main.wav"))
+                analysedLine = line;
+            else if (line.startsWith ("Compared other.wav"))
+                comparedLine = line;
+        }
+
+        // The lengths are those the files had when they were opened.
+        EXPECT_TRUE (analysedLine.startsWith ("Analysed main.wav (48000 Hz, mono, 60.000 s) up to ")) << analysedLine;
+        EXPECT_TRUE (comparedLine.startsWith ("Compared other.wav (48000 Hz, mono, 60.000 s) up to ")) << comparedLine;
+        const auto changedLine = c.changeCompared ? comparedLine : analysedLine;
+        const auto unchangedLine = c.changeCompared ? analysedLine : comparedLine;
+        EXPECT_TRUE (unchangedLine.endsWith (" up to 60.000 s") || unchangedLine.contains (" up to 60.000 s:")) << unchangedLine;
+
+        if (juce::String (c.warning).isEmpty())
+        {
+            EXPECT_TRUE (run.errorLines.isEmpty()) << run.errorLines.joinIntoString ("\n");
+            EXPECT_TRUE (changedLine.endsWith (" up to 60.000 s") || changedLine.contains (" up to 60.000 s:")) << changedLine;
+            continue;
+        }
+
+        // One warning, naming the file and where it ended, which is where the summary says the
+        // analysis went, short of the 60 s.
+        ASSERT_EQ (run.errorLines.size(), 1) << run.errorLines.joinIntoString ("\n");
+        const auto& line = run.errorLines[0];
+        const auto start = "ostrel-render: " + juce::String (c.warning).replace ("{file}", changed.getFullPathName());
+        ASSERT_TRUE (line.startsWith (start)) << line;
+        const auto endedAt = line.substring (start.length()).upToFirstOccurrenceOf (" s", false, false);
+        EXPECT_LT (endedAt.getDoubleValue(), lengthSeconds) << line;
+        EXPECT_TRUE (line.endsWith (" instead of 60.000 s, so only 0.000" + juce::String::fromUTF8 ("\xe2\x80\x93") + endedAt
+                                    + " s of it is analysed"))
+            << line;
+        EXPECT_TRUE (changedLine.contains (" up to " + endedAt + " s")) << changedLine;
+    }
 }
 
 //==============================================================================
@@ -3145,6 +3284,7 @@ TEST (RenderTool, BadComparedFilesFailLikeABadInput)
     ASSERT_TRUE (writeAudio (in.getChildFile ("tone.wav"), wav, sine (1, 48000.0, 0.2, 1000.0, 0.5f), 48000.0, 16));
     ASSERT_TRUE (writeAudio (in.getChildFile ("low.wav"), wav, sine (1, 800.0, 0.5, 100.0, 0.5f), 800.0, 16));
     in.getChildFile ("notes.wav").replaceWithText ("these are not samples\n");
+    ASSERT_EQ (::mkfifo (in.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
     const auto tone = in.getChildFile ("tone.wav").getFullPathName();
 
     juce::StringArray eight;
@@ -3167,6 +3307,9 @@ TEST (RenderTool, BadComparedFilesFailLikeABadInput)
           "notes.wav' is not a readable WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { "--compare", in.getChildFile ("low.wav").getFullPathName() }, 1,
           "low.wav' has a sample rate of 800 Hz; the analyser needs at least 880 Hz" },
+        { { "--compare", in.getChildFile ("pipe.wav").getFullPathName() }, 1,
+          "pipe.wav' is not a regular file (a device, FIFO or socket)" },
+        { { "--compare", "/dev/zero" }, 1, "--compare: '/dev/zero' is not a regular file (a device, FIFO or socket)" },
         { [&] { auto nine = eight; nine.addArray ({ "--compare", tone }); return nine; }(), 2,
           "--compare is given more than 8 times: at most 8 files can be compared" },
     };
@@ -3186,6 +3329,8 @@ TEST (RenderTool, BadComparedFilesFailLikeABadInput)
         ASSERT_EQ (run.errorLines.size(), 1) << run.errorLines.joinIntoString ("\n");
         EXPECT_TRUE (run.errorLines[0].startsWith ("ostrel-render: error: ")) << run.errorLines[0];
         EXPECT_TRUE (run.errorLines[0].contains (c.message)) << run.errorLines[0];
+        // A compared file is never standard input.
+        EXPECT_FALSE (run.errorLines[0].contains ("standard input")) << run.errorLines[0];
         EXPECT_EQ (listTree (folder.root).joinIntoString ("\n"), before.joinIntoString ("\n"));
     }
 

@@ -466,6 +466,12 @@ static const std::vector<RestoreCase> restoreCases = {
     { "compared names that are empty padded repeated or unnamed are skipped",
       [] { return withViews (R"(<VIEW><COMPARE name=""/><COMPARE name=" Bass"/><COMPARE name="Kick"/><COMPARE name="Kick"/><COMPARE/><COMPARE name="Snare"/></VIEW>)"); },
       resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Kick", "Snare" }, false } },
+    { "names of em, no-break or ideographic spaces, or padded with them, are skipped",
+      [] {
+          return withViews (juce::String::fromUTF8 ("<VIEW name=\"\xe3\x80\x80\"><COMPARE name=\"\xe2\x80\x83\"/><COMPARE name=\"\xc2\xa0\xc2\xa0\"/>"
+                                                    "<COMPARE name=\"Kick\xc2\xa0\"/><COMPARE name=\"Snare\"/></VIEW>"));
+      },
+      resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Snare" }, false } },
     { "compared names past eight and an overlong name are ignored",
       [] {
           juce::String children = "<COMPARE name=\"" + juce::String::repeatedString ("x", ViewLimits::maxTrackNameLength + 1) + "\"/>";
@@ -604,8 +610,22 @@ TEST (StateBlob, OnlyPlainXmlReachesTheParser)
     }
 
     EXPECT_TRUE (StateBlob::isPlainXml ((nested + closing).toRawUTF8(), (nested + closing).length()));
-    nested << "<a/>";
-    EXPECT_FALSE (StateBlob::isPlainXml ((nested + closing).toRawUTF8(), (nested + closing).length()));
+
+    // Nested one deeper, the innermost element is left out of what is parsed.
+    nested << "<deep/>";
+    const auto tooDeep = nested + closing;
+    EXPECT_TRUE (StateBlob::isPlainXml (tooDeep.toRawUTF8(), tooDeep.length()));
+    const auto parsed = StateBlob::read (blobFromText (tooDeep).getData(), (int) blobFromText (tooDeep).getSize());
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getChildByName ("deep"), nullptr);
+    EXPECT_FALSE (parsed->toString().contains ("deep"));
+
+    // What is left out must still be well formed.
+    for (const auto* bad : { "<deep x=\"1\" x=\"2\"/>", "<deep><x></deep>", "<deep>&bad;</deep>" })
+    {
+        const auto withBadDeep = nested.replace ("<deep/>", bad) + closing;
+        EXPECT_FALSE (StateBlob::isPlainXml (withBadDeep.toRawUTF8(), withBadDeep.length())) << bad;
+    }
 
     juce::String attributes ("<a");
     for (int i = 0; i < StateBlob::maxAttributesPerElement; ++i)
@@ -732,6 +752,144 @@ TEST (StateBlob, ElementsItDoesNotKnowAreSavedAgainAfterTheKnownOnes)
     EXPECT_EQ (savedState (b), expected);
     restore (b, blobFromText (R"(<OstrelSettings><PARAM id="res" value="4"/><VIEW channel="1"/></OstrelSettings>)"));
     EXPECT_EQ (savedState (b), blobFromText (known + "</OstrelSettings>"));
+}
+
+// A later version's view element may carry more than this version's attributes and children: they
+// are kept and written back after the known ones, and a view element that breaks the checker's
+// limits is left out on its own, never with the parameters, which are read from their own elements.
+TEST (StateBlob, ALaterVersionsViewElementNeverTakesTheParametersWithIt)
+{
+    const juce::String parameters = R"(<PARAM id="time" value="300"/><PARAM id="res" value="5"/><PARAM id="level" value="-7"/>)";
+    const juce::String everyView = R"(hold="3" tilt="1.5" channel="1" notes="1" weighting="A" range="50" zoomLow="100" zoomHigh="1000" )"
+                                   R"(spectrogram="below" spectrosecs="20" split="0.25" refres="0" reffreqs="31.25 62.5" reflevels="-40 -30" )"
+                                   R"(comparemask="1" name="Lead")";
+    juce::String manyAttributes;
+
+    for (int i = 0; i < StateBlob::maxAttributesPerElement; ++i)
+        manyAttributes << " a" << i << "=\"" << i << "\"";
+
+    // Nested from the view's child level (depth 2) on: the element at the limit's depth goes with
+    // what it holds, the 30 above it stay.
+    juce::String deepChild, keptOfDeepChild;
+
+    for (int i = 0; i < StateBlob::maxNestingDepth; ++i)
+        deepChild << "<D>";
+
+    for (int i = 0; i < StateBlob::maxNestingDepth; ++i)
+        deepChild << "</D>";
+
+    for (int i = 0; i < StateBlob::maxNestingDepth - 3; ++i)
+        keptOfDeepChild << "<D>";
+
+    keptOfDeepChild << "<D/>";
+
+    for (int i = 0; i < StateBlob::maxNestingDepth - 3; ++i)
+        keptOfDeepChild << "</D>";
+
+    struct Case
+    {
+        const char* name;
+        juce::String view;
+        bool viewsRead;            ///< hold="3" and channel="1" are restored
+        juce::String savedViewText; ///< the view element as the next save writes it; empty: none
+    };
+    const Case cases[] = {
+        { "every view and a 17th attribute", "<VIEW " + everyView + R"( filters="third"/>)", true,
+          "<VIEW hold=\"3\" tilt=\"1.5\" channel=\"1\" notes=\"1\" weighting=\"A\" range=\"50\" zoomLow=\"100\" zoomHigh=\"1000\" "
+          "spectrogram=\"below\" spectrosecs=\"20\" split=\"0.25\" refres=\"0\" reffreqs=\"31.25 62.5\" reflevels=\"-40 -30\" "
+          "comparemask=\"1\" name=\"Lead\" filters=\"third\"/>" },
+        { "unknown attributes and children kept in their order",
+          R"(<VIEW later="a &amp; b" hold="3" channel="1"><COMPARE name="Bass"/><BAND f="31.5"><X/></BAND><COMPARE name="Keys"/><BAND f="63"/></VIEW>)",
+          true, R"(<VIEW hold="3" channel="1" later="a &amp; b"><COMPARE name="Bass"/><COMPARE name="Keys"/><BAND f="31.5"><X/></BAND><BAND f="63"/></VIEW>)" },
+        { "more attributes than the limit", "<VIEW hold=\"3\" channel=\"1\"" + manyAttributes + "/>", false, "" },
+        { "a child nested deeper than the limit", R"(<VIEW hold="3" channel="1"><KEPT/>)" + deepChild + "</VIEW>", true,
+          R"(<VIEW hold="3" channel="1"><KEPT/>)" + keptOfDeepChild + "</VIEW>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        OstrelAudioProcessor p;
+        restore (p, blobFromText ("<OstrelSettings>" + parameters + c.view + "</OstrelSettings>"));
+        EXPECT_EQ (valueOf (p, "time"), 300.0f) << c.name;
+        EXPECT_EQ (valueOf (p, "res"), 5.0f) << c.name;
+        EXPECT_EQ (valueOf (p, "level"), -7.0f) << c.name;
+        EXPECT_EQ (p.getViewSettings().peakHoldSeconds, c.viewsRead ? 3.0f : 0.0f) << c.name;
+        EXPECT_EQ (p.getViewSettings().channel, c.viewsRead ? ChannelMode::left : ChannelMode::sum) << c.name;
+
+        const auto saved = savedState (p);
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+        const auto viewStart = text.indexOf ("<VIEW");
+        const auto viewText = viewStart < 0 ? juce::String() : text.substring (viewStart, text.lastIndexOf ("</OstrelSettings>"));
+        EXPECT_EQ (viewText, c.savedViewText) << c.name;
+
+        // Saved and restored again, the same bytes: a fixed point.
+        OstrelAudioProcessor q;
+        restore (q, saved);
+        EXPECT_EQ (savedState (q), saved) << c.name;
+    }
+}
+
+// Every attribute this version writes is one it knows: none comes back as a later version's as
+// well (which would write a name twice, and a restore refuses such an element).
+TEST (StateViews, EveryAttributeWrittenIsKnown)
+{
+    ViewSettings all { ViewSettings::holdForever, 1.5f, ChannelMode::side, true, FrequencyWeighting::Mode::a, 50,
+                       { 100.0, 1000.0 }, ViewSettings::Spectrogram::belowBars, 20.0f, 0.25f, { "Bass" }, true, "Lead" };
+    const auto element = ViewStateXml::write (all, capturedReference (1, 48000.0));
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (ViewStateXml::unknownParts (*element), nullptr) << element->toString();
+}
+
+// A state of exactly the size limit may grow when it is saved again ("300" is written back as
+// "300.0"): the save leaves out first the elements this version does not know, then the unknown
+// parts of the view element, and keeps the parameters and the views.
+TEST (StateBlob, AStateAtTheSizeLimitThatGrowsOnSavingKeepsParametersAndViews)
+{
+    const juce::String head = R"(<OstrelSettings><PARAM id="time" value="300"/><PARAM id="res" value="3"/>)";
+
+    /** The text with its one run of 'x' padded so that the whole is exactly the limit. */
+    auto atTheLimit = [] (const juce::String& before, const juce::String& after) {
+        const auto padding = StateBlob::maxXmlBytes - (int) (before.getNumBytesAsUTF8() + after.getNumBytesAsUTF8());
+        return before + juce::String::repeatedString ("x", padding) + after;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool unknownElementKept, unknownViewPartKept;
+    };
+    const Case cases[] = {
+        { "padding in an unknown element",
+          atTheLimit (head + R"(<VIEW hold="3" later="1"/><FUTURE pad=")", R"("/></OstrelSettings>)"), false, true },
+        { "padding in an unknown attribute of the view",
+          atTheLimit (head + R"(<VIEW hold="3" later=")", R"("/><FUTURE/></OstrelSettings>)"), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto blob = blobFromText (c.text);
+        ASSERT_EQ ((int) blob.getSize() - 9, StateBlob::maxXmlBytes) << c.name;
+
+        OstrelAudioProcessor p;
+        restore (p, blob);
+        ASSERT_EQ (valueOf (p, "time"), 300.0f) << c.name;
+
+        const auto saved = savedState (p);
+        EXPECT_LE ((int) saved.getSize() - 9, StateBlob::maxXmlBytes) << c.name;
+        const auto xml = StateBlob::read (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr) << c.name;
+        EXPECT_EQ (xml->getChildByName ("FUTURE") != nullptr, c.unknownElementKept) << c.name;
+        const auto* view = xml->getChildByName (ViewStateXml::tagName);
+        ASSERT_NE (view, nullptr) << c.name;
+        EXPECT_EQ (view->hasAttribute ("later"), c.unknownViewPartKept) << c.name;
+
+        OstrelAudioProcessor q;
+        restore (q, saved);
+        EXPECT_EQ (valueOf (q, "time"), 300.0f) << c.name;
+        EXPECT_EQ (valueOf (q, "res"), 3.0f) << c.name;
+        EXPECT_EQ (q.getViewSettings().peakHoldSeconds, 3.0f) << c.name;
+    }
 }
 
 // Written again, text outside ASCII grows (each character becomes a reference); a save that would

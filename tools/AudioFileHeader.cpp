@@ -1,6 +1,7 @@
 #include "tools/AudioFileHeader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -34,6 +35,16 @@ double readExtended (const juce::uint8* p) noexcept
 
     if (exponent == 0 && mantissa == 0)
         return 0.0;
+
+    // The largest exponent marks infinity or NaN, with or without the explicit integer bit: only
+    // the fraction below that bit tells them apart.
+    if (exponent == 0x7fff)
+    {
+        if ((mantissa & 0x7fffffffffffffffULL) != 0)
+            return std::numeric_limits<double>::quiet_NaN();
+
+        return (p[0] & 0x80) != 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
 
     const auto value = std::ldexp ((double) mantissa, exponent - 16383 - 63);
     return (p[0] & 0x80) != 0 ? -value : value;

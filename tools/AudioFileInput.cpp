@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -27,6 +28,18 @@ juce::String quoted (const juce::File& file)
 juce::String hertz (double rate)
 {
     return NumberText::plain (rate) + " Hz";
+}
+
+/** "a sample rate of 48000 Hz", or, for a rate that is no number of hertz, what it is. */
+juce::String sampleRateText (double rate)
+{
+    if (std::isnan (rate))
+        return "a sample rate that is not a number (NaN)";
+
+    if (std::isinf (rate))
+        return rate > 0.0 ? "an infinite sample rate" : "a sample rate of minus infinity";
+
+    return "a sample rate of " + hertz (rate);
 }
 
 /** Passes reads to another reader with the length limited to the frames the input holds. They
@@ -137,29 +150,59 @@ std::optional<FlacLength> measureFlac (juce::InputStream& stream)
 } // namespace
 
 //==============================================================================
-/** Standard input copied into an anonymous temporary file, and streams that read it. */
-class AudioFileInput::SpooledData
+/** The open input: a file opened once, or standard input copied into an anonymous temporary file;
+    streams that read it, and its size, all from the one descriptor. A file deleted or replaced
+    under its name meanwhile is still the file that was opened, and one cut short is seen as such. */
+class AudioFileInput::OpenedData
 {
 public:
-    ~SpooledData()
+    ~OpenedData()
     {
-        if (file != nullptr)
-            std::fclose (file);
+        if (spool != nullptr)
+            std::fclose (spool);
+        else if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    /** Opens a file for reading: a regular file only (else error is notRegular). Without
+        blocking, so that a FIFO put in its place since it was looked at cannot stop the program.
+        False with error set. */
+    bool open (const juce::File& file, const juce::String& notRegular, juce::String& error)
+    {
+        descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+
+        if (descriptor < 0)
+        {
+            error = quoted (file) + " cannot be opened: " + juce::String (std::strerror (errno));
+            return false;
+        }
+
+        struct stat status {};
+
+        if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+        {
+            error = notRegular;
+            return false;
+        }
+
+        return true;
     }
 
     /** Copies standard input to its end; false with error set. */
     bool fill (juce::String& error)
     {
         // tmpfile() unlinks the file at once: nothing is left behind, whatever ends the program.
-        file = std::tmpfile();
+        spool = std::tmpfile();
 
-        if (file == nullptr)
+        if (spool == nullptr)
         {
             error = "cannot create a temporary file to hold standard input";
             return false;
         }
 
+        descriptor = fileno (spool);
         juce::HeapBlock<char> buffer (bufferBytes);
+        juce::int64 size = 0;
 
         for (;;)
         {
@@ -184,7 +227,7 @@ public:
                 return false;
             }
 
-            if (std::fwrite (buffer.get(), 1, (size_t) got, file) != (size_t) got)
+            if (std::fwrite (buffer.get(), 1, (size_t) got, spool) != (size_t) got)
             {
                 error = "cannot hold standard input in a temporary file: " + juce::String (std::strerror (errno));
                 return false;
@@ -193,7 +236,7 @@ public:
             size += got;
         }
 
-        if (std::fflush (file) != 0)
+        if (std::fflush (spool) != 0)
         {
             error = "cannot hold standard input in a temporary file: " + juce::String (std::strerror (errno));
             return false;
@@ -202,7 +245,12 @@ public:
         return true;
     }
 
-    juce::int64 getSize() const noexcept { return size; }
+    /** The size of what was opened now, by its descriptor (0 if that fails). */
+    juce::int64 getSize() const noexcept
+    {
+        struct stat status {};
+        return ::fstat (descriptor, &status) == 0 ? (juce::int64) status.st_size : 0;
+    }
 
     /** A stream over the data with its own position. */
     std::unique_ptr<juce::InputStream> createStream() const { return std::make_unique<Stream> (*this); }
@@ -211,39 +259,43 @@ private:
     class Stream : public juce::InputStream
     {
     public:
-        explicit Stream (const SpooledData& d) : data (d) {}
+        explicit Stream (const OpenedData& d) : data (d) {}
 
-        juce::int64 getTotalLength() override { return data.size; }
-        bool isExhausted() override { return position >= data.size; }
+        juce::int64 getTotalLength() override { return data.getSize(); }
+        bool isExhausted() override { return position >= data.getSize(); }
         juce::int64 getPosition() override { return position; }
 
         bool setPosition (juce::int64 newPosition) override
         {
-            position = juce::jlimit ((juce::int64) 0, data.size, newPosition);
+            position = juce::jlimit ((juce::int64) 0, data.getSize(), newPosition);
             return true;
         }
 
         int read (void* destBuffer, int maxBytesToRead) override
         {
-            const auto remaining = std::max ((juce::int64) 0, data.size - position);
-            const auto wanted = (size_t) std::min ((juce::int64) std::max (0, maxBytesToRead), remaining);
-            const auto got = ::pread (fileno (data.file), destBuffer, wanted, (off_t) position);
+            for (;;)
+            {
+                const auto got = ::pread (data.descriptor, destBuffer, (size_t) std::max (0, maxBytesToRead), (off_t) position);
 
-            if (got <= 0)
-                return 0;
+                if (got < 0 && errno == EINTR)
+                    continue;
 
-            position += got;
-            return (int) got;
+                if (got <= 0)
+                    return 0;
+
+                position += got;
+                return (int) got;
+            }
         }
 
     private:
-        const SpooledData& data;
+        const OpenedData& data;
         juce::int64 position = 0;
     };
 
     static constexpr size_t bufferBytes = 1 << 20;
-    std::FILE* file = nullptr;
-    juce::int64 size = 0;
+    std::FILE* spool = nullptr;
+    int descriptor = -1;
 };
 
 //==============================================================================
@@ -252,12 +304,13 @@ AudioFileInput::~AudioFileInput()
     reader.reset(); // before the data it reads
 }
 
-std::unique_ptr<AudioFileInput> AudioFileInput::open (const juce::File& file, juce::String& error)
+std::unique_ptr<AudioFileInput> AudioFileInput::open (const juce::File& file, juce::String& error, bool offerStandardInput)
 {
     std::unique_ptr<AudioFileInput> input (new AudioFileInput());
     input->name = file.getFileName();
     input->description = quoted (file);
 
+    // Looked at by name first, so that a device or FIFO is never opened.
     std::error_code ignored;
     const auto status = std::filesystem::status (file.getFullPathName().toStdString(), ignored);
 
@@ -273,37 +326,30 @@ std::unique_ptr<AudioFileInput> AudioFileInput::open (const juce::File& file, ju
         return nullptr;
     }
 
+    const auto notRegular = quoted (file) + " is not a regular file (a device, FIFO or socket)"
+                            + (offerStandardInput ? "; give '" + juce::String (standardInputPath) + "' to read standard input"
+                                                  : juce::String());
+
     if (! std::filesystem::is_regular_file (status))
     {
-        error = quoted (file) + " is not a regular file (a device, FIFO or socket); give '" + standardInputPath
-                + "' to read standard input";
+        error = notRegular;
         return nullptr;
     }
 
-    if (file.getSize() == 0)
+    input->data = std::make_unique<OpenedData>();
+
+    if (! input->data->open (file, notRegular, error))
+        return nullptr;
+
+    if (input->data->getSize() == 0)
     {
         error = quoted (file) + " is empty (0 bytes)";
         return nullptr;
     }
 
-    {
-        juce::FileInputStream probe (file);
+    const auto* data = input->data.get();
 
-        if (probe.failedToOpen())
-        {
-            error = quoted (file) + " cannot be opened: " + probe.getStatus().getErrorMessage();
-            return nullptr;
-        }
-    }
-
-    const auto createStream = [file]() -> std::unique_ptr<juce::InputStream> {
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        return stream->openedOk() ? std::move (stream) : nullptr;
-    };
-
-    // clang-format off
-    if (! input->openContent (createStream, [file] { return file.getSize(); }, error))
-        // clang-format on
+    if (! input->openContent ([data] { return data->createStream(); }, [data] { return data->getSize(); }, error))
         return nullptr;
 
     return input;
@@ -324,18 +370,18 @@ std::unique_ptr<AudioFileInput> AudioFileInput::openStandardInput (juce::String&
     // a stream, whose header cannot have known the length.
     struct stat status {};
     input->fromStream = ::fstat (STDIN_FILENO, &status) != 0 || ! S_ISREG (status.st_mode);
-    input->spooled = std::make_unique<SpooledData>();
+    input->data = std::make_unique<OpenedData>();
 
-    if (! input->spooled->fill (error))
+    if (! input->data->fill (error))
         return nullptr;
 
-    if (input->spooled->getSize() == 0)
+    if (input->data->getSize() == 0)
     {
         error = "standard input is empty (0 bytes)";
         return nullptr;
     }
 
-    const auto* data = input->spooled.get();
+    const auto* data = input->data.get();
 
     if (! input->openContent ([data] { return data->createStream(); }, [data] { return data->getSize(); }, error))
         return nullptr;
@@ -366,7 +412,7 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
         if (header.numChannels == 0)
             error = description + " has no audio channels (its header declares 0)";
         else if (header.bitsPerSample == 64 && header.floatingPoint && ! header.hasReadableSampleRate())
-            error = description + " declares a sample rate of " + hertz (header.sampleRate) + "; "
+            error = description + " declares " + sampleRateText (header.sampleRate) + "; "
                     + (header.container == AudioFileHeader::Container::wav ? "WAV" : "AIFF") + " files are read at 1 to "
                     + hertz (header.getMaxSampleRate());
         else
@@ -384,12 +430,15 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
 
     // The framework's readers work through a buffer of this many bytes, a whole number of frames
     // at a time; a larger frame would never fit, and a read would go round for ever.
+    // The channel count is the header's: the framework's readers take it as a signed 16-bit
+    // number, so 32768 channels and more become counts near 2^32.
     constexpr int largestFrameBytes = 5760;
-    const auto frameBytes = (juce::int64) found->numChannels * (juce::int64) found->bitsPerSample / 8;
+    const auto numChannels = uncompressed && header.numChannels > 0 ? (juce::int64) header.numChannels : (juce::int64) found->numChannels;
+    const auto frameBytes = numChannels * (juce::int64) found->bitsPerSample / 8;
 
     if (uncompressed && dynamic_cast<Float64SampleReader*> (found.get()) == nullptr && frameBytes > largestFrameBytes)
     {
-        error = description + " has " + juce::String (found->numChannels) + " channels of "
+        error = description + " has " + juce::String (numChannels) + " channels of "
                 + juce::String (found->bitsPerSample) + " bits, " + juce::String (frameBytes)
                 + " bytes a frame; frames of more than " + juce::String (largestFrameBytes)
                 + " bytes (2880 channels of 16 bits, 1440 of 32) cannot be read";
@@ -463,10 +512,11 @@ bool AudioFileInput::openContent (const StreamFactory& createStream, const std::
 
     if (! (reader->sampleRate >= BandPlan::minSampleRate))
     {
-        error = description + " has a sample rate of " + hertz (reader->sampleRate) + "; the analyser needs at least "
+        error = description + " has " + sampleRateText (reader->sampleRate) + "; the analyser needs at least "
                 + hertz (BandPlan::minSampleRate);
         return false;
     }
 
+    lengthWhenOpened = reader->lengthInSamples;
     return true;
 }

@@ -39,14 +39,22 @@ public:
 
     ~AudioFileInput();
 
-    /** Opens a file; null with error set to a sentence that starts with the file's path. */
-    static std::unique_ptr<AudioFileInput> open (const juce::File& file, juce::String& error);
+    /** Opens a file; null with error set to a sentence that starts with the file's path. Only a
+        regular file is opened (a link to one included), once: its size and everything read come
+        from that descriptor, so the file is read as it was opened however its name changes.
+        offerStandardInput adds to the refusal of a device or FIFO that '-' reads standard input. */
+    static std::unique_ptr<AudioFileInput> open (const juce::File& file, juce::String& error, bool offerStandardInput = true);
 
     /** Reads standard input to its end and opens what it held; null with error set. */
     static std::unique_ptr<AudioFileInput> openStandardInput (juce::String& error);
 
-    /** The reader, its length limited to what the input holds. */
+    /** The reader, its length limited to what the input holds (lowered while it is read if the
+        input is cut short meanwhile). */
     juce::AudioFormatReader& getReader() noexcept { return *reader; }
+    const juce::AudioFormatReader& getReader() const noexcept { return *reader; }
+
+    /** The reader's length in frames when the input was opened. */
+    juce::int64 getLengthWhenOpened() const noexcept { return lengthWhenOpened; }
 
     /** The length in frames the header declares, or -1 if it declares none or the format gives
         the real length anyway (Ogg Vorbis is decoded to its end). */
@@ -63,7 +71,7 @@ public:
     const juce::String& getDescription() const noexcept { return description; }
 
 private:
-    class SpooledData;
+    class OpenedData;
     using StreamFactory = std::function<std::unique_ptr<juce::InputStream>()>;
 
     AudioFileInput() = default;
@@ -71,9 +79,9 @@ private:
     bool openContent (const StreamFactory& createStream, const std::function<juce::int64()>& currentSize,
                       juce::String& error);
 
-    std::unique_ptr<SpooledData> spooled;
+    std::unique_ptr<OpenedData> data;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::int64 declaredLength = -1;
+    juce::int64 declaredLength = -1, lengthWhenOpened = 0;
     bool holdsMore = false;
     bool fromStream = false; ///< standard input that is not a regular file: its length is what arrives
     juce::String name, description;

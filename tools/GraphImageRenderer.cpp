@@ -1,5 +1,6 @@
 #include "tools/GraphImageRenderer.h"
 
+#include "display/CompareName.h"
 #include "display/ComparePalette.h"
 #include "display/GraphPainter.h"
 #include "display/GraphScene.h"
@@ -22,8 +23,8 @@ std::vector<ComparedTrack> tracksOf (const std::vector<GraphImageRenderer::Compa
 
     for (size_t k = 0; k < compared.size() && (int) k < ViewLimits::maxComparedTracks; ++k)
     {
-        const auto base = compared[k].name.trim().isEmpty() ? juce::String ("Track ") + juce::String ((int) k + 1)
-                                                            : compared[k].name.trim();
+        const auto trimmed = CompareName::trimmed (compared[k].name);
+        const auto base = trimmed.isEmpty() ? juce::String ("Track ") + juce::String ((int) k + 1) : trimmed;
         auto name = base;
 
         for (int n = 2; std::any_of (tracks.begin(), tracks.end(), [&name] (const ComparedTrack& t) { return t.name == name; }); ++n)

@@ -346,7 +346,7 @@ private:
         {
             juce::String error;
             ComparedInput c;
-            c.source = AudioFileInput::open (resolve (path), error);
+            c.source = AudioFileInput::open (resolve (path), error, false);
 
             if (c.source == nullptr)
                 return fail ("--compare: " + error);
@@ -401,7 +401,8 @@ private:
                 curve.levelsDb.push_back (LevelTableWriter::displayedDb (levels[i], comparedPlan.resolution));
             }
 
-            c.analysedSeconds = (double) comparedAnalyser.getNumAnalysedSamples() / audio.sampleRate;
+            c.analysedSamples = comparedAnalyser.getNumAnalysedSamples();
+            c.analysedSeconds = (double) c.analysedSamples / audio.sampleRate;
             c.shown = shownTextOf (comparedAnalyser, audio.sampleRate);
         }
 
@@ -679,17 +680,19 @@ private:
         const auto audioSeconds = (double) analyser->getNumAnalysedSamples() / sampleRate;
         const auto numBands = juce::String ((int) plan.bands.size());
 
-        // The input's real length: less than its header claims if it was cut short, maybe only
-        // while it was being read.
-        const auto heldSeconds = (double) reader->lengthInSamples / sampleRate;
+        // The input's length when it was opened: less than its header claims if it was cut short.
+        const auto heldLength = source != nullptr ? source->getLengthWhenOpened() : reader->lengthInSamples;
+        const auto heldSeconds = (double) heldLength / sampleRate;
 
-        if (const auto declared = source != nullptr ? source->getDeclaredLength() : -1; declared > reader->lengthInSamples)
-            warn ("warning", "is shorter than its header claims (" + seconds ((double) declared / sampleRate) + "); only the "
-                                 + seconds (heldSeconds) + " it holds are analysed");
+        if (source != nullptr)
+            noteShortInput (*source, endSample, analyser->getNumAnalysedSamples(), inputDescription);
 
         if (source != nullptr && source->holdsMoreThanDeclared())
             warn ("note", "holds more audio than its header states (" + seconds (heldSeconds)
                               + "); only that much is analysed, and the rest is left out");
+
+        for (const auto& c : compared)
+            noteShortInput (*c.source, c.endSample, c.analysedSamples, c.source->getDescription());
 
         noteSampleDamage();
 
@@ -711,7 +714,7 @@ private:
         {
             const auto& audio = c.source->getReader();
             say ("Compared " + c.drawn.name + " (" + juce::String (juce::roundToInt (audio.sampleRate)) + " Hz, "
-                 + channelText ((int) audio.numChannels) + ", " + seconds ((double) audio.lengthInSamples / audio.sampleRate)
+                 + channelText ((int) audio.numChannels) + ", " + seconds ((double) c.source->getLengthWhenOpened() / audio.sampleRate)
                  + ") up to " + seconds (c.analysedSeconds) + ": " + c.shown);
         }
 
@@ -740,6 +743,24 @@ private:
 
         if (demo)
             say ("Demo outputs are in " + outputFolder.getFullPathName());
+    }
+
+    /** A warning for an input that holds less than it should: one cut short while it was read
+        (the analysis ended where its data did, before the moment or the end it was to reach), or
+        else one shorter than its header claims. Each says what was analysed. */
+    void noteShortInput (const AudioFileInput& input, juce::int64 end, juce::int64 analysed, const juce::String& description)
+    {
+        const auto rate = input.getReader().sampleRate;
+
+        if (analysed < end)
+            warn ("warning", description,
+                  "was cut short while it was read: it ended at " + seconds ((double) analysed / rate) + " instead of "
+                      + seconds ((double) end / rate) + ", so only 0.000" + juce::String::fromUTF8 ("\xe2\x80\x93")
+                      + seconds ((double) analysed / rate) + " of it is analysed");
+        else if (const auto declared = input.getDeclaredLength(); declared > input.getLengthWhenOpened())
+            warn ("warning", description,
+                  "is shorter than its header claims (" + seconds ((double) declared / rate) + "); only the "
+                      + seconds ((double) input.getLengthWhenOpened() / rate) + " it holds are analysed");
     }
 
     /** Notes on samples the measurement leaves out: it drops every interval whose sums are not
@@ -844,10 +865,13 @@ private:
     }
 
     /** One line about the input on the error stream, unless quiet: "ostrel-render: note: ...". */
-    void warn (const char* kind, const juce::String& what)
+    void warn (const char* kind, const juce::String& what) { warn (kind, inputDescription, what); }
+
+    /** One line about an input, the main one or a compared one, unless quiet. */
+    void warn (const char* kind, const juce::String& description, const juce::String& what)
     {
         if (! options.quiet)
-            err << programName << ": " << kind << ": " << inputDescription.toStdString() << " " << what.toStdString()
+            err << programName << ": " << kind << ": " << description.toStdString() << " " << what.toStdString()
                 << std::endl;
     }
 
@@ -931,7 +955,7 @@ private:
     struct ComparedInput
     {
         std::unique_ptr<AudioFileInput> source;
-        juce::int64 endSample = 0;
+        juce::int64 endSample = 0, analysedSamples = 0;
         double analysedSeconds = 0.0;
         juce::String shown; ///< what its levels are: "average over ..." or "moment at ..."
         GraphImageRenderer::Compared drawn; ///< the file's name and its levels

@@ -69,6 +69,18 @@ public:
         return errorNumber == 0;
     }
 
+    /** Writes out the buffer and has the system put it on the disk, so that a file renamed into
+        place afterwards is there whole after a crash too; false if any write or that failed. */
+    bool sync()
+    {
+        flush();
+
+        if (errorNumber == 0 && ::fsync (descriptor) != 0)
+            errorNumber = errno;
+
+        return errorNumber == 0;
+    }
+
     /** Writes out the buffer and closes the descriptor if this stream owns it; false if any
         write or the close failed. */
     bool finish()
@@ -381,7 +393,8 @@ bool SafeOutputFile::finish (juce::String& error)
         return false;
     }
 
-    if (! stream->finish())
+    // A temporary file is on the disk before it replaces its target.
+    if (! (temporary == juce::File() || stream->sync()) || ! stream->finish())
     {
         error = getWriteError();
         stream.reset();

@@ -3,7 +3,8 @@
 // was. An accepted one must be UTF-8 by the C library's own converter and parse to no more depth
 // and attributes than the checker allows; afterwards the engine follows the parameters and the
 // channel, the views are within their limits, the next save lists each parameter once, in order,
-// then at most the one view element, then only elements this version does not read; and restoring
+// then at most the one view element, then only elements this version does not read (an element
+// that breaks the checker's limits is left out, the rest kept); and restoring
 // that save gives the same settings, after which saving is a fixed point.
 
 #include "plugin/OstrelAudioProcessor.h"
@@ -183,17 +184,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (state == nullptr)
             std::abort();
 
-        // In order: each parameter once; the views only when one is not at its default; then
-        // only elements this version neither reads nor writes. One pass, as a state may hold
-        // a great many elements.
+        // In order: each parameter once; the one view element, which must be there when a view
+        // is not at its default (it may also be there to keep a later version's parts of it);
+        // then only elements this version neither reads nor writes. One pass, as a state may
+        // hold a great many elements.
         const auto numParameters = (int) std::size (parameterSpecs);
-        const auto numKnown = numParameters + (restored.views == ViewSettings {} && restored.reference.empty() ? 0 : 1);
+        auto numKnown = numParameters + (restored.views == ViewSettings {} && restored.reference.empty() ? 0 : 1);
         int index = 0;
 
         for (const auto* child : state->getChildIterator())
         {
             const auto tag = child->getTagName();
             const auto id = child->getStringAttribute ("id");
+
+            if (index == numParameters && tag == ViewStateXml::tagName)
+                numKnown = numParameters + 1;
 
             if (index < numParameters)
             {
@@ -202,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             }
             else if (index < numKnown)
             {
-                if (tag != ViewStateXml::tagName || child->getNumChildElements() != 0)
+                if (tag != ViewStateXml::tagName)
                     std::abort();
             }
             else if (tag.equalsIgnoreCase (ViewStateXml::tagName)

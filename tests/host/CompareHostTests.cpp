@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -29,6 +30,25 @@ void runMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+/** Counts what a hosted plug-in tells its host about changes of its state that are no parameter
+    changes (the host's cue to count its project as changed and ask to save it). */
+struct StateChangeCounter : juce::AudioProcessorListener
+{
+    explicit StateChangeCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~StateChangeCounter() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> count { 0 };
+};
 
 /** What a window draws of the compared tracks at a frequency, as the probe reports it. */
 struct Picture
@@ -314,19 +334,64 @@ TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
     EXPECT_EQ (picture ("Guitar").menu, juce::StringArray ("1 1 Bass"));
 }
 
+// A host built on the framework's hosting code of this version hands over track names of 128
+// characters or more past the end of the plug-in's buffer. Every instance survives, and its name
+// is cut to the 127 characters a VST3 name holds, never inside a surrogate pair.
+TEST_F (HostCompare, LongTrackNamesAreCutToWhatAVst3NameHolds)
+{
+    const auto emoji = juce::String::fromUTF8 ("\xf0\x9f\x98\x80"); // two UTF-16 units
+
+    struct Case
+    {
+        juce::String given, seen;
+    };
+    const Case cases[] = {
+        { "a" + juce::String::repeatedString ("n", 126), "a" + juce::String::repeatedString ("n", 126) },
+        { "b" + juce::String::repeatedString ("n", 127), "b" + juce::String::repeatedString ("n", 126) },
+        { "c" + juce::String::repeatedString ("n", 255), "c" + juce::String::repeatedString ("n", 126) },
+        { "d" + juce::String::repeatedString ("n", 999), "d" + juce::String::repeatedString ("n", 126) },
+        { "e" + juce::String::repeatedString ("n", 125) + emoji + "n", "e" + juce::String::repeatedString ("n", 125) },
+    };
+
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> named;
+
+    for (const auto& c : cases)
+    {
+        named.push_back (load (c.given));
+        ASSERT_NE (named.back(), nullptr);
+    }
+
+    b = load ("Viewer");
+    ASSERT_NE (b, nullptr);
+    openEditor (*b);
+    const auto seen = picture ("Viewer");
+    ASSERT_TRUE (seen.open) << "no window of the viewer";
+    EXPECT_EQ (seen.menu.size(), (int) std::size (cases)) << seen.menu.joinIntoString (" | ");
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (seen.menu.contains ("0 1 " + c.seen)) << c.given.length() << " characters given; the menu lists "
+                                                          << seen.menu.joinIntoString (" | ");
+
+    closeEditor (*b);
+}
+
 TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
 {
     // In B's window, with the pointer: "Compare", then A's track. B then draws A's outline, in
     // the colour the host gave A, which nothing in B's window had before. Then "Rename this
     // track..." in the same submenu, a name typed into the window that opens and Return: B goes
-    // by that name for A's window and in what B saves.
+    // by that name for A's window and in what B saves. Each of the two tells the host once that
+    // B's state changed, so that it asks to save the project; opening the window and a restore
+    // tell it nothing.
     const auto colour = juce::Colour (0xffff9800);
     a = load ("Track A", colour);
     b = load ("Track B");
     ASSERT_TRUE (a != nullptr && b != nullptr);
+    const StateChangeCounter stateChanges (*b);
     playTone (*a, 300, { 82.0, 164.0, 330.0, 1000.0 }, 0.2f);
     openEditor (*b);
     ASSERT_FALSE (HasFatalFailure());
+    EXPECT_EQ (stateChanges.count, 0) << "opening the window";
 
     const auto windowShot = [&] (const juce::String& name) {
         const auto file = screenshotFolder().getChildFile (name + ".png");
@@ -347,6 +412,7 @@ TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
     EXPECT_GT (seen.shown["Track A"], -30.0f) << "A's tone at " << toneHz << " Hz is not drawn";
     EXPECT_GT (pixelsOfColour (windowShot ("pointer-3-ticked"), colour), 200);
     EXPECT_TRUE (savedText (*b).contains (R"(<COMPARE name="Track A"/>)")) << savedText (*b);
+    EXPECT_EQ (stateChanges.count, 1) << "ticking a track";
 
     menu.pick (graphPoint (*b), compareRow, compareRenameRow, "pointer-4-rename-menu", compareMenuRows);
     ASSERT_FALSE (HasFatalFailure());
@@ -389,12 +455,65 @@ TEST_F (HostCompare, ThePointerTicksAnotherTrackAndRenamesThisOne)
         << "the rename window stayed open or B's window does not go by the new name";
     EXPECT_TRUE (savedText (*b).contains (R"( name="Vocals")")) << savedText (*b);
     EXPECT_TRUE (savedText (*b).contains (R"(<COMPARE name="Track A"/>)")) << savedText (*b);
+    runMessages (300);
+    EXPECT_EQ (stateChanges.count, 2) << "renaming";
+
+    // Restoring a state, this one's own or another, is no change to tell.
+    juce::MemoryBlock own;
+    b->getStateInformation (own);
+    const auto other = hostState (R"(<OstrelSettings><VIEW hold="3"><COMPARE name="Track A"/></VIEW></OstrelSettings>)");
+    b->setStateInformation (other.getData(), (int) other.getSize());
+    runMessages (300);
+    b->setStateInformation (own.getData(), (int) own.getSize());
+    runMessages (300);
+    EXPECT_EQ (stateChanges.count, 2) << "restoring";
 
     // A's window lists B by it.
     closeEditor (*b);
     openEditor (*a);
     EXPECT_TRUE (waitFor ([&] { return picture ("Track A").menu == juce::StringArray ("0 1 Vocals"); }))
         << picture ("Track A").menu.joinIntoString (" | ");
+}
+
+// The LV2 bundle, through the framework's LV2 hosting: "Note names" ticked with the pointer in its
+// window tells the host once, from the plug-in's next run, that its state changed; opening the
+// window and a restore tell it nothing.
+TEST_F (HostCompare, AnLv2HostIsToldOnceOfAViewTheUserChanges)
+{
+    juce::LV2PluginFormat lv2;
+    const auto bundle = juce::File (OSTREL_LV2_BUNDLE);
+    const auto uris = lv2.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    ASSERT_TRUE (uris.contains (OSTREL_LV2_URI)) << uris.joinIntoString (" ");
+    juce::OwnedArray<juce::PluginDescription> lv2Types;
+    lv2.findAllTypesForFile (lv2Types, OSTREL_LV2_URI);
+    ASSERT_EQ (lv2Types.size(), 1) << OSTREL_LV2_URI;
+
+    juce::String error;
+    again = lv2.createInstanceFromDescription (*lv2Types[0], sampleRate, blockSize, error);
+    ASSERT_NE (again, nullptr) << error;
+    again->prepareToPlay (sampleRate, blockSize);
+    const StateChangeCounter stateChanges (*again);
+
+    openEditor (*again);
+    ASSERT_FALSE (HasFatalFailure());
+    playTone (*again, 10);
+    runMessages (200);
+    EXPECT_EQ (stateChanges.count, 0) << "opening the window";
+
+    viewMenu().pick (graphPoint (*again), noteNamesRow, -1, "lv2-notes");
+    ASSERT_FALSE (HasFatalFailure());
+    runMessages (300);
+    playTone (*again, 10);
+    runMessages (200);
+    EXPECT_EQ (stateChanges.count, 1) << "ticking note names";
+
+    juce::MemoryBlock state;
+    again->getStateInformation (state);
+    again->setStateInformation (state.getData(), (int) state.getSize());
+    runMessages (300);
+    playTone (*again, 10);
+    runMessages (200);
+    EXPECT_EQ (stateChanges.count, 1) << "restoring";
 }
 
 int main (int argc, char** argv)

@@ -688,7 +688,9 @@ TEST (HostFramework, ComponentStatesThatDoNotFitTheirLengthFieldsChangeNothing)
     EXPECT_TRUE (block.outputEqualsInput());
 }
 
-TEST (HostFramework, BlocksLongerThanSetUpPassUnchanged)
+// Whatever length a host set up for (none at all included), every block it then delivers passes
+// unchanged: a longer one in slices of the prepared length.
+TEST (HostFramework, BlocksPassUnchangedWhateverTheHostSetUpFor)
 {
     struct Case
     {
@@ -697,17 +699,50 @@ TEST (HostFramework, BlocksLongerThanSetUpPassUnchanged)
         bool inPlace;
     };
 
-    for (const auto& c : { Case { 16, 65536, false }, Case { 64, 16384, true } })
+    for (const auto& c : { Case { 16, 65536, false }, Case { 64, 16384, true }, Case { 0, 4, false }, Case { 0, 4, true },
+                           Case { 0, 3000, false }, Case { 1, 4, false }, Case { 0x7fffffff, 512, false } })
     {
         RawPlugin plugin;
         ASSERT_TRUE (plugin.connected);
         RawProcessing processing (plugin);
         ASSERT_TRUE (processing.start (Steinberg::Vst::SpeakerArr::kStereo, c.setUp));
 
-        HostBlock block (2, c.delivered, c.inPlace);
-        EXPECT_TRUE (block.process (*processing.processor)) << c.delivered << " samples after setting up for " << c.setUp;
-        EXPECT_TRUE (block.outputEqualsInput()) << c.delivered << " samples after setting up for " << c.setUp
-                                                << (c.inPlace ? ", in place" : ", separate buffers");
+        // Several blocks, so that state kept between them shows too.
+        for (int i = 0; i < 3; ++i)
+        {
+            HostBlock block (2, c.delivered, c.inPlace);
+            EXPECT_TRUE (block.process (*processing.processor)) << c.delivered << " samples after setting up for " << c.setUp;
+            EXPECT_TRUE (block.outputEqualsInput()) << c.delivered << " samples after setting up for " << c.setUp
+                                                    << (c.inPlace ? ", in place" : ", separate buffers") << ", block " << i;
+        }
+    }
+}
+
+// A host built on the framework's hosting code of this version passes the size of the track name's
+// buffer in bytes where characters are meant, and so writes names of 128 characters or more past
+// it. Names of every length leave the instance working.
+TEST (HostFramework, TrackNamesOfAnyLengthLeaveTheInstanceWorking)
+{
+    for (const int length : { 127, 128, 256, 1000 })
+    {
+        auto plugin = loadPlugin (48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        juce::AudioProcessor::TrackProperties track;
+        track.name = juce::String::repeatedString ("n", length);
+        track.colour = juce::Colours::orange;
+        plugin->updateTrackProperties (track);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        plugin->prepareToPlay (48000.0, 512);
+        juce::MidiBuffer midi;
+        auto buffer = noise (2, 512, (unsigned) length);
+        const auto original = buffer;
+        plugin->processBlock (buffer, midi);
+        EXPECT_TRUE (bitIdentical (buffer, original)) << length << " characters";
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        EXPECT_GT (state.getSize(), 0u) << length << " characters";
     }
 }
 

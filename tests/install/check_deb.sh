@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree (cpack -G DEB), checks it with lintian (an error
 # fails, warnings are shown), unpacks it into a scratch root with dpkg -x and runs what it holds
-# from there: lv2info on the LV2 bundle, the host-level tests' scan and audio checks on the VST3
+# from there: lv2info and lv2_validate on the LV2 bundle, the host-level tests' scan and audio checks on the VST3
 # bundle (when ostrel_host_tests is built) and ostrel-render --version. The package stays in the
 # build folder. Usage: check_deb.sh <build folder with the plug-in formats, Standalone and
 # ostrel-render built>
@@ -19,7 +19,7 @@ fail() {
     exit 1
 }
 
-for tool in cpack dpkg-shlibdeps file lintian lv2ls lv2info identify; do
+for tool in cpack dpkg-shlibdeps file lintian lv2ls lv2info lv2_validate sord_validate identify; do
     command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 
@@ -93,6 +93,14 @@ info=$(lv2info "$uris")
 grep -qE "^[[:space:]]*Name:[[:space:]]+Ostrel$" <<< "$info" || fail "lv2info shows no plug-in named Ostrel"
 grep -qE "^[[:space:]]*Binary:[[:space:]]+file://$root/usr/lib/lv2/Ostrel.lv2/libOstrel.so$" <<< "$info" \
     || fail "lv2info does not name the unpacked libOstrel.so as the binary"
+
+echo "-- the LV2 description as lv2_validate checks it against the LV2 specification"
+bundle="$root/usr/lib/lv2/Ostrel.lv2"
+validate_status=0
+(cd "$bundle" && lv2_validate ./*.ttl) > "$scratch/lv2_validate.log" 2>&1 || validate_status=$?
+grep -v "^Skipping file" "$scratch/lv2_validate.log" || true
+[ "$validate_status" -eq 0 ] && grep -q "^Found 0 errors" "$scratch/lv2_validate.log" \
+    || fail "lv2_validate finds errors in the LV2 description (status $validate_status)"
 
 echo "-- the VST3 plug-in from the scratch root, loaded and run by the host-level tests"
 host_tests="$build/ostrel_host_tests"

@@ -1055,6 +1055,194 @@ TEST_F (Standalone, LeavesADamagedSettingsFileAloneWhereItCannotBeRenamed)
     EXPECT_EQ (config.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
+namespace
+{
+/** What lstat says the path is: 'l' a link, 'p' a FIFO, 'f' a regular file, 'd' a folder, '-' none. */
+char kindOf (const juce::File& file)
+{
+    struct stat info = {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return '-';
+
+    return S_ISLNK (info.st_mode) ? 'l' : S_ISFIFO (info.st_mode) ? 'p' : S_ISREG (info.st_mode) ? 'f' : S_ISDIR (info.st_mode) ? 'd' : '?';
+}
+
+juce::String linkTarget (const juce::File& file)
+{
+    char target[4096] = {};
+    const auto length = ::readlink (file.getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
+    return length > 0 ? juce::String::fromUTF8 (target, (int) length) : juce::String();
+}
+} // namespace
+
+// Only a regular file is read as the settings, at most 1 MiB of it: a FIFO (which hung the start)
+// and a link to /dev/zero (which the start read without end) are set aside like a damaged file,
+// without being read, under a name nothing takes, a link to nothing included. A link to a settings
+// file is read, and saved through: the file it names is replaced and the link stays. Settings that
+// cannot be saved are said so in one line.
+TEST_F (Standalone, ReadsOnlyRegularSettingsFilesAndSavesThroughLinks)
+{
+    const auto config = settingsFile().getParentDirectory();
+    const auto kept = config.getChildFile ("Ostrel.settings.damaged");
+    const auto dotfile = home.getChildFile ("dotfiles/Ostrel.settings");
+    constexpr int linkedWidth = 720;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> setUp;
+        const char* message;                                 ///< in the one line on standard error
+        std::function<void (const juce::Rectangle<int>&)> check; ///< after the quit, given the window's bounds
+    };
+
+    // What was set aside is as it was, and fresh settings were saved in its place.
+    const auto savedAfresh = [&] (const juce::Rectangle<int>& window) {
+        EXPECT_NE (window.getWidth(), damagedWidth) << "the damaged file's window size was used";
+        EXPECT_EQ (kindOf (settingsFile()), 'f');
+        const auto saved = juce::parseXML (settingsFile());
+        ASSERT_NE (saved, nullptr) << "no readable settings saved";
+        EXPECT_TRUE (saved->hasTagName ("PROPERTIES"));
+    };
+
+    const auto oversized = [&] {
+        auto text = settingsWith ({ { "windowWidth", juce::String (damagedWidth) }, { "windowHeight", "330" } });
+        text = text.replace ("</PROPERTIES>", "<VALUE name=\"pad\" val=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"/></PROPERTIES>");
+        return utf8 (text);
+    }();
+
+    const Case cases[] = {
+        { "a FIFO", [&] { ASSERT_EQ (::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600), 0); },
+          "it is a FIFO, not a regular file",
+          [&] (const juce::Rectangle<int>& window) {
+              EXPECT_EQ (kindOf (kept), 'p');
+              savedAfresh (window);
+          } },
+        { "a link to /dev/zero", [&] { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (settingsFile(), false)); },
+          "it is a character device, not a regular file",
+          [&] (const juce::Rectangle<int>& window) {
+              EXPECT_EQ (kindOf (kept), 'l');
+              EXPECT_EQ (linkTarget (kept), "/dev/zero");
+              savedAfresh (window);
+          } },
+        { "larger than 1 MiB", [&] { ASSERT_TRUE (writeBytes (settingsFile(), oversized)); }, "it is larger than any settings file",
+          [&] (const juce::Rectangle<int>& window) {
+              juce::MemoryBlock keptContent;
+              ASSERT_TRUE (kept.loadFileAsData (keptContent));
+              EXPECT_TRUE (keptContent == oversized);
+              savedAfresh (window);
+          } },
+        { "damaged beside a link to nothing under the kept name",
+          [&] {
+              ASSERT_TRUE (writeBytes (settingsFile(), damagedSettings ("@@@@")));
+              ASSERT_TRUE (config.getChildFile ("elsewhere").createSymbolicLink (kept, false));
+          },
+          "Ostrel.settings.damaged-2",
+          [&] (const juce::Rectangle<int>& window) {
+              EXPECT_EQ (kindOf (kept), 'l');
+              EXPECT_EQ (linkTarget (kept), config.getChildFile ("elsewhere").getFullPathName());
+              juce::MemoryBlock keptContent;
+              ASSERT_TRUE (config.getChildFile ("Ostrel.settings.damaged-2").loadFileAsData (keptContent));
+              EXPECT_TRUE (keptContent == damagedSettings ("@@@@"));
+              savedAfresh (window);
+          } },
+        { "a link to a settings file",
+          [&] {
+              ASSERT_TRUE (dotfile.getParentDirectory().createDirectory());
+              ASSERT_TRUE (writeBytes (dotfile, utf8 (settingsWith ({ { "windowWidth", juce::String (linkedWidth) }, { "windowHeight", "330" } }))));
+              ASSERT_TRUE (dotfile.createSymbolicLink (settingsFile(), false));
+          },
+          nullptr,
+          [&] (const juce::Rectangle<int>& window) {
+              EXPECT_EQ (window.getWidth(), linkedWidth) << "the linked file's window size was not used";
+              EXPECT_EQ (kindOf (settingsFile()), 'l');
+              EXPECT_EQ (linkTarget (settingsFile()), dotfile.getFullPathName());
+              const auto saved = juce::parseXML (dotfile);
+              ASSERT_NE (saved, nullptr);
+              EXPECT_NE (saved->getChildByAttribute ("name", "filterState"), nullptr) << "the linked file was not saved";
+              EXPECT_EQ (dotfile.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 1);
+              EXPECT_EQ (config.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+          } },
+        { "a folder in its place", [&] { ASSERT_TRUE (settingsFile().createDirectory()); },
+          "the settings cannot be saved: cannot write '",
+          [&] (const juce::Rectangle<int>&) { EXPECT_EQ (kindOf (settingsFile()), 'd'); } },
+    };
+
+    // One case at a time; a failed assertion ends only its case.
+    const auto fatalFailures = [] {
+        const auto* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+        int count = 0;
+
+        for (int i = 0; i < result->total_part_count(); ++i)
+            count += result->GetTestPartResult (i).fatally_failed() ? 1 : 0;
+
+        return count;
+    };
+
+    const auto check = [&] (const Case& c) {
+        const auto failuresBefore = fatalFailures();
+        config.deleteRecursively();
+        dotfile.getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (config.createDirectory());
+        c.setUp();
+
+        if (fatalFailures() > failuresBefore)
+            return;
+
+        start (juce::ChildProcess::wantStdErr);
+
+        if (fatalFailures() > failuresBefore)
+            return;
+
+        const auto window = settledWindowBounds();
+        EXPECT_EQ (quitByCloseButton(), 0);
+        const auto lines = outputLines (app);
+        std::cout << lines.joinIntoString ("\n") << std::endl;
+
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("\n");
+        }
+        else
+        {
+            ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+            EXPECT_TRUE (lines[0].startsWith ("ostrel: ") && lines[0].contains (c.message)) << lines[0];
+        }
+
+        c.check (window);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        check (c);
+        quitByForce();
+    }
+
+    // A folder that cannot be written (made unchangeable): its readable settings are used, and
+    // that they cannot be saved is said once.
+    config.deleteRecursively();
+    ASSERT_TRUE (config.createDirectory());
+    const auto readable = utf8 (settingsWith ({ { "windowWidth", juce::String (linkedWidth) }, { "windowHeight", "330" } }));
+    ASSERT_TRUE (writeBytes (settingsFile(), readable));
+    juce::String output;
+
+    if (! runTool ({ "chattr", "+i", config.getFullPathName() }, output))
+        GTEST_SKIP() << "the settings folder cannot be made unchangeable here: " << output;
+
+    lockedFolder = config;
+    start (juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (settledWindowBounds().getWidth(), linkedWidth);
+    EXPECT_EQ (quitByCloseButton(), 0);
+    const auto lines = outputLines (app);
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("ostrel: the settings cannot be saved: ") && lines[0].contains (settingsFile().getFullPathName()))
+        << lines[0];
+    juce::MemoryBlock after;
+    ASSERT_TRUE (settingsFile().loadFileAsData (after));
+    EXPECT_TRUE (after == readable);
+}
+
 //==============================================================================
 // The program answers --help and --version and refuses an unknown argument without a display,
 // and where there is no display it says so in one line and ends, instead of crashing.

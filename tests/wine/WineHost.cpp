@@ -685,7 +685,7 @@ void runArrangement (IPluginFactory* factory, const TUID componentId, FUnknown* 
 //==============================================================================
 /** Component states whose length fields do not fit the state (VST 2 compatible container, its
     private-data trailer, a VST3 preset's chunk list): restoring one must change nothing. Then
-    blocks longer than the host set up for: the audio must pass unchanged. */
+    blocks longer than the host set up for, none at all included: the audio must pass unchanged. */
 void runOddStatesAndLongBlocks (IPluginFactory* factory, const TUID componentId, FUnknown* host, Vst::IComponentHandler* handler)
 {
     const std::string presetHeader = std::string ("VST3") + std::string (36, '0');
@@ -725,7 +725,7 @@ void runOddStatesAndLongBlocks (IPluginFactory* factory, const TUID componentId,
         int32 setUp;
         int samples;
         bool inPlace;
-    } blocks[] = { { 16, 65536, false }, { 64, 16384, true } };
+    } blocks[] = { { 16, 65536, false }, { 64, 16384, true }, { 0, 4, false }, { 0, 4, true } };
 
     for (const auto& b : blocks)
     {
