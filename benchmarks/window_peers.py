@@ -452,6 +452,15 @@ def screenshot(path: str) -> None:
         print("    no screenshot: ImageMagick's import is not installed")
 
 
+def park_pointer() -> None:
+    """Moves the pointer across the screen's middle to its bottom-right corner, away from every
+    window: no read-out or hover state is drawn there."""
+    width, height = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True).stdout.split()
+    for x, y in ((int(width) // 2, int(height) // 2), (int(width) - 1, int(height) - 1)):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], capture_output=True)
+        time.sleep(0.2)
+
+
 def measure(procs: Processes, analyser: Analyser, tools: dict, scratch: str, settle: float, seconds: float,
             shots: str | None) -> dict:
     tag = re.sub(r"[^a-z0-9]+", "-", f"{analyser.name} {analyser.case}".lower()).strip("-")
@@ -507,6 +516,10 @@ def measure(procs: Processes, analyser: Analyser, tools: dict, scratch: str, set
             for source, destination in pairs:
                 subprocess.run(["jack_connect", source, destination], check=True, capture_output=True, timeout=10)
 
+        # The pointer to the screen's corner once the window is up, through the window's middle, so
+        # that the window sees it leave whatever the pointer's place was when it appeared: a
+        # pointer over a window shows its read-out or hover state in every frame.
+        park_pointer()
         time.sleep(settle)
         if app.poll() is not None:
             raise RuntimeError(f"{analyser.name} ended early (exit status {app.returncode}):\n{tail(log)}")
@@ -700,9 +713,7 @@ def main() -> None:
         start_jack(procs, server_name, args.period, scratch)
         print(f"JACK server '{server_name}': dummy driver, {RATE} Hz, {args.period} frames a period")
 
-        # The pointer in the screen's corner, away from every window: no read-out or hover drawn.
-        width, height = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True).stdout.split()
-        subprocess.run(["xdotool", "mousemove", str(int(width) - 1), str(int(height) - 1)], capture_output=True)
+        park_pointer()
 
         app = os.path.abspath(args.app)
         analysers = [Analyser("Ostrel", "idle", [app], ostrel_home(1), music=False)]

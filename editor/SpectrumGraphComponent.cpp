@@ -5,6 +5,8 @@
 #include "plugin/OstrelAudioProcessor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -145,7 +147,7 @@ void SpectrumGraphComponent::updateSpectrogram()
 void SpectrumGraphComponent::timerCallback()
 {
     // What the frame takes from the engine besides the levels: a new band plan (after a change
-    // of resolution or rate) and the level offset. Either changes the picture by itself.
+    // of resolution or rate) and the level offset. Either changes the whole picture.
     const auto currentBands = engine->getNumBands();
     auto changed = currentBands != engineBands || (previewing && engine->getResolution() != content.plan.resolution);
 
@@ -166,6 +168,12 @@ void SpectrumGraphComponent::timerCallback()
 
     const auto now = clock();
 
+    // New levels and peaks alone change the graph only from the highest bar or peak down, when
+    // nothing else drawn follows them (the last frame's layout still holds). The rest of the
+    // picture is not drawn again.
+    const auto barsOnly = ! changed && canDrawBarsAlone();
+    auto changedTop = std::numeric_limits<float>::max();
+
     {
         const juce::SpinLock::ScopedLockType sl (graphLock);
 
@@ -183,9 +191,13 @@ void SpectrumGraphComponent::timerCallback()
 
         if (incomingLevels != content.levels || incomingChanges != content.changes)
         {
+            if (barsOnly)
+                changedTop = std::min ({ changedTop, topOfBars (content.levels), topOfBars (incomingLevels) });
+            else
+                changed = true;
+
             content.levels.swap (incomingLevels);
             content.changes.swap (incomingChanges);
-            changed = true;
         }
 
         // A row per interval the engine ended, also for intervals this timer missed, all with
@@ -208,8 +220,12 @@ void SpectrumGraphComponent::timerCallback()
 
             if (peakHold.getPeaks() != content.peaksDb)
             {
+                if (barsOnly)
+                    changedTop = std::min ({ changedTop, topOfPeaks (content.peaksDb), topOfPeaks (peakHold.getPeaks()) });
+                else
+                    changed = true;
+
                 content.peaksDb = peakHold.getPeaks();
-                changed = true;
             }
         }
 
@@ -227,26 +243,80 @@ void SpectrumGraphComponent::timerCallback()
 
     // Only a picture that changed is drawn again, at most maxFramesPerSecond times a second.
     if (changed)
+    {
         requestFrame();
+    }
+    else if (changedTop < std::numeric_limits<float>::max())
+    {
+        // A row above for the antialiased top of a bar and the peak lines' thickness.
+        const auto top = juce::jlimit (0, getHeight(), (int) std::floor (changedTop) - 2);
+        requestFrame ({ 0, top, getWidth(), getHeight() - top });
+    }
     else if (framePending)
-        requestFrame();
+    {
+        requestFrame ({});
+    }
+}
+
+bool SpectrumGraphComponent::canDrawBarsAlone() const
+{
+    // The last frame laid out this size with the bars over the whole graph, the band offsets of
+    // these bands and nothing that follows the levels besides the bars and peaks.
+    const auto& layout = scene.layout;
+    return layout.width == getWidth() && layout.height == getHeight() && layout.parts.bars == getLocalBounds()
+        && scene.bandOffsetDb.size() == content.levels.size() && scene.compared.empty() && ! hovering
+        && ! zoomGesture.isSelecting();
+}
+
+float SpectrumGraphComponent::topOfBars (const std::vector<float>& levels) const
+{
+    const auto& layout = scene.layout;
+    auto top = layout.levels.getHeight();
+
+    for (int i = layout.axis.firstVisibleBand(); i < std::min (layout.axis.endVisibleBand(), (int) levels.size()); ++i)
+        top = std::min (top, layout.levels.dbToY (LevelScaling::levelToDb (levels[(size_t) i], content.weight)
+                                                  + scene.bandOffsetDb[(size_t) i]));
+
+    return top;
+}
+
+float SpectrumGraphComponent::topOfPeaks (const std::vector<float>& peaksDb) const
+{
+    const auto& layout = scene.layout;
+    auto top = layout.levels.getHeight();
+
+    for (int i = layout.axis.firstVisibleBand(); i < std::min (layout.axis.endVisibleBand(), (int) peaksDb.size()); ++i)
+        top = std::min (top, layout.levels.dbToY (peaksDb[(size_t) i] + scene.bandOffsetDb[(size_t) i]));
+
+    return top;
 }
 
 void SpectrumGraphComponent::requestFrame()
 {
+    requestFrame (getLocalBounds());
+}
+
+void SpectrumGraphComponent::requestFrame (juce::Rectangle<int> area)
+{
+    pendingArea = pendingArea.isEmpty() ? area : pendingArea.getUnion (area);
+
     // Paced on the wall clock, whatever clock the data keeps.
     const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-    if (now - lastFrame >= 1.0 / maxFramesPerSecond)
+    if (now - lastFrame < 1.0 / maxFramesPerSecond)
+    {
+        framePending = ! pendingArea.isEmpty();
+        return;
+    }
+
+    if (! pendingArea.isEmpty())
     {
         lastFrame = now;
-        framePending = false;
-        repaint();
+        repaint (pendingArea);
     }
-    else
-    {
-        framePending = true;
-    }
+
+    pendingArea = {};
+    framePending = false;
 }
 
 void SpectrumGraphComponent::setValues (const std::vector<float>& newLevels, const std::vector<float>& newChanges)

@@ -165,8 +165,19 @@ private:
     /** Sizes the spectrogram's history for the views and bands, or frees it when off. */
     void updateSpectrogram();
 
-    /** Asks for a frame now, or at the first tick a frame is due. */
+    /** Asks for a frame of the whole graph, or of an area of it, now or at the first tick a
+        frame is due (areas asked for meanwhile are drawn together). */
     void requestFrame();
+    void requestFrame (juce::Rectangle<int> area);
+
+    /** Whether new levels and peaks change nothing but the bars and peaks of the last frame's
+        layout, so that only the rows from their tops down need drawing again. */
+    bool canDrawBarsAlone() const;
+
+    /** The highest row the bars of these levels, or these held peaks (dB), reach on the last
+        frame's layout. */
+    float topOfBars (const std::vector<float>& levels) const;
+    float topOfPeaks (const std::vector<float>& peaksDb) const;
 
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
@@ -199,6 +210,7 @@ private:
     std::function<double()> clock;
     double lastFrame = 0.0;
     bool framePending = false;
+    juce::Rectangle<int> pendingArea; ///< what the next frame draws
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumGraphComponent)
 };

@@ -18,6 +18,12 @@ UILayer::UILayer (OstrelAudioProcessor& processor)
 {
     addAndMakeVisible (title);
     addAndMakeVisible (settingsPanel);
+
+    // The graph beneath draws a new frame whenever the levels change; the controls over it
+    // change only when used. Each keeps its picture, drawn again only when it changes, instead of
+    // drawing its outlines and texts (the logo's many curves among them) into every frame.
+    title.setBufferedToImage (true);
+    settingsPanel.setBufferedToImage (true);
 }
 
 UILayer::~UILayer() = default;
