@@ -31,6 +31,28 @@ inline void store (T* p, V v) noexcept
     __builtin_memcpy (p, &v, sizeof (V));
 }
 
+/** The element type of a vector type (float or double). */
+template <typename V>
+using ElementOf = decltype (V {}[0] * 1);
+
+/** Where loadGroups puts one array's values: U registers, filled from U groups of W values. */
+template <typename V>
+struct GroupLoad
+{
+    V* registers;
+    const ElementOf<V>* values;
+};
+
+/** Loads U groups of W consecutive values from band `first` on, group u from band first + u W,
+    into the registers of every array named. */
+template <typename V, int W, int U, int Count>
+inline void loadGroups (int first, const GroupLoad<V> (&loads)[Count]) noexcept
+{
+    for (const auto& l : loads)
+        for (int u = 0; u < U; ++u)
+            l.registers[u] = load<V> (l.values + (first + u * W));
+}
+
 /** Runs U groups of W bands starting at band `first` over the whole block, with C channels. */
 template <typename V, int W, int U, int C>
 inline void runGroups (const BandKernelArgs& a, int first) noexcept
@@ -38,22 +60,10 @@ inline void runGroups (const BandKernelArgs& a, int first) noexcept
     constexpr auto groups = (Size) U, channels = (Size) C;
     V b0[groups], b1[groups], b2[groups], a1[groups], a2[groups], acc[groups], s1[channels][groups], s2[channels][groups];
 
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        b0[u] = load<V> (a.b0 + k);
-        b1[u] = load<V> (a.b1 + k);
-        b2[u] = load<V> (a.b2 + k);
-        a1[u] = load<V> (a.a1 + k);
-        a2[u] = load<V> (a.a2 + k);
-        acc[u] = load<V> (a.sumSquares + k);
+    loadGroups<V, W, U> (first, { { b0, a.b0 }, { b1, a.b1 }, { b2, a.b2 }, { a1, a.a1 }, { a2, a.a2 }, { acc, a.sumSquares } });
 
-        for (int c = 0; c < C; ++c)
-        {
-            s1[c][u] = load<V> (a.z1[c] + k);
-            s2[c][u] = load<V> (a.z2[c] + k);
-        }
-    }
+    for (int c = 0; c < C; ++c)
+        loadGroups<V, W, U> (first, { { s1[c], a.z1[c] }, { s2[c], a.z2[c] } });
 
     const float scale = a.channelScale;
 
@@ -323,16 +333,7 @@ inline void runPreciseGroups (const PreciseBandKernelArgs& a, int first) noexcep
     constexpr auto groups = (Size) U;
     V b0[groups], a1[groups], a2[groups], v[groups], w[groups], acc[groups];
 
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        b0[u] = load<V> (a.b0 + k);
-        a1[u] = load<V> (a.a1 + k);
-        a2[u] = load<V> (a.a2 + k);
-        v[u] = load<V> (a.v + k);
-        w[u] = load<V> (a.w + k);
-        acc[u] = load<V> (a.sumSquares + k);
-    }
+    loadGroups<V, W, U> (first, { { b0, a.b0 }, { a1, a.a1 }, { a2, a.a2 }, { v, a.v }, { w, a.w }, { acc, a.sumSquares } });
 
     for (int p = 0; p < a.numSamples; ++p)
     {
