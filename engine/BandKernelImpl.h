@@ -45,7 +45,7 @@ struct GroupLoad
 
 /** Loads U groups of W consecutive values from band `first` on, group u from band first + u W,
     into the registers of every array named. */
-template <typename V, int W, int U, int Count>
+template <typename V, int W, int U, Size Count>
 inline void loadGroups (int first, const GroupLoad<V> (&loads)[Count]) noexcept
 {
     for (const auto& l : loads)
