@@ -51,17 +51,17 @@ struct Feed
     }
 };
 
-/** Independent reference: the exact band-pass design of each band, written from
-    K = tan(pi f / fs) rather than its inverse, as a double-precision direct-form biquad per
+/** Independent reference: the exact band-pass design of each band (at the Q the plan gives it),
+    written from K = tan(pi f / fs) rather than its inverse, as a double-precision direct-form biquad per
     channel; the channel average's RMS over the samples [firstSample, firstSample + numSamples). */
 std::vector<double> referenceIntervalRms (const BandPlan& plan, const std::vector<std::vector<float>>& channels, int firstSample, int numSamples)
 {
     const auto numBands = plan.bands.size();
-    const auto q = octaveFractionQ ((double) (1.0f / (float) BandPlan::bandsPerOctave (plan.resolution)));
     std::vector<double> b0 (numBands), a1 (numBands), a2 (numBands);
 
     for (size_t k = 0; k < numBands; ++k)
     {
+        const double q = plan.bands[k].q;
         const double t = std::tan (twoPi / 2.0 * plan.bands[k].frequency / plan.sampleRate);
         const double norm = 1.0 / (1.0 + t / q + t * t);
         b0[k] = t / q * norm;
