@@ -48,13 +48,13 @@ public:
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = (float) (spectrum[i].real() * scale);
 
-        // A bin's sinusoid has the power of its two conjugate halves: 2 |X_k|^2 / L^2 after the
-        // scaling above.
+        // The transform has no 1 / L: a bin and its conjugate make a sinusoid of amplitude
+        // 2 |X_k|, whose power is 2 |X_k|^2, times the scaling above.
         for (int k = 1; k < period / 2; ++k)
         {
             const double f = k * sampleRate / period;
             const double amplitude = colour == Colour::pink ? 1.0 / std::sqrt (f) : 1.0;
-            binPower[(size_t) k] = 2.0 * amplitude * amplitude * scale * scale / ((double) period * period);
+            binPower[(size_t) k] = 2.0 * amplitude * amplitude * scale * scale;
         }
     }
 
