@@ -15,7 +15,26 @@ void processPreciseScalar (const PreciseBandKernelArgs& a)
 {
     bandkernels::detail::runPreciseScalar (a, 0);
 }
+
+void processCascadeScalar (const CascadeKernelArgs& a)
+{
+    bandkernels::detail::runCascadeScalar (a);
+}
 } // namespace
+
+CascadeKernelFunction getCascadeKernel (BandKernelIsa isa) noexcept
+{
+    switch (isa)
+    {
+        case BandKernelIsa::scalar: return processCascadeScalar;
+#if defined(__x86_64__) || defined(_M_X64)
+        case BandKernelIsa::sse2: return bandkernels::processCascadeSse2;
+        case BandKernelIsa::avx2: return bandkernels::processCascadeAvx2;
+        case BandKernelIsa::avx512: return bandkernels::processCascadeAvx512;
+#endif
+        default: return nullptr;
+    }
+}
 
 PreciseBandKernelFunction getPreciseBandKernel (BandKernelIsa isa) noexcept
 {

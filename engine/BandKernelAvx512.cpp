@@ -13,3 +13,8 @@ void bandkernels::processPreciseAvx512 (const PreciseBandKernelArgs& a)
 {
     detail::processPrecise<Avx512DoubleVector, 8, 4> (a);
 }
+
+void bandkernels::processCascadeAvx512 (const CascadeKernelArgs& a)
+{
+    detail::processCascade<Avx512Vector, 16, 4> (a);
+}

@@ -104,9 +104,10 @@ inline void runGroups (const BandKernelArgs& a, int first) noexcept
     }
 }
 
-/** One sample of one channel in the band-pass form, on negated states v and w; returns the output. */
-template <typename V>
-inline V bandPassStep (V b0, V a1, V a2, V& v, V& w, float x) noexcept
+/** One sample in the band-pass form, on negated states v and w; returns the output. The input
+    is one sample for every band (a channel) or one per band (the previous section's output). */
+template <typename V, typename X>
+inline V bandPassStep (V b0, V a1, V a2, V& v, V& w, X x) noexcept
 {
     const V t = b0 * x;
     const V y = t - v;
@@ -393,6 +394,94 @@ inline void processPrecise (const PreciseBandKernelArgs& a, int first = 0) noexc
         processPrecise<V, W, U - 1> (a, first);
     else
         runPreciseScalar (a, first);
+}
+/** U groups of W bands of the cascade from band `first` over the whole input (see
+    CascadeKernelArgs): per stretch of samples, the first section reads the input and leaves its
+    outputs in a buffer, each further section replaces them with its own, and the last
+    accumulates their squares. */
+template <typename V, int W, int U>
+inline void runCascadeGroups (const CascadeKernelArgs& a, int first) noexcept
+{
+    constexpr int subBlock = 64;
+    constexpr auto groups = (Size) U;
+    V acc[groups];
+    float stretch[(Size) (subBlock * U * W)];
+    loadGroups<V, W, U> (first, { { acc, a.sumSquares } });
+
+    for (int start = 0; start < a.numSamples; start += subBlock)
+    {
+        const int length = a.numSamples - start < subBlock ? a.numSamples - start : subBlock;
+
+        for (int j = 0; j < CascadeKernelArgs::sectionsPerBand; ++j)
+        {
+            const int k = first + j * a.stride;
+            V b0[groups], a1[groups], a2[groups], v[groups], w[groups];
+            loadGroups<V, W, U> (k, { { b0, a.b0 }, { a1, a.a1 }, { a2, a.a2 }, { v, a.v }, { w, a.w } });
+
+            for (int p = 0; p < length; ++p)
+            {
+                for (int u = 0; u < U; ++u)
+                {
+                    float* const out = stretch + (p * U + u) * W;
+                    const V y = j == 0 ? bandPassStep (b0[u], a1[u], a2[u], v[u], w[u], a.input[start + p])
+                                       : bandPassStep (b0[u], a1[u], a2[u], v[u], w[u], load<V> (out));
+
+                    if (j + 1 < CascadeKernelArgs::sectionsPerBand)
+                        store (out, y);
+                    else
+                        acc[u] += y * y;
+                }
+            }
+
+            for (int u = 0; u < U; ++u)
+            {
+                store (a.v + (k + u * W), v[u]);
+                store (a.w + (k + u * W), w[u]);
+            }
+        }
+    }
+
+    for (int u = 0; u < U; ++u)
+        store (a.sumSquares + (first + u * W), acc[u]);
+}
+
+/** Every group of W bands of the cascade, U side by side while that many remain and then as many
+    as are left (the band count is a multiple of every variant's width). */
+template <typename V, int W, int U>
+inline void processCascade (const CascadeKernelArgs& a, int first = 0) noexcept
+{
+    for (; first + W * U <= a.numBands; first += W * U)
+        runCascadeGroups<V, W, U> (a, first);
+
+    if constexpr (U > 1)
+        processCascade<V, W, U - 1> (a, first);
+}
+
+/** The cascade one band at a time: the plain loop. */
+inline void runCascadeScalar (const CascadeKernelArgs& a) noexcept
+{
+    for (int k = 0; k < a.numBands; ++k)
+    {
+        float acc = a.sumSquares[k];
+
+        for (int p = 0; p < a.numSamples; ++p)
+        {
+            float y = a.input[p];
+
+            for (int j = 0; j < CascadeKernelArgs::sectionsPerBand; ++j)
+            {
+                const int i = j * a.stride + k;
+                const float t = a.b0[i] * y;
+                y = t - a.v[i];
+                a.v[i] = a.w[i] + a.a1[i] * y;
+                a.w[i] = t + a.a2[i] * y;
+            }
+
+            acc += y * y;
+        }
+
+        a.sumSquares[k] = acc;
+    }
 }
 } // namespace detail
 } // namespace

@@ -13,3 +13,8 @@ void bandkernels::processPreciseSse2 (const PreciseBandKernelArgs& a)
 {
     detail::processPrecise<Sse2DoubleVector, 2, 4> (a);
 }
+
+void bandkernels::processCascadeSse2 (const CascadeKernelArgs& a)
+{
+    detail::processCascade<Sse2Vector, 4, 4> (a);
+}
