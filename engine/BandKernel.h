@@ -78,34 +78,39 @@ struct PreciseBandKernelArgs
 };
 
 /**
-    The class 1 bank's inner loop: band-pass filters of sectionsPerBand band-pass sections in
+    The class 1 bank's inner loop: band-pass filters of numSections band-pass sections in
     cascade on one mono input (the channel average at a stage's rate), each section in the
     band-pass form above on negated states. For every sample p and every band k, with
     y = input[p]:
         for each section j:   t = b0 y,   y' = t - v,   v = w + a1 y',   w = t + a2 y',   y = y'
         sumSquares[k] += y * y
     where section j of band k is element j * stride + k of the coefficient and state arrays.
+    In single precision (CascadeKernelArgs) or, for a stage whose sections single precision
+    would misread, in double precision (PreciseCascadeKernelArgs).
 
-    Every variant performs exactly these single-precision operations in this order, with no fused
-    multiply-add, so all of them give bit-identical results. The vector variants run the bands in
-    groups held in registers, one section at a time over a short stretch of samples, so that only
-    one section's states need registers at once.
+    Every variant performs exactly these operations in this order, with no fused multiply-add,
+    so all of them give bit-identical results. The vector variants run the bands in groups held
+    in registers, one section at a time over a short stretch of samples, so that only one
+    section's states need registers at once.
 */
-struct CascadeKernelArgs
+template <typename T>
+struct CascadeArgs
 {
-    static constexpr int sectionsPerBand = 3;
-
-    const float* input;
+    const T* input;
     int numSamples;
     int numBands; ///< a multiple of bandKernelMaxWidth
     int stride;   ///< distance between a band's sections in the arrays below
-    const float* b0;
-    const float* a1;
-    const float* a2;
-    float* v;
-    float* w;
-    float* sumSquares;
+    int numSections;
+    const T* b0;
+    const T* a1;
+    const T* a2;
+    T* v;
+    T* w;
+    T* sumSquares;
 };
+
+using CascadeKernelArgs = CascadeArgs<float>;
+using PreciseCascadeKernelArgs = CascadeArgs<double>;
 
 /** Bands per register in the widest variant. A band count that is a multiple of it runs
     entirely in vector registers in every vector variant. */
@@ -123,6 +128,7 @@ enum class BandKernelIsa
 using BandKernelFunction = void (*) (const BandKernelArgs&);
 using PreciseBandKernelFunction = void (*) (const PreciseBandKernelArgs&);
 using CascadeKernelFunction = void (*) (const CascadeKernelArgs&);
+using PreciseCascadeKernelFunction = void (*) (const PreciseCascadeKernelArgs&);
 
 /** The variant for an instruction set; null if this build has none for it. */
 BandKernelFunction getBandKernel (BandKernelIsa isa) noexcept;
@@ -132,6 +138,9 @@ PreciseBandKernelFunction getPreciseBandKernel (BandKernelIsa isa) noexcept;
 
 /** The cascade variant for an instruction set; null if this build has none for it. */
 CascadeKernelFunction getCascadeKernel (BandKernelIsa isa) noexcept;
+
+/** The double-precision cascade variant for an instruction set; null if this build has none. */
+PreciseCascadeKernelFunction getPreciseCascadeKernel (BandKernelIsa isa) noexcept;
 
 /** True if the processor running this code can execute that variant. */
 bool isBandKernelSupported (BandKernelIsa isa) noexcept;
@@ -152,4 +161,7 @@ void processPreciseAvx512 (const PreciseBandKernelArgs&);
 void processCascadeSse2 (const CascadeKernelArgs&);
 void processCascadeAvx2 (const CascadeKernelArgs&);
 void processCascadeAvx512 (const CascadeKernelArgs&);
+void processPreciseCascadeSse2 (const PreciseCascadeKernelArgs&);
+void processPreciseCascadeAvx2 (const PreciseCascadeKernelArgs&);
+void processPreciseCascadeAvx512 (const PreciseCascadeKernelArgs&);
 }

@@ -18,3 +18,8 @@ void bandkernels::processCascadeAvx2 (const CascadeKernelArgs& a)
 {
     detail::processCascade<Avx2Vector, 8, 4> (a);
 }
+
+void bandkernels::processPreciseCascadeAvx2 (const PreciseCascadeKernelArgs& a)
+{
+    detail::processCascade<Avx2DoubleVector, 4, 4> (a);
+}

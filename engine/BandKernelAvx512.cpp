@@ -18,3 +18,8 @@ void bandkernels::processCascadeAvx512 (const CascadeKernelArgs& a)
 {
     detail::processCascade<Avx512Vector, 16, 4> (a);
 }
+
+void bandkernels::processPreciseCascadeAvx512 (const PreciseCascadeKernelArgs& a)
+{
+    detail::processCascade<Avx512DoubleVector, 8, 4> (a);
+}

@@ -400,19 +400,19 @@ inline void processPrecise (const PreciseBandKernelArgs& a, int first = 0) noexc
     outputs in a buffer, each further section replaces them with its own, and the last
     accumulates their squares. */
 template <typename V, int W, int U>
-inline void runCascadeGroups (const CascadeKernelArgs& a, int first) noexcept
+inline void runCascadeGroups (const CascadeArgs<ElementOf<V>>& a, int first) noexcept
 {
     constexpr int subBlock = 64;
     constexpr auto groups = (Size) U;
     V acc[groups];
-    float stretch[(Size) (subBlock * U * W)];
+    ElementOf<V> stretch[(Size) (subBlock * U * W)];
     loadGroups<V, W, U> (first, { { acc, a.sumSquares } });
 
     for (int start = 0; start < a.numSamples; start += subBlock)
     {
         const int length = a.numSamples - start < subBlock ? a.numSamples - start : subBlock;
 
-        for (int j = 0; j < CascadeKernelArgs::sectionsPerBand; ++j)
+        for (int j = 0; j < a.numSections; ++j)
         {
             const int k = first + j * a.stride;
             V b0[groups], a1[groups], a2[groups], v[groups], w[groups];
@@ -422,11 +422,11 @@ inline void runCascadeGroups (const CascadeKernelArgs& a, int first) noexcept
             {
                 for (int u = 0; u < U; ++u)
                 {
-                    float* const out = stretch + (p * U + u) * W;
+                    auto* const out = stretch + (p * U + u) * W;
                     const V y = j == 0 ? bandPassStep (b0[u], a1[u], a2[u], v[u], w[u], a.input[start + p])
                                        : bandPassStep (b0[u], a1[u], a2[u], v[u], w[u], load<V> (out));
 
-                    if (j + 1 < CascadeKernelArgs::sectionsPerBand)
+                    if (j + 1 < a.numSections)
                         store (out, y);
                     else
                         acc[u] += y * y;
@@ -448,7 +448,7 @@ inline void runCascadeGroups (const CascadeKernelArgs& a, int first) noexcept
 /** Every group of W bands of the cascade, U side by side while that many remain and then as many
     as are left (the band count is a multiple of every variant's width). */
 template <typename V, int W, int U>
-inline void processCascade (const CascadeKernelArgs& a, int first = 0) noexcept
+inline void processCascade (const CascadeArgs<ElementOf<V>>& a, int first = 0) noexcept
 {
     for (; first + W * U <= a.numBands; first += W * U)
         runCascadeGroups<V, W, U> (a, first);
@@ -458,20 +458,21 @@ inline void processCascade (const CascadeKernelArgs& a, int first = 0) noexcept
 }
 
 /** The cascade one band at a time: the plain loop. */
-inline void runCascadeScalar (const CascadeKernelArgs& a) noexcept
+template <typename T>
+inline void runCascadeScalar (const CascadeArgs<T>& a) noexcept
 {
     for (int k = 0; k < a.numBands; ++k)
     {
-        float acc = a.sumSquares[k];
+        T acc = a.sumSquares[k];
 
         for (int p = 0; p < a.numSamples; ++p)
         {
-            float y = a.input[p];
+            T y = a.input[p];
 
-            for (int j = 0; j < CascadeKernelArgs::sectionsPerBand; ++j)
+            for (int j = 0; j < a.numSections; ++j)
             {
                 const int i = j * a.stride + k;
-                const float t = a.b0[i] * y;
+                const T t = a.b0[i] * y;
                 y = t - a.v[i];
                 a.v[i] = a.w[i] + a.a1[i] * y;
                 a.w[i] = t + a.a2[i] * y;

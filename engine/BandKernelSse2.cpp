@@ -18,3 +18,8 @@ void bandkernels::processCascadeSse2 (const CascadeKernelArgs& a)
 {
     detail::processCascade<Sse2Vector, 4, 4> (a);
 }
+
+void bandkernels::processPreciseCascadeSse2 (const PreciseCascadeKernelArgs& a)
+{
+    detail::processCascade<Sse2DoubleVector, 2, 4> (a);
+}

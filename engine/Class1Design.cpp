@@ -12,16 +12,13 @@ constexpr double pi = 3.14159265358979323846;
 /** Highest prewarped edge, as a share of the Nyquist frequency. */
 constexpr double highestEdge = 0.98;
 
-/** The prototype's order: three sections. */
-constexpr int order = Class1Design::sectionsPerBand;
-
 /** Nodes and weights of 8-point Gauss-Legendre quadrature on [-1, 1] (positive half). */
 constexpr double gaussNodes[] = { 0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363 };
 constexpr double gaussWeights[] = { 0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763 };
 
 /** Panel edges of the quadrature in t = 2 Q sinh u (positive half): fine where the Butterworth
-    shape 1 / (1 + t^6) turns, growing where it falls as t^-6; beyond the last, less than 1e-9 of
-    the integral. */
+    shape 1 / (1 + t^2N) turns, growing where it falls as t^-2N; beyond the last, less than 1e-9
+    of the integral. */
 constexpr double panelEdges[] = { 0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.5, 7.0, 12.0, 24.0, 48.0 };
 
 /** Analogue edges W1 < W2 (W = tan (w / 2)) of a band at a stage rate. */
@@ -54,53 +51,58 @@ double Class1Design::gain (const Sections& sections, double omega) noexcept
     return g;
 }
 
-Class1Design::Sections Class1Design::design (double rate, double frequency, double octaveFraction, double widthScale) noexcept
+Class1Design::Sections Class1Design::design (double rate, double frequency, double octaveFraction, double widthScale, int order) noexcept
 {
     const auto [w1, w2] = analogueEdges (rate, frequency, octaveFraction, widthScale);
     const double centreSquared = w1 * w2;
     const double width = w2 - w1;
-    Sections sections;
+    Sections result;
 
-    // Prototype poles exp (j pi (2k + N + 1) / (2N)): one real pole at -1 and the pair at
-    // -1/2 +- j sqrt(3)/2. A prototype pole p becomes the roots of s^2 - p B s + W0^2; the real
-    // pole's two are a conjugate pair, the complex pair's four make two more.
-    const std::complex<double> prototypePoles[] = { { -1.0, 0.0 }, { -0.5, std::sqrt (3.0) * 0.5 } };
-    int next = 0;
-
-    for (const auto& p : prototypePoles)
+    // Prototype poles exp (j pi (2k + N + 1) / (2N)); those in the upper half plane stand for
+    // their conjugates too. A prototype pole p becomes the roots of s^2 - p B s + W0^2: a real
+    // pole's two are a conjugate pair (one section), a complex pole's two each pair with a root
+    // of its conjugate's (two sections).
+    for (int k = 0; k < order && result.numSections < maxSections; ++k)
     {
-        const auto root = std::sqrt (p * p * width * width - 4.0 * centreSquared);
+        const auto p = std::polar (1.0, pi * (2.0 * k + order + 1.0) / (2.0 * order));
 
-        for (const auto& pole : { (p * width + root) * 0.5, (p * width - root) * 0.5 })
+        if (p.imag() < -1.0e-12)
+            continue;
+
+        const bool real = std::abs (p.imag()) <= 1.0e-12;
+        const std::complex<double> prototypePole = real ? std::complex<double> (p.real(), 0.0) : p;
+        const auto root = std::sqrt (prototypePole * prototypePole * width * width - 4.0 * centreSquared);
+
+        for (const auto& pole : { (prototypePole * width + root) * 0.5, (prototypePole * width - root) * 0.5 })
         {
-            if (next == order || (p.imag() == 0.0 && pole.imag() < 0.0))
+            if (real && pole.imag() < 0.0)
                 continue;
 
             // The section of the pole and its conjugate: s^2 - 2 Re(s) s + |s|^2.
-            sections[(size_t) next++] = bilinearSection (width, -2.0 * pole.real(), std::norm (pole));
+            result.sections[(size_t) result.numSections++] = bilinearSection (width, -2.0 * pole.real(), std::norm (pole));
         }
     }
 
     // 0 dB at the band's own centre, shared equally between the sections.
-    const double correction = std::cbrt (1.0 / gain (sections, 2.0 * pi * frequency / rate));
+    const double correction = std::pow (1.0 / gain (result, 2.0 * pi * frequency / rate), 1.0 / result.numSections);
 
-    for (auto& s : sections)
-        s.b0 *= correction;
+    for (int i = 0; i < result.numSections; ++i)
+        result.sections[(size_t) i].b0 *= correction;
 
-    return sections;
+    return result;
 }
 
-double Class1Design::pinkNoisePower (double rate, double frequency, double octaveFraction, double widthScale) noexcept
+double Class1Design::pinkNoisePower (double rate, double frequency, double octaveFraction, double widthScale, int order) noexcept
 {
     // As in BandPassCoefficients::pinkNoisePower: the bilinear transform maps the analogue
-    // prototype, |H_a|^2 = g^2 / (1 + (2 Q sinh u)^6) in u = ln (W / W0) with Q = W0 / B, onto
+    // prototype, |H_a|^2 = g^2 / (1 + (2 Q sinh u)^2N) in u = ln (W / W0) with Q = W0 / B, onto
     // the digital axis, and the weight dw / w becomes s (W) du with s (W) = W / ((1 + W^2) atan W).
-    // In t = 2 Q sinh u the integrand is g^2 s (W) / ((1 + t^6) sqrt (4 Q^2 + t^2)).
+    // In t = 2 Q sinh u the integrand is g^2 s (W) / ((1 + t^2N) sqrt (4 Q^2 + t^2)).
     const auto [w1, w2] = analogueEdges (rate, frequency, octaveFraction, widthScale);
     const double centre = std::sqrt (w1 * w2);
     const double q = centre / (w2 - w1);
     const double fourQSquared = 4.0 * q * q;
-    const auto sections = design (rate, frequency, octaveFraction, widthScale);
+    const auto sections = design (rate, frequency, octaveFraction, widthScale, order);
 
     // The prototype's gain at its own centre is 1; the design's scaling moves it.
     const double analogueCentreGain = gain (sections, 2.0 * std::atan (centre));
@@ -120,8 +122,8 @@ double Class1Design::pinkNoisePower (double rate, double frequency, double octav
                     const double t = side * (middle + sign * gaussNodes[i] * halfWidth);
                     const double w = centre * std::exp (std::asinh (t / (2.0 * q)));
                     const double warp = w / ((1.0 + w * w) * std::atan (w));
-                    const double t3 = t * t * t;
-                    sum += gaussWeights[i] * halfWidth * warp / ((1.0 + t3 * t3) * std::sqrt (fourQSquared + t * t));
+                    const double power = std::pow (t * t, order);
+                    sum += gaussWeights[i] * halfWidth * warp / ((1.0 + power) * std::sqrt (fourQSquared + t * t));
                 }
             }
         }
@@ -130,14 +132,14 @@ double Class1Design::pinkNoisePower (double rate, double frequency, double octav
     return sum * analogueCentreGain * analogueCentreGain;
 }
 
-Class1Design::Sections Class1Design::normalisedDesign (double stageRate, double inputRate, double frequency, double octaveFraction) noexcept
+Class1Design::Sections Class1Design::normalisedDesign (double stageRate, double inputRate, double frequency, double octaveFraction, int order) noexcept
 {
     const double lowEdge = frequency * std::exp2 (-0.5 * octaveFraction);
     const double highEdge = frequency * std::exp2 (0.5 * octaveFraction);
     const double share = std::clamp (std::log (inputRate * 0.5 / lowEdge) / std::log (highEdge / lowEdge), 0.0, 1.0);
     const double target = octaveFraction * std::log (2.0) * share;
     const auto errorOf = [&] (double logScale) {
-        return std::log (pinkNoisePower (stageRate, frequency, octaveFraction, std::exp (logScale)) / target);
+        return std::log (pinkNoisePower (stageRate, frequency, octaveFraction, std::exp (logScale), order) / target);
     };
 
     // A narrow Butterworth band of order N reads (pi / 2N) / sin (pi / 2N) times its -3 dB width;
@@ -157,7 +159,7 @@ Class1Design::Sections Class1Design::normalisedDesign (double stageRate, double 
         error = nextError;
     }
 
-    return design (stageRate, frequency, octaveFraction, std::exp (logScale));
+    return design (stageRate, frequency, octaveFraction, std::exp (logScale), order);
 }
 
 int Class1Design::stageOf (double inputRate, double frequency, double octaveFraction) noexcept
@@ -169,4 +171,12 @@ int Class1Design::stageOf (double inputRate, double frequency, double octaveFrac
         ++stage;
 
     return stage;
+}
+
+bool Class1Design::needsDoublePrecision (const Sections& sections, double stageRate, double frequency, double octaveFraction) noexcept
+{
+    const double centre = 2.0 * pi * frequency / stageRate;
+    return std::any_of (sections.begin(), sections.end(), [&] (const BandPassCoefficients& s) {
+        return s.needsDoublePrecision (centre, octaveFraction);
+    });
 }

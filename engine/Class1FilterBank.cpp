@@ -34,6 +34,7 @@ Class1FilterBank::Class1FilterBank (const BandPlan& planToUse)
 
     const double rate = plan.sampleRate;
     const double x = (double) (1.0f / (float) BandPlan::bandsPerOctave (plan.resolution));
+    const int order = Class1Design::orderFor (BandPlan::bandsPerOctave (plan.resolution));
     stageOfBand.resize ((size_t) numBands);
 
     for (int k = 0; k < numBands; ++k)
@@ -58,30 +59,58 @@ Class1FilterBank::Class1FilterBank (const BandPlan& planToUse)
         stage.firstBand = (int) (first - stageOfBand.begin());
         stage.numBands = (int) std::count (stageOfBand.begin(), stageOfBand.end(), s);
         stage.paddedBands = padded (stage.numBands);
+        stage.numSections = order;
 
-        const auto sectionValues = (size_t) (Class1Design::sectionsPerBand * stage.paddedBands);
+        const auto sectionValues = (size_t) (order * stage.paddedBands);
 
         for (auto* values : { &stage.b0, &stage.a1, &stage.a2, &stage.v, &stage.w })
             values->assign (sectionValues, 0.0f);
 
         stage.sums.assign ((size_t) stage.paddedBands, 0.0f);
+        std::vector<Class1Design::Sections> designs;
 
         for (int i = 0; i < stage.numBands; ++i)
         {
             const auto frequency = plan.bands[(size_t) (stage.firstBand + i)].frequency;
-            const auto sections = Class1Design::normalisedDesign (stage.rate, rate, frequency, x);
+            designs.push_back (Class1Design::normalisedDesign (stage.rate, rate, frequency, x, order));
+            stage.precise = stage.precise || Class1Design::needsDoublePrecision (designs.back(), stage.rate, frequency, x);
+        }
 
-            for (int j = 0; j < Class1Design::sectionsPerBand; ++j)
+        if (stage.precise)
+        {
+            for (auto* values : { &stage.preciseB0, &stage.preciseA1, &stage.preciseA2, &stage.preciseV, &stage.preciseW })
+                values->assign (sectionValues, 0.0);
+
+            stage.preciseSums.assign ((size_t) stage.paddedBands, 0.0);
+        }
+
+        for (int i = 0; i < stage.numBands; ++i)
+        {
+            for (int j = 0; j < order; ++j)
             {
                 const auto at = (size_t) (j * stage.paddedBands + i);
-                stage.b0[at] = (float) sections[(size_t) j].b0;
-                stage.a1[at] = (float) sections[(size_t) j].a1;
-                stage.a2[at] = (float) sections[(size_t) j].a2;
+                const auto& section = designs[(size_t) i][(size_t) j];
+
+                if (stage.precise)
+                {
+                    stage.preciseB0[at] = section.b0;
+                    stage.preciseA1[at] = section.a1;
+                    stage.preciseA2[at] = section.a2;
+                }
+                else
+                {
+                    stage.b0[at] = (float) section.b0;
+                    stage.a1[at] = (float) section.a1;
+                    stage.a2[at] = (float) section.a2;
+                }
             }
         }
 
         const int stageChunk = chunkSize / (1 << std::min (s, 30)) + 1;
         stage.signal.assign ((size_t) stageChunk, 0.0f);
+
+        if (stage.precise)
+            stage.preciseSignal.assign ((size_t) stageChunk, 0.0);
 
         if (s > 0)
             stage.history.assign ((size_t) (historyLength + 2 * stageChunk), 0.0f);
@@ -108,8 +137,13 @@ void Class1FilterBank::setKernel (BandKernelIsa isa)
     const juce::SpinLock::ScopedLockType sl (lock);
 
     if (isBandKernelSupported (isa))
+    {
         if (auto* chosen = getCascadeKernel (isa))
             kernel = chosen;
+
+        if (auto* chosen = getPreciseCascadeKernel (isa))
+            preciseKernel = chosen;
+    }
 }
 
 void Class1FilterBank::getLevels (std::vector<float>& levelsOut, std::vector<float>& changesOut)
@@ -138,6 +172,8 @@ void Class1FilterBank::reset()
         std::fill (stage.v.begin(), stage.v.end(), 0.0f);
         std::fill (stage.w.begin(), stage.w.end(), 0.0f);
         std::fill (stage.history.begin(), stage.history.end(), 0.0f);
+        std::fill (stage.preciseV.begin(), stage.preciseV.end(), 0.0);
+        std::fill (stage.preciseW.begin(), stage.preciseW.end(), 0.0);
     }
 }
 
@@ -202,10 +238,19 @@ void Class1FilterBank::process (const float* const* channels, int blockSize, int
             if (s > 0)
                 decimate (stages[s - 1], stage);
 
-            if (stage.paddedBands > 0)
+            if (stage.precise)
+            {
+                std::copy_n (stage.signal.data(), stage.length, stage.preciseSignal.data());
+                const PreciseCascadeKernelArgs args { stage.preciseSignal.data(), stage.length, stage.paddedBands,
+                                                      stage.paddedBands, stage.numSections, stage.preciseB0.data(),
+                                                      stage.preciseA1.data(), stage.preciseA2.data(), stage.preciseV.data(),
+                                                      stage.preciseW.data(), stage.preciseSums.data() };
+                preciseKernel (args);
+            }
+            else if (stage.paddedBands > 0)
             {
                 const CascadeKernelArgs args { stage.signal.data(), stage.length, stage.paddedBands, stage.paddedBands,
-                                               stage.b0.data(), stage.a1.data(), stage.a2.data(),
+                                               stage.numSections, stage.b0.data(), stage.a1.data(), stage.a2.data(),
                                                stage.v.data(), stage.w.data(), stage.sums.data() };
                 kernel (args);
             }
@@ -222,6 +267,9 @@ void Class1FilterBank::process (const float* const* channels, int blockSize, int
 
         for (const auto s : stage.sums)
             check += s * 0.0f;
+
+        for (const auto s : stage.preciseSums)
+            check += (float) (s * 0.0);
 
         if (check != 0.0f)
         {
@@ -241,6 +289,9 @@ void Class1FilterBank::recoverFromNonFiniteInput() noexcept
         for (auto* values : { &stage.v, &stage.w, &stage.sums, &stage.history })
             std::fill (values->begin(), values->end(), 0.0f);
 
+        for (auto* values : { &stage.preciseV, &stage.preciseW, &stage.preciseSums })
+            std::fill (values->begin(), values->end(), 0.0);
+
         stage.count = 0;
     }
 
@@ -257,9 +308,11 @@ void Class1FilterBank::endIntervalIfDue() noexcept
         const float count = stage.count > 0 ? (float) stage.count : 1.0f;
 
         for (int i = 0; i < stage.numBands; ++i)
-            meanSquares[(size_t) (stage.firstBand + i)] = stage.sums[(size_t) i] / count;
+            meanSquares[(size_t) (stage.firstBand + i)] = stage.precise ? (float) (stage.preciseSums[(size_t) i] / count)
+                                                                        : stage.sums[(size_t) i] / count;
 
         std::fill (stage.sums.begin(), stage.sums.end(), 0.0f);
+        std::fill (stage.preciseSums.begin(), stage.preciseSums.end(), 0.0);
         stage.count = 0;
     }
 

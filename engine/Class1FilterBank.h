@@ -49,6 +49,9 @@ public:
     /** The half-band filter's taps h[1], h[3], ... (h[0] = 1/2), as the decimators run them. */
     const std::vector<float>& getDecimatorTaps() const noexcept { return taps; }
 
+    /** True if a stage runs in double precision. */
+    bool isStagePrecise (int stage) const noexcept { return stage >= 0 && stage < (int) stages.size() && stages[(size_t) stage].precise; }
+
     /** Runs the bands with the given kernel variant (tests, benchmarks; takes the bank lock);
         ignored if the processor cannot run it. */
     void setKernel (BandKernelIsa isa);
@@ -62,8 +65,11 @@ private:
         double rate = 0.0;
         int firstBand = 0, numBands = 0; ///< the plan's bands it runs
         int paddedBands = 0;             ///< numBands rounded up to whole kernel registers
+        int numSections = 0;             ///< per band
+        bool precise = false;            ///< runs in double precision (a stage far below its bands' Nyquist)
         std::vector<float> b0, a1, a2, v, w; ///< section j of band k at j * paddedBands + k
         std::vector<float> sums;
+        std::vector<double> preciseB0, preciseA1, preciseA2, preciseV, preciseW, preciseSums, preciseSignal;
         juce::uint32 count = 0; ///< samples at this rate in the current interval
 
         // The decimator into this stage: the last samples of the stage above, then the new ones.
@@ -89,6 +95,7 @@ private:
     BandLevels bandLevels;
     juce::uint32 sampleCount = 0;
     CascadeKernelFunction kernel = getCascadeKernel (getBestBandKernelIsa());
+    PreciseCascadeKernelFunction preciseKernel = getPreciseCascadeKernel (getBestBandKernelIsa());
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Class1FilterBank)
 };
