@@ -81,6 +81,7 @@ enum MenuItem
     spectrogramItems = 1000,
     historyItems = 1010,
     wholeRangeItem = 1100,
+    filterItems = 1200,
     compareNoneItem = 5000,
     compareMaskingItem,
     renameItem,
@@ -1132,6 +1133,15 @@ juce::PopupMenu SpectrumGraphComponent::createViewMenu() const
         menu.addSubMenu ("Compare", compare);
     }
 
+    // The band filters: last, so that no row above moves.
+    juce::PopupMenu filters;
+
+    for (int k = 0; k < numFilterKinds; ++k)
+        filters.addItem (filterItems + k, filterKinds[k].menuText, true, settings.filters == filterKinds[k].kind);
+
+    menu.addSeparator();
+    menu.addSubMenu ("Filters", filters);
+
     return menu;
 }
 
@@ -1189,6 +1199,8 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
         settings.compareSources.clear();
     else if (itemId == compareMaskingItem)
         settings.compareMasking = ! settings.compareMasking;
+    else if (const auto f = indexInRange (itemId, filterItems, filterKinds); f >= 0)
+        settings.filters = filterKinds[f].kind;
     else if (const auto row = indexInRange (itemId, compareSourceItems, compareMenuNames); row >= 0)
         settings.compareSources = CompareView::toggled (settings.compareSources, compareMenuNames[(size_t) row]);
 

@@ -183,6 +183,7 @@ void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
 
     viewSettings = newSettings;
     engine->setChannelMode (viewSettings.channel);
+    engine->setFilterKind (viewSettings.filters);
     applyInstanceName();
 
     {
@@ -223,6 +224,7 @@ void OstrelAudioProcessor::applyRestoredViews()
     }
 
     engine->setChannelMode (viewSettings.channel);
+    engine->setFilterKind (viewSettings.filters);
     applyInstanceName();
     viewChanges.sendChangeMessage();
 }

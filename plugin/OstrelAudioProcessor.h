@@ -95,7 +95,8 @@ public:
         parameters, saved with the state. Message thread. */
     ViewSettings getViewSettings() const { return viewSettings; }
 
-    /** Stores the view settings, hands the channel to the engine and tells viewChanges.
+    /** Stores the view settings, hands the channel and the filter kind to the engine (another
+        kind rebuilds its bank, as a resolution change does) and tells viewChanges.
         Message thread, never the audio thread. */
     void setViewSettings (const ViewSettings& newSettings);
 

@@ -23,6 +23,7 @@ constexpr const char* zoomHighAttribute = "zoomHigh";
 constexpr const char* spectrogramAttribute = "spectrogram";
 constexpr const char* spectrogramSecondsAttribute = "spectrosecs";
 constexpr const char* splitAttribute = "split";
+constexpr const char* filtersAttribute = "filters";
 
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
@@ -203,6 +204,9 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (! settings.instanceName.empty())
         element->setAttribute (instanceNameAttribute, juce::String::fromUTF8 (settings.instanceName.c_str()));
 
+    if (settings.filters != defaults.filters)
+        element->setAttribute (filtersAttribute, filterKinds[(int) settings.filters].stateName);
+
     // One child per compared track, in order: a name is free text, and the element's
     // attributes are limited in number.
     for (const auto& name : settings.compareSources)
@@ -274,6 +278,13 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     if (element->hasAttribute (referenceResolutionAttribute))
         reference = readReference (*element);
+
+    // Only a kind's exact name; the default has none and is never written.
+    const auto filtersName = element->getStringAttribute (filtersAttribute);
+
+    for (const auto& kind : filterKinds)
+        if (*kind.stateName != 0 && filtersName == kind.stateName)
+            settings.filters = kind.kind;
 
     if (const auto masking = wholeNumber (*element, compareMaskingAttribute, 0, 1))
         settings.compareMasking = *masking == 1;
