@@ -21,15 +21,15 @@ constexpr double gaussWeights[] = { 0.3626837833783620, 0.3137066458778873, 0.22
     of the integral. */
 constexpr double panelEdges[] = { 0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.5, 7.0, 12.0, 24.0, 48.0 };
 
-/** Analogue edges W1 < W2 (W = tan (w / 2)) of a band at a stage rate. */
+/** Analogue edges W1 < W2 (W = tan (w / 2)) of a band at a stage rate. An upper edge beyond
+    highestEdge of the Nyquist frequency is held there, and the lower edge then kept at least the
+    band's width below it. */
 std::pair<double, double> analogueEdges (double rate, double frequency, double octaveFraction, double widthScale) noexcept
 {
-    const auto edge = [&] (double sign) {
-        const double omega = 2.0 * pi * frequency * std::exp2 (sign * 0.5 * widthScale * octaveFraction) / rate;
-        return std::tan (std::min (omega, highestEdge * pi) * 0.5);
-    };
-
-    return { edge (-1.0), edge (1.0) };
+    const double ratio = std::exp2 (widthScale * octaveFraction);
+    const double upper = std::min (2.0 * pi * frequency * std::sqrt (ratio) / rate, highestEdge * pi);
+    const double lower = std::min (2.0 * pi * frequency / std::sqrt (ratio) / rate, upper / ratio);
+    return { std::tan (lower * 0.5), std::tan (upper * 0.5) };
 }
 
 /** 1 / (1 + a W + W^2) form of an analogue section s^2 + a s + b through the bilinear transform
@@ -147,10 +147,17 @@ Class1Design::Sections Class1Design::normalisedDesign (double stageRate, double 
     double logScale = std::log (std::sin (pi / (2.0 * order)) / (pi / (2.0 * order)));
     double error = errorOf (logScale), slope = 1.0;
 
+    // A band at the very top, held below the Nyquist frequency, cannot always reach its share:
+    // its width stays within a factor of four of the nominal one.
+    constexpr double widestLogScale = 1.4;
+
     for (int step = 0; step < 30 && std::abs (error) > 1.0e-7; ++step)
     {
-        const double next = logScale - error / slope;
+        const double next = std::clamp (logScale - error / slope, -widestLogScale, widestLogScale);
         const double nextError = errorOf (next);
+
+        if (! std::isfinite (nextError) || next == logScale)
+            break;
 
         if (next != logScale && nextError != error)
             slope = std::clamp ((nextError - error) / (next - logScale), 0.2, 5.0);
