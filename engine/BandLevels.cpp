@@ -22,10 +22,10 @@ bool BandLevels::intervalDue (juce::uint32 samplesCounted) const noexcept
     return elapsed >= limit;
 }
 
-void BandLevels::endInterval (const float* meanSquares) noexcept
+void BandLevels::endInterval (const float* intervalRms) noexcept
 {
     previousLevels = levels;
-    levels = Eigen::Map<const Eigen::ArrayXf> (meanSquares, numBands).sqrt();
+    levels = Eigen::Map<const Eigen::ArrayXf> (intervalRms, numBands);
     changes = levels - previousLevels;
     levelHistory.pushAndAverage (levels);
     changeHistory.pushAndAverage (changes);

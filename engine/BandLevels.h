@@ -27,10 +27,9 @@ public:
     /** True once samplesCounted samples at the bank's rate make up a whole interval. */
     bool intervalDue (juce::uint32 samplesCounted) const noexcept;
 
-    /** Ends an interval: its RMS per band is the square root of meanSquares (N values); the
-        levels become the mean of the last K intervals' RMS and the changes the mean of their
-        changes. Allocates nothing. */
-    void endInterval (const float* meanSquares) noexcept;
+    /** Ends an interval with its RMS per band (N values): the levels become the mean of the
+        last K intervals' RMS and the changes the mean of their changes. Allocates nothing. */
+    void endInterval (const float* intervalRms) noexcept;
 
     /** Copies levels and changes out if both vectors have the bank's or the plan's band count;
         otherwise leaves them as they are. */

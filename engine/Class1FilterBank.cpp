@@ -24,7 +24,7 @@ int padded (int count) noexcept
 Class1FilterBank::Class1FilterBank (const BandPlan& planToUse)
     : plan (planToUse),
       capacity (capacityOf (planToUse)),
-      meanSquares ((size_t) capacityOf (planToUse), 0.0f),
+      intervalRms ((size_t) capacityOf (planToUse), 0.0f),
       bandLevels (capacityOf (planToUse), (int) std::min (planToUse.bands.size(), (size_t) capacityOf (planToUse)), planToUse.sampleRate)
 {
     const auto numBands = (int) std::min (plan.bands.size(), (size_t) capacity);
@@ -308,8 +308,8 @@ void Class1FilterBank::endIntervalIfDue() noexcept
         const float count = stage.count > 0 ? (float) stage.count : 1.0f;
 
         for (int i = 0; i < stage.numBands; ++i)
-            meanSquares[(size_t) (stage.firstBand + i)] = stage.precise ? (float) (stage.preciseSums[(size_t) i] / count)
-                                                                        : stage.sums[(size_t) i] / count;
+            intervalRms[(size_t) (stage.firstBand + i)] = std::sqrt (stage.precise ? (float) (stage.preciseSums[(size_t) i] / count)
+                                                                                   : stage.sums[(size_t) i] / count);
 
         std::fill (stage.sums.begin(), stage.sums.end(), 0.0f);
         std::fill (stage.preciseSums.begin(), stage.preciseSums.end(), 0.0);
@@ -317,7 +317,7 @@ void Class1FilterBank::endIntervalIfDue() noexcept
     }
 
     sampleCount = 0;
-    bandLevels.endInterval (meanSquares.data());
+    bandLevels.endInterval (intervalRms.data());
 }
 
 std::unique_ptr<FilterBank> makeClass1FilterBank (const BandPlan& plan, float averagingTimeMs)

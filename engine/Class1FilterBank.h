@@ -91,7 +91,7 @@ private:
     int historyLength = 0; ///< samples each decimator keeps from one chunk to the next: 2 M
     std::vector<Stage> stages;
     std::vector<int> stageOfBand;
-    std::vector<float> meanSquares;
+    std::vector<float> intervalRms;
     BandLevels bandLevels;
     juce::uint32 sampleCount = 0;
     CascadeKernelFunction kernel = getCascadeKernel (getBestBandKernelIsa());

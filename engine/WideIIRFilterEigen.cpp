@@ -332,10 +332,10 @@ void WideIIRFilterEigen<N>::endIntervalIfDue() noexcept
         sumSquares[preciseBand[j]] += (float) preciseSums[j];
 
     preciseSums.setZero();
-    meanSquares = sumSquares.template head<N>() / (float) sampleCount;
+    intervalRms = (sumSquares.template head<N>() / (float) sampleCount).sqrt();
     sampleCount = 0;
     sumSquares.setZero();
-    bandLevels.endInterval (meanSquares.data());
+    bandLevels.endInterval (intervalRms.data());
 }
 
 namespace

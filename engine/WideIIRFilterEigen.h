@@ -108,7 +108,7 @@ private:
     PaddedVector a1 = PaddedVector::Zero(), a2 = PaddedVector::Zero();
     std::bitset<(size_t) N> notBandPass; // bands whose coefficients lack the band-pass shape
     Vector bandValues = Vector::Constant (0.707f);
-    Vector meanSquares = Vector::Zero(); // scratch of an interval's end
+    Vector intervalRms = Vector::Zero(); // scratch of an interval's end
     PaddedVector bandOutput = PaddedVector::Zero();
     PaddedVector mix = PaddedVector::Zero();
     PaddedVector sumSquares = PaddedVector::Zero();

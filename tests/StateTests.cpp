@@ -843,6 +843,48 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
     }
 }
 
+TEST (StateViews, TheFilterKindIsSavedOnlyWhenSetAndReachesTheEngine)
+{
+    // Class 1 is one attribute of the view element; back at the standard filters nothing is
+    // written. A restore hands the kind to the engine on the message thread, a name it does not
+    // know gives the standard filters.
+    OstrelAudioProcessor a;
+    auto views = a.getViewSettings();
+    views.filters = FilterKind::class1;
+    a.setViewSettings (views);
+    EXPECT_EQ (a.getEngine()->getFilterKind(), FilterKind::class1);
+
+    const auto blob = savedState (a);
+    const auto xml = StateBlob::read (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* element = xml->getChildByName (ViewStateXml::tagName);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getNumAttributes(), 1);
+    EXPECT_EQ (element->getStringAttribute ("filters"), "class1");
+
+    OstrelAudioProcessor b;
+    restore (b, blob);
+    EXPECT_EQ (b.getViewSettings().filters, FilterKind::class1);
+    EXPECT_EQ (b.getEngine()->getFilterKind(), FilterKind::class1);
+    EXPECT_EQ (savedState (b), blob);
+
+    OstrelAudioProcessor fresh;
+    views.filters = FilterKind::standard;
+    a.setViewSettings (views);
+    EXPECT_EQ (a.getEngine()->getFilterKind(), FilterKind::standard);
+    EXPECT_EQ (savedState (a), savedState (fresh));
+
+    for (const auto* name : { "Class1", "class 1", "biquad", "1", "" })
+    {
+        juce::XmlElement view (ViewStateXml::tagName);
+        view.setAttribute ("filters", name);
+        ViewSettings read;
+        ReferenceCurve reference;
+        ViewStateXml::read (&view, read, reference);
+        EXPECT_EQ (read.filters, FilterKind::standard) << name;
+    }
+}
+
 TEST (StateViews, OldStatesAndOldReadersKeepWhatTheyHad)
 {
     // old -> new -> old: a state without views, as earlier versions wrote it, is saved again
