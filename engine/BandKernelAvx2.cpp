@@ -16,10 +16,10 @@ void bandkernels::processPreciseAvx2 (const PreciseBandKernelArgs& a)
 
 void bandkernels::processCascadeAvx2 (const CascadeKernelArgs& a)
 {
-    detail::processCascade<Avx2Vector, 8, 4> (a);
+    detail::processCascade<Avx2Vector, 8, 2> (a);
 }
 
 void bandkernels::processPreciseCascadeAvx2 (const PreciseCascadeKernelArgs& a)
 {
-    detail::processCascade<Avx2DoubleVector, 4, 4> (a);
+    detail::processCascade<Avx2DoubleVector, 4, 2> (a);
 }

@@ -16,10 +16,10 @@ void bandkernels::processPreciseAvx512 (const PreciseBandKernelArgs& a)
 
 void bandkernels::processCascadeAvx512 (const CascadeKernelArgs& a)
 {
-    detail::processCascade<Avx512Vector, 16, 4> (a);
+    detail::processCascade<Avx512Vector, 16, 3> (a);
 }
 
 void bandkernels::processPreciseCascadeAvx512 (const PreciseCascadeKernelArgs& a)
 {
-    detail::processCascade<Avx512DoubleVector, 8, 4> (a);
+    detail::processCascade<Avx512DoubleVector, 8, 3> (a);
 }

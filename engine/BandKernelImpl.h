@@ -395,49 +395,75 @@ inline void processPrecise (const PreciseBandKernelArgs& a, int first = 0) noexc
     else
         runPreciseScalar (a, first);
 }
-/** U groups of W bands of the cascade from band `first` over the whole input (see
-    CascadeKernelArgs): per stretch of samples, the first section reads the input and leaves its
-    outputs in a buffer, each further section replaces them with its own, and the last
-    accumulates their squares. */
-template <typename V, int W, int U>
+/** U groups of W bands of a cascade of S sections from band `first` over the whole input (see
+    CascadeKernelArgs), as a wavefront: in step p section j takes sample p - j, which section
+    j - 1 finished in the step before, so that the S U recursions of a step are independent of
+    each other and overlap in the processor. Each section's output waits for the next section in
+    a buffer of one stretch of samples; every band still goes through exactly the operations of
+    the plain loop, sample by sample and section by section. */
+template <typename V, int W, int U, int S>
 inline void runCascadeGroups (const CascadeArgs<ElementOf<V>>& a, int first) noexcept
 {
     constexpr int subBlock = 64;
-    constexpr auto groups = (Size) U;
-    V acc[groups];
+    constexpr auto groups = (Size) U, sections = (Size) S;
+    V acc[groups], v[sections][groups], w[sections][groups];
     ElementOf<V> stretch[(Size) (subBlock * U * W)];
     loadGroups<V, W, U> (first, { { acc, a.sumSquares } });
+
+    for (int j = 0; j < S; ++j)
+        loadGroups<V, W, U> (first + j * a.stride, { { v[j], a.v }, { w[j], a.w } });
 
     for (int start = 0; start < a.numSamples; start += subBlock)
     {
         const int length = a.numSamples - start < subBlock ? a.numSamples - start : subBlock;
 
-        for (int j = 0; j < a.numSections; ++j)
-        {
-            const int k = first + j * a.stride;
-            V b0[groups], a1[groups], a2[groups], v[groups], w[groups];
-            loadGroups<V, W, U> (k, { { b0, a.b0 }, { a1, a.a1 }, { a2, a.a2 }, { v, a.v }, { w, a.w } });
-
-            for (int p = 0; p < length; ++p)
-            {
-                for (int u = 0; u < U; ++u)
-                {
-                    auto* const out = stretch + (p * U + u) * W;
-                    const V y = j == 0 ? bandPassStep (b0[u], a1[u], a2[u], v[u], w[u], a.input[start + p])
-                                       : bandPassStep (b0[u], a1[u], a2[u], v[u], w[u], load<V> (out));
-
-                    if (j + 1 < a.numSections)
-                        store (out, y);
-                    else
-                        acc[u] += y * y;
-                }
-            }
-
+        // Section j on sample q, its input the previous section's output in the stretch.
+        const auto step = [&] (int j, int q) {
+#pragma GCC unroll 8
             for (int u = 0; u < U; ++u)
             {
-                store (a.v + (k + u * W), v[u]);
-                store (a.w + (k + u * W), w[u]);
+                const int k = first + j * a.stride + u * W;
+                auto* const slot = stretch + (q * U + u) * W;
+                const V b0 = load<V> (a.b0 + k), a1 = load<V> (a.a1 + k), a2 = load<V> (a.a2 + k);
+                const V y = j == 0 ? bandPassStep (b0, a1, a2, v[j][u], w[j][u], a.input[start + q])
+                                   : bandPassStep (b0, a1, a2, v[j][u], w[j][u], load<V> (slot));
+
+                if (j + 1 < S)
+                    store (slot, y);
+                else
+                    acc[u] += y * y;
             }
+        };
+
+        // The wave's head and tail, where some sections have no sample, and its body, where all do.
+        for (int p = 0; p < length + S - 1; ++p)
+        {
+            if (p >= S - 1 && p < length)
+            {
+                for (; p < length; ++p)
+                {
+#pragma GCC unroll 8
+                    for (int j = S - 1; j >= 0; --j)
+                        step (j, p - j);
+                }
+
+                if (p >= length + S - 1)
+                    break;
+            }
+
+#pragma GCC unroll 8
+            for (int j = S - 1; j >= 0; --j)
+                if (p - j >= 0 && p - j < length)
+                    step (j, p - j);
+        }
+    }
+
+    for (int j = 0; j < S; ++j)
+    {
+        for (int u = 0; u < U; ++u)
+        {
+            store (a.v + (first + j * a.stride + u * W), v[j][u]);
+            store (a.w + (first + j * a.stride + u * W), w[j][u]);
         }
     }
 
@@ -445,17 +471,21 @@ inline void runCascadeGroups (const CascadeArgs<ElementOf<V>>& a, int first) noe
         store (a.sumSquares + (first + u * W), acc[u]);
 }
 
-/** Every group of W bands of the cascade, U side by side while that many remain and then as many
-    as are left (the band count is a multiple of every variant's width). */
-template <typename V, int W, int U>
-inline void processCascade (const CascadeArgs<ElementOf<V>>& a, int first = 0) noexcept
+/** Every group of W bands of a cascade of S sections, U side by side while that many remain and
+    then as many as are left (the band count is a multiple of every variant's width). */
+template <typename V, int W, int U, int S>
+inline void processCascadeOf (const CascadeArgs<ElementOf<V>>& a, int first = 0) noexcept
 {
     for (; first + W * U <= a.numBands; first += W * U)
-        runCascadeGroups<V, W, U> (a, first);
+        runCascadeGroups<V, W, U, S> (a, first);
 
     if constexpr (U > 1)
-        processCascade<V, W, U - 1> (a, first);
+        processCascadeOf<V, W, U - 1, S> (a, first);
 }
+
+/** The cascade for the bank's section counts: 3 or 4; any other count runs the plain loop. */
+template <typename V, int W, int U>
+inline void processCascade (const CascadeArgs<ElementOf<V>>& a) noexcept;
 
 /** The cascade one band at a time: the plain loop. */
 template <typename T>
@@ -483,6 +513,16 @@ inline void runCascadeScalar (const CascadeArgs<T>& a) noexcept
 
         a.sumSquares[k] = acc;
     }
+}
+template <typename V, int W, int U>
+inline void processCascade (const CascadeArgs<ElementOf<V>>& a) noexcept
+{
+    if (a.numSections == 3)
+        processCascadeOf<V, W, U, 3> (a);
+    else if (a.numSections == 4)
+        processCascadeOf<V, W, U, 4> (a);
+    else
+        runCascadeScalar (a);
 }
 } // namespace detail
 } // namespace

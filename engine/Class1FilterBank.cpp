@@ -113,7 +113,11 @@ Class1FilterBank::Class1FilterBank (const BandPlan& planToUse)
             stage.preciseSignal.assign ((size_t) stageChunk, 0.0);
 
         if (s > 0)
+        {
             stage.history.assign ((size_t) (historyLength + 2 * stageChunk), 0.0f);
+            stage.centres.assign ((size_t) stageChunk, 0.0f);
+            stage.between.assign ((size_t) (stageChunk + historyLength), 0.0f);
+        }
     }
 }
 
@@ -179,29 +183,47 @@ void Class1FilterBank::reset()
 
 void Class1FilterBank::decimate (const Stage& from, Stage& into) noexcept
 {
-    // The new samples follow the last historyLength ones; an output is centred historyLength / 2
-    // samples before the newest sample it reads (the filter's delay).
+    // The new samples follow the last historyLength ones; an output is centred delay samples
+    // before the newest sample it reads (the filter's delay).
     auto* const buffer = into.history.data();
     std::copy_n (from.signal.data(), from.length, buffer + historyLength);
     const int delay = historyLength / 2;
     const int numTaps = (int) taps.size();
-    into.length = 0;
 
-    for (int i = 0; i < from.length; ++i)
+    // The outputs' centres lie two samples apart from the first kept input on; the odd taps only
+    // ever meet the samples between the centres. Split into those two phases, every tap runs
+    // along contiguous samples for all outputs at once.
+    const int firstKept = into.outputDue ? 0 : 1;
+    const int numOutputs = (from.length - firstKept + 1) / 2;
+    const int firstCentre = historyLength + firstKept - delay;
+    auto* const centres = into.centres.data();
+    auto* const between = into.between.data();
+
+    for (int m = 0; m < numOutputs; ++m)
+        centres[m] = buffer[firstCentre + 2 * m];
+
+    for (int n = 0; n < numOutputs + 2 * numTaps - 1; ++n)
+        between[n] = buffer[firstCentre - 2 * numTaps + 1 + 2 * n];
+
+    auto* const out = into.signal.data();
+
+    for (int m = 0; m < numOutputs; ++m)
+        out[m] = 0.5f * centres[m];
+
+    for (int t = 0; t < numTaps; ++t)
     {
-        if (into.outputDue)
-        {
-            const float* const centre = buffer + historyLength + i - delay;
-            float sum = 0.5f * centre[0];
+        const float h = taps[(size_t) t];
+        const float* const before = between + (numTaps - 1 - t);
+        const float* const after = between + (numTaps + t);
 
-            for (int t = 0; t < numTaps; ++t)
-                sum += taps[(size_t) t] * (centre[-(2 * t + 1)] + centre[2 * t + 1]);
-
-            into.signal[(size_t) into.length++] = sum;
-        }
-
-        into.outputDue = ! into.outputDue;
+        for (int m = 0; m < numOutputs; ++m)
+            out[m] += h * (before[m] + after[m]);
     }
+
+    into.length = numOutputs;
+
+    if (from.length % 2 != 0)
+        into.outputDue = ! into.outputDue;
 
     std::copy_n (buffer + from.length, historyLength, buffer);
 }

@@ -74,6 +74,7 @@ private:
 
         // The decimator into this stage: the last samples of the stage above, then the new ones.
         std::vector<float> history;
+        std::vector<float> centres, between; ///< the two phases of the inputs an output reads
         bool outputDue = true; ///< the next input sample is one the decimator keeps
 
         std::vector<float> signal; ///< this stage's samples of the current chunk
