@@ -390,7 +390,8 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
 {
     // One thread feeds audio while others set resolution, time and level as a host would,
     // prepare, save and restore state and read levels, and this (the message) thread applies the
-    // settings to the engine and changes the analysed channel. Run under ThreadSanitizer in CI.
+    // settings to the engine and changes the analysed channel and the filter kind. Run under
+    // ThreadSanitizer in CI.
     OstrelAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     std::atomic<bool> stop { false };
@@ -455,7 +456,9 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
          std::chrono::steady_clock::now() < end; ++i)
     {
         p.applyAnalysisSettings();
-        p.setViewSettings ({ 0.0f, 0.0f, (ChannelMode) (i % 5), false });
+        ViewSettings views { 0.0f, 0.0f, (ChannelMode) (i % 5), false };
+        views.filters = (i / 50) % 2 == 0 ? FilterKind::standard : FilterKind::class1;
+        p.setViewSettings (views);
     }
 
     stop = true;
