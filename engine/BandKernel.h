@@ -90,8 +90,8 @@ struct PreciseBandKernelArgs
 
     Every variant performs exactly these operations in this order, with no fused multiply-add,
     so all of them give bit-identical results. The vector variants run the bands in groups held
-    in registers, one section at a time over a short stretch of samples, so that only one
-    section's states need registers at once.
+    in registers and the sections as a wavefront (section j on sample p - j), so that the
+    recursions of all sections and groups of a step overlap.
 */
 template <typename T>
 struct CascadeArgs

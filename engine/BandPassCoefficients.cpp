@@ -10,7 +10,7 @@ namespace
 /** The largest change in dB that one unit in the last place may cause (half the tolerance). */
 constexpr double sensitivityLimitDb = 0.05;
 
-/** How far a band's reading may move before its specified design is replaced, in dB. */
+/** How far a band's reading may move before its nominal design is replaced, in dB. */
 constexpr double bandwidthToleranceDb = 0.05;
 
 /** Nodes and weights of 8-point Gauss-Legendre quadrature on [-1, 1] (positive half). */

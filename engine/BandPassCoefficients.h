@@ -57,7 +57,7 @@ struct BandPassCoefficients
         design passes far below the Nyquist frequency, where the transform does not warp it. */
     static double analoguePinkNoisePower (double q) noexcept;
 
-    /** The quality factor that keeps a band its specified width up to the Nyquist frequency.
+    /** The quality factor that keeps a band its nominal width up to the Nyquist frequency.
 
         The bilinear transform places the centre frequency exactly but squeezes the band
         towards the Nyquist frequency, so that near it the band reads broadband signals several
@@ -66,7 +66,7 @@ struct BandPassCoefficients
         frequency (of a band reaching past the Nyquist frequency, only its share below it
         counts). The gain at the centre stays exactly 0 dB whatever the Q.
 
-        Conservative: if the specified design reads within 0.05 dB of that, q itself is
+        Conservative: if the nominal design reads within 0.05 dB of that, q itself is
         returned, so that such a band keeps its coefficients bit for bit.
         @param octaveFraction  the band's width in octaves (its nominal edges lie half of it
                                either side of the centre) */

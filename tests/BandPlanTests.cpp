@@ -247,8 +247,8 @@ TEST (BandPlan, BandsLeftInSinglePrecisionKeepTheirResponseWhenRounded)
 TEST (BandPlan, BandsKeepTheirWidthUpToNyquist)
 {
     // Each band's design reads pink noise as its analogue prototype does (of a band reaching past
-    // Nyquist, its share below), within 0.05 dB; a band whose specified design already does keeps
-    // the specified coefficients bit for bit, and only those whose reading moves by more get
+    // Nyquist, its share below), within 0.05 dB; a band whose nominal design already does keeps
+    // the nominal coefficients bit for bit, and only those whose reading moves by more get
     // another Q. The tone at the centre stays at 0 dB either way.
     int kept = 0, widened = 0;
 
@@ -258,25 +258,25 @@ TEST (BandPlan, BandsKeepTheirWidthUpToNyquist)
         {
             const auto plan = built (res, rate);
             const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (res));
-            const auto specifiedQ = octaveFractionQ (x);
+            const auto nominalQ = octaveFractionQ (x);
 
             for (const auto& band : plan.bands)
             {
                 const auto f = band.frequency;
                 const auto low = f * std::exp2 (-0.5 * x), high = f * std::exp2 (0.5 * x);
                 const auto share = std::clamp (std::log (rate / 2.0 / low) / std::log (high / low), 0.0, 1.0);
-                const auto target = BandPassCoefficients::analoguePinkNoisePower (specifiedQ) * share;
-                const auto specifiedDb = 10.0 * std::log10 (BandPassCoefficients::pinkNoisePower (rate, f, specifiedQ) / target);
+                const auto target = BandPassCoefficients::analoguePinkNoisePower (nominalQ) * share;
+                const auto nominalDb = 10.0 * std::log10 (BandPassCoefficients::pinkNoisePower (rate, f, nominalQ) / target);
                 const auto bandDb = 10.0 * std::log10 (BandPassCoefficients::pinkNoisePower (rate, f, band.q) / target);
                 const auto what = std::to_string (rate) + " Hz, resolution " + std::to_string (res) + ", band " + std::to_string (f);
 
                 ASSERT_NEAR (bandDb, 0.0, 0.05) << what;
 
-                if (std::abs (specifiedDb) < 0.05)
+                if (std::abs (nominalDb) < 0.05)
                 {
                     ++kept;
-                    ASSERT_EQ (band.q, specifiedQ) << what;
-                    const auto framework = juce::IIRCoefficients::makeBandPass (rate, f, specifiedQ);
+                    ASSERT_EQ (band.q, nominalQ) << what;
+                    const auto framework = juce::IIRCoefficients::makeBandPass (rate, f, nominalQ);
 
                     for (int k = 0; k < 5; ++k)
                         ASSERT_EQ (band.coefficients.coefficients[k], framework.coefficients[k]) << what;
@@ -284,7 +284,7 @@ TEST (BandPlan, BandsKeepTheirWidthUpToNyquist)
                 else
                 {
                     ++widened;
-                    ASSERT_LT (band.q, specifiedQ) << what << ": the transform only ever narrows a band";
+                    ASSERT_LT (band.q, nominalQ) << what << ": the transform only ever narrows a band";
                 }
 
                 ASSERT_NEAR (10.0 * std::log10 (band.exact.powerGain (juce::MathConstants<double>::twoPi * f / rate)), 0.0, 1e-6) << what;
@@ -305,7 +305,7 @@ TEST (BandPlan, PinkNoisePowerAgreesWithABruteForceSum)
 {
     // The quadrature against a plain sum of |H|^2 / w over a fine logarithmic grid of w, from the
     // biquad's own complex response: a wide band near Nyquist, a narrow one in the middle and a
-    // very narrow one, with the specified and with lower Qs.
+    // very narrow one, with the nominal and with lower Qs.
     struct Case
     {
         double rate, frequency, q;

@@ -575,7 +575,7 @@ TEST (FilterBank, PinkNoiseReadsTheShapeOfItsBandPowersUpToTheTopOctave)
     // ideal power, its nominal band x octaves wide: after the one constant offset of the
     // band-pass's noise bandwidth (its analogue prototype's reading of pink noise over the ideal
     // band's), every band from 31.5 Hz to 18 kHz reads within 1 dB of the ideal shape. The same
-    // bank with every band at the specified Q (as before bands kept their width) is printed
+    // bank with every band at the nominal Q (as before bands kept their width) is printed
     // beside it for the top bands.
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -588,24 +588,24 @@ TEST (FilterBank, PinkNoiseReadsTheShapeOfItsBandPowersUpToTheTopOctave)
             const auto plan = planFor (res, rate);
             const auto numBands = (int) plan.bands.size();
             const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (res));
-            const auto specifiedQ = octaveFractionQ (x);
-            const auto offsetDb = 10.0 * std::log10 (BandPassCoefficients::analoguePinkNoisePower (specifiedQ) / (x * std::log (2.0)));
+            const auto nominalQ = octaveFractionQ (x);
+            const auto offsetDb = 10.0 * std::log10 (BandPassCoefficients::analoguePinkNoisePower (nominalQ) / (x * std::log (2.0)));
 
-            auto bank = makeFilterBank (plan, 10.0f), specified = makeFilterBank (plan, 10.0f);
+            auto bank = makeFilterBank (plan, 10.0f), nominal = makeFilterBank (plan, 10.0f);
 
             for (int k = 0; k < numBands; ++k)
             {
                 const auto f = plan.bands[(size_t) k].frequency;
-                const auto design = BandPassCoefficients::design (rate, f, specifiedQ);
+                const auto design = BandPassCoefficients::design (rate, f, nominalQ);
 
                 if (design.needsDoublePrecision (twoPi * f / rate, x))
-                    specified->setDoublePrecisionCoefficients (k, design);
+                    nominal->setDoublePrecisionCoefficients (k, design);
                 else
-                    specified->setCoefficients (k, design.toSinglePrecision());
+                    nominal->setCoefficients (k, design.toSinglePrecision());
             }
 
             const auto after = periodMeanSquares (*bank, noise, numBands, blockSize);
-            const auto before = periodMeanSquares (*specified, noise, numBands, blockSize);
+            const auto before = periodMeanSquares (*nominal, noise, numBands, blockSize);
             std::printf ("%.1f kHz, 1/%d octave: band, deviation from the ideal band power less %.2f dB, before -> after\n",
                          rate / 1000.0, BandPlan::bandsPerOctave (res), offsetDb);
             int checked = 0;
