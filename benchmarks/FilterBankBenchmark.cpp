@@ -2,10 +2,12 @@
 // every bank size on stereo and mono input, each kernel variant and the plain per-sample sweep
 // over all bands, the cost at 96 and 192 kHz, the time a resolution change takes, the
 // engine's whole process path against the bank alone, and the engine in each channel mode
-// against L+R. Separately, 1/192 octave in 32-sample blocks at 48, 384 and 768 kHz, where most
+// against L+R. The class 1 bank against the standard one at every resolution (48 kHz stereo) and
+// at 384 and 768 kHz. Separately, 1/192 octave in 32-sample blocks at 48, 384 and 768 kHz, where most
 // bands run in double precision. Each benchmark runs five times; the
 // summary at the end gives the median with the minimum and maximum.
 
+#include "engine/Class1FilterBank.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/WideIIRFilterEigen.h"
 
@@ -130,6 +132,21 @@ void bankProcess (benchmark::State& state, int numBands, int channels, double ra
         bank->process (input.pointers, block, channels);
 
     setCounters (state, numBands, rate, block);
+}
+
+/** The class 1 bank on stereo noise, as the engine runs it. */
+void class1Process (benchmark::State& state, int numBands, double rate)
+{
+    BandPlan plan;
+    plan.resolution = resolutionFor (numBands);
+    plan.build (rate);
+    auto bank = makeClass1FilterBank (plan, 50.0f);
+    Noise input (blockSize);
+
+    for (auto _ : state)
+        bank->process (input.pointers, blockSize, 2);
+
+    setCounters (state, numBands, rate);
 }
 
 void engineProcess (benchmark::State& state)
@@ -369,6 +386,20 @@ int main (int argc, char** argv)
     for (auto isa : isas)
         registerBank (shortBlockKernelName (isa), largestBank, 2, shortBlockRates[2], (Mode) ((int) Mode::scalar + (int) isa), shortBlockSize);
 
+    const double class1Rates[] = { defaultRate, 384000.0, 768000.0 };
+
+    for (double rate : class1Rates)
+        for (const auto& resolution : resolutions)
+            if (rate == defaultRate || resolution.bankSize >= resolutions[5].bankSize)
+                withRepetitions (benchmark::RegisterBenchmark (bankName ("class1", resolution.bankSize, 2, rate).c_str(), class1Process,
+                                                               resolution.bankSize, rate))
+                    ->Unit (benchmark::kMicrosecond);
+
+    for (double rate : { 384000.0, 768000.0 })
+        for (const auto& resolution : resolutions)
+            if (resolution.bankSize >= resolutions[5].bankSize)
+                registerBank (bankName ("bank", resolution.bankSize, 2, rate), resolution.bankSize, 2, rate, Mode::widest);
+
     withRepetitions (benchmark::RegisterBenchmark ("resolution_change/2169", resolutionChange))->Unit (benchmark::kMillisecond);
     withRepetitions (benchmark::RegisterBenchmark ("finite_check/2169", finiteCheck))->Unit (benchmark::kNanosecond);
     withRepetitions (benchmark::RegisterBenchmark ("engine_k50/2169", engineProcess))->Unit (benchmark::kMicrosecond);
@@ -422,6 +453,24 @@ int main (int argc, char** argv)
         const auto stereo = reporter.get (bankName ("bank", n, 2)), mono = reporter.get (bankName ("bank", n, 1));
         std::printf ("  %-6d %-28s %-10.2f %-28s %.2f\n", n, realTimeFactor (stereo, blockSeconds).c_str(), stereo.median * 1e9 / blockSize,
                      realTimeFactor (mono, blockSeconds).c_str(), mono.median * 1e9 / blockSize);
+    }
+
+    std::printf ("\nClass 1 bank against the standard one, stereo, 512-sample blocks: real-time factor and standard time / class 1 time\n");
+    std::printf ("  %-8s %-6s %-28s %-28s %s\n", "rate", "bands", "standard", "class 1", "class 1 cheaper by");
+
+    for (double rate : class1Rates)
+    {
+        for (const auto& resolution : resolutions)
+        {
+            const int n = resolution.bankSize;
+            const auto standard = reporter.get (bankName ("bank", n, 2, rate)), class1 = reporter.get (bankName ("class1", n, 2, rate));
+
+            if (! class1.valid())
+                continue;
+
+            std::printf ("  %3.0f kHz  %-6d %-28s %-28s %.2f x\n", rate / 1000.0, n, realTimeFactor (standard, blockSize / rate).c_str(),
+                         realTimeFactor (class1, blockSize / rate).c_str(), standard.valid() ? standard.median / class1.median : 0.0);
+        }
     }
 
     std::printf ("\nHigher sample rates, N = %d, stereo, widest kernel (the plan keeps its band count, the bank runs at the true rate)\n", largestBank);

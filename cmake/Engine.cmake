@@ -21,9 +21,14 @@ add_library(ostrel_engine STATIC
     engine/BandKernelSse2.cpp
     engine/BandKernelAvx2.cpp
     engine/BandKernelAvx512.cpp
+    engine/BandLevels.cpp
     engine/BandPassCoefficients.cpp
     engine/BandPlan.cpp
+    engine/Class1Design.cpp
+    engine/Class1FilterBank.cpp
+    engine/Class1Mask.cpp
     engine/EQOptimizedProcessor.cpp
+    engine/HalfBandDesign.cpp
     engine/HistoryRing.cpp
     engine/LevelScaling.cpp
     engine/NumberText.cpp

@@ -6,6 +6,7 @@ include(GoogleTest)
 # two JUCE modules only: no GUI module is compiled into them.
 add_executable(ostrel_engine_tests
     tests/BandPlanTests.cpp
+    tests/Class1FilterBankTests.cpp
     tests/FilterBankTests.cpp
     tests/KernelTests.cpp
     tests/NumberTextTests.cpp)

@@ -5,6 +5,7 @@
 #include "display/LevelAxis.h"
 #include "display/ViewLimits.h"
 #include "engine/ChannelMode.h"
+#include "engine/FilterKind.h"
 
 #include <iterator>
 #include <limits>
@@ -68,6 +69,9 @@ struct ViewSettings
     bool compareMasking = false;             ///< shade where a compared instance masks this one
     std::string instanceName {};             ///< the name the user gave this instance (UTF-8); empty: the host's or the default
 
+    /** The band filters the engine measures with; like the channel, the engine's. */
+    FilterKind filters = FilterKind::standard;
+
     bool operator== (const ViewSettings& other) const noexcept
     {
         return peakHoldSeconds == other.peakHoldSeconds && tiltDbPerOctave == other.tiltDbPerOctave
@@ -75,7 +79,7 @@ struct ViewSettings
             && levelRangeDb == other.levelRangeDb && zoom == other.zoom && spectrogram == other.spectrogram
             && spectrogramSeconds == other.spectrogramSeconds && spectrogramSplit == other.spectrogramSplit
             && compareSources == other.compareSources && compareMasking == other.compareMasking
-            && instanceName == other.instanceName;
+            && instanceName == other.instanceName && filters == other.filters;
     }
 
     bool operator!= (const ViewSettings& other) const noexcept { return ! operator== (other); }

@@ -44,6 +44,7 @@ enum MenuItem
     spectrogramItems = 1000,
     historyItems = 1010,
     wholeRangeItem = 1100,
+    filterItems = 1200,
     compareNoneItem = 5000,
     compareMaskingItem,
     renameItem,
@@ -148,6 +149,15 @@ juce::PopupMenu ViewMenu::create (const State& state)
         menu.addSubMenu ("Compare", compare);
     }
 
+    // The band filters: last, so that no row above moves.
+    juce::PopupMenu filters;
+
+    for (int k = 0; k < numFilterKinds; ++k)
+        filters.addItem (filterItems + k, filterKinds[k].menuText, true, settings.filters == filterKinds[k].kind);
+
+    menu.addSeparator();
+    menu.addSubMenu ("Filters", filters);
+
     return menu;
 }
 
@@ -188,6 +198,8 @@ ViewMenu::Action ViewMenu::actionFor (int itemId, const ViewSettings& current) c
         settings.compareSources.clear();
     else if (itemId == compareMaskingItem)
         settings.compareMasking = ! settings.compareMasking;
+    else if (const auto f = indexInRange (itemId, filterItems, filterKinds); f >= 0)
+        settings.filters = filterKinds[f].kind;
     else if (const auto row = indexInRange (itemId, compareSourceItems, compareNames); row >= 0)
         settings.compareSources = CompareSelection::toggled (settings.compareSources, compareNames[(size_t) row]);
 

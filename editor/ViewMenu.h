@@ -13,9 +13,9 @@
     The view menu a right-click on the graph opens, with ticks on the current choices: Peak
     hold, Tilt and Channel submenus, Note names, Capture/Clear reference, Reset peaks, the
     Weighting and Range submenus, the Spectrogram submenu (its modes and a History submenu),
-    "Zoom: whole range" (enabled while zoomed) and, last, the Compare submenu: None, the other
-    instances, Masking and Rename this track (these only while there are others to compare
-    with). Each submenu reads one table of choices. A picked item becomes an Action: new view
+    "Zoom: whole range" (enabled while zoomed), the Compare submenu (None, the other instances,
+    Masking and Rename this track, these only while there are others to compare with) and, last,
+    the Filters submenu. Each submenu reads one table of choices. A picked item becomes an Action: new view
     settings, or one of the commands the graph carries out. Message thread.
 */
 class ViewMenu

@@ -15,7 +15,45 @@ void processPreciseScalar (const PreciseBandKernelArgs& a)
 {
     bandkernels::detail::runPreciseScalar (a, 0);
 }
+
+void processCascadeScalar (const CascadeKernelArgs& a)
+{
+    bandkernels::detail::runCascadeScalar (a);
+}
+
+void processPreciseCascadeScalar (const PreciseCascadeKernelArgs& a)
+{
+    bandkernels::detail::runCascadeScalar (a);
+}
 } // namespace
+
+PreciseCascadeKernelFunction getPreciseCascadeKernel (BandKernelIsa isa) noexcept
+{
+    switch (isa)
+    {
+        case BandKernelIsa::scalar: return processPreciseCascadeScalar;
+#if defined(__x86_64__) || defined(_M_X64)
+        case BandKernelIsa::sse2: return bandkernels::processPreciseCascadeSse2;
+        case BandKernelIsa::avx2: return bandkernels::processPreciseCascadeAvx2;
+        case BandKernelIsa::avx512: return bandkernels::processPreciseCascadeAvx512;
+#endif
+        default: return nullptr;
+    }
+}
+
+CascadeKernelFunction getCascadeKernel (BandKernelIsa isa) noexcept
+{
+    switch (isa)
+    {
+        case BandKernelIsa::scalar: return processCascadeScalar;
+#if defined(__x86_64__) || defined(_M_X64)
+        case BandKernelIsa::sse2: return bandkernels::processCascadeSse2;
+        case BandKernelIsa::avx2: return bandkernels::processCascadeAvx2;
+        case BandKernelIsa::avx512: return bandkernels::processCascadeAvx512;
+#endif
+        default: return nullptr;
+    }
+}
 
 PreciseBandKernelFunction getPreciseBandKernel (BandKernelIsa isa) noexcept
 {

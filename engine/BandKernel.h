@@ -77,6 +77,41 @@ struct PreciseBandKernelArgs
     double* sumSquares;
 };
 
+/**
+    The class 1 bank's inner loop: band-pass filters of numSections band-pass sections in
+    cascade on one mono input (the channel average at a stage's rate), each section in the
+    band-pass form above on negated states. For every sample p and every band k, with
+    y = input[p]:
+        for each section j:   t = b0 y,   y' = t - v,   v = w + a1 y',   w = t + a2 y',   y = y'
+        sumSquares[k] += y * y
+    where section j of band k is element j * stride + k of the coefficient and state arrays.
+    In single precision (CascadeKernelArgs) or, for a stage whose sections single precision
+    would misread, in double precision (PreciseCascadeKernelArgs).
+
+    Every variant performs exactly these operations in this order, with no fused multiply-add,
+    so all of them give bit-identical results. The vector variants run the bands in groups held
+    in registers and the sections as a wavefront (section j on sample p - j), so that the
+    recursions of all sections and groups of a step overlap.
+*/
+template <typename T>
+struct CascadeArgs
+{
+    const T* input;
+    int numSamples;
+    int numBands; ///< a multiple of bandKernelMaxWidth
+    int stride;   ///< distance between a band's sections in the arrays below
+    int numSections;
+    const T* b0;
+    const T* a1;
+    const T* a2;
+    T* v;
+    T* w;
+    T* sumSquares;
+};
+
+using CascadeKernelArgs = CascadeArgs<float>;
+using PreciseCascadeKernelArgs = CascadeArgs<double>;
+
 /** Bands per register in the widest variant. A band count that is a multiple of it runs
     entirely in vector registers in every vector variant. */
 constexpr int bandKernelMaxWidth = 16;
@@ -92,12 +127,20 @@ enum class BandKernelIsa
 
 using BandKernelFunction = void (*) (const BandKernelArgs&);
 using PreciseBandKernelFunction = void (*) (const PreciseBandKernelArgs&);
+using CascadeKernelFunction = void (*) (const CascadeKernelArgs&);
+using PreciseCascadeKernelFunction = void (*) (const PreciseCascadeKernelArgs&);
 
 /** The variant for an instruction set; null if this build has none for it. */
 BandKernelFunction getBandKernel (BandKernelIsa isa) noexcept;
 
 /** The double-precision variant for an instruction set; null if this build has none for it. */
 PreciseBandKernelFunction getPreciseBandKernel (BandKernelIsa isa) noexcept;
+
+/** The cascade variant for an instruction set; null if this build has none for it. */
+CascadeKernelFunction getCascadeKernel (BandKernelIsa isa) noexcept;
+
+/** The double-precision cascade variant for an instruction set; null if this build has none. */
+PreciseCascadeKernelFunction getPreciseCascadeKernel (BandKernelIsa isa) noexcept;
 
 /** True if the processor running this code can execute that variant. */
 bool isBandKernelSupported (BandKernelIsa isa) noexcept;
@@ -115,4 +158,10 @@ void processAvx512 (const BandKernelArgs&);
 void processPreciseSse2 (const PreciseBandKernelArgs&);
 void processPreciseAvx2 (const PreciseBandKernelArgs&);
 void processPreciseAvx512 (const PreciseBandKernelArgs&);
+void processCascadeSse2 (const CascadeKernelArgs&);
+void processCascadeAvx2 (const CascadeKernelArgs&);
+void processCascadeAvx512 (const CascadeKernelArgs&);
+void processPreciseCascadeSse2 (const PreciseCascadeKernelArgs&);
+void processPreciseCascadeAvx2 (const PreciseCascadeKernelArgs&);
+void processPreciseCascadeAvx512 (const PreciseCascadeKernelArgs&);
 }

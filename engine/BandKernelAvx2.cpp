@@ -13,3 +13,13 @@ void bandkernels::processPreciseAvx2 (const PreciseBandKernelArgs& a)
 {
     detail::processPrecise<Avx2DoubleVector, 4, 4> (a);
 }
+
+void bandkernels::processCascadeAvx2 (const CascadeKernelArgs& a)
+{
+    detail::processCascade<Avx2Vector, 8, 2> (a);
+}
+
+void bandkernels::processPreciseCascadeAvx2 (const PreciseCascadeKernelArgs& a)
+{
+    detail::processCascade<Avx2DoubleVector, 4, 2> (a);
+}

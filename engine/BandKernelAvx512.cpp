@@ -13,3 +13,13 @@ void bandkernels::processPreciseAvx512 (const PreciseBandKernelArgs& a)
 {
     detail::processPrecise<Avx512DoubleVector, 8, 4> (a);
 }
+
+void bandkernels::processCascadeAvx512 (const CascadeKernelArgs& a)
+{
+    detail::processCascade<Avx512Vector, 16, 3> (a);
+}
+
+void bandkernels::processPreciseCascadeAvx512 (const PreciseCascadeKernelArgs& a)
+{
+    detail::processCascade<Avx512DoubleVector, 8, 3> (a);
+}

@@ -31,6 +31,28 @@ inline void store (T* p, V v) noexcept
     __builtin_memcpy (p, &v, sizeof (V));
 }
 
+/** The element type of a vector type (float or double). */
+template <typename V>
+using ElementOf = decltype (V {}[0] * 1);
+
+/** Where loadGroups puts one array's values: U registers, filled from U groups of W values. */
+template <typename V>
+struct GroupLoad
+{
+    V* registers;
+    const ElementOf<V>* values;
+};
+
+/** Loads U groups of W consecutive values from band `first` on, group u from band first + u W,
+    into the registers of every array named. */
+template <typename V, int W, int U, Size Count>
+inline void loadGroups (int first, const GroupLoad<V> (&loads)[Count]) noexcept
+{
+    for (const auto& l : loads)
+        for (int u = 0; u < U; ++u)
+            l.registers[u] = load<V> (l.values + (first + u * W));
+}
+
 /** Runs U groups of W bands starting at band `first` over the whole block, with C channels. */
 template <typename V, int W, int U, int C>
 inline void runGroups (const BandKernelArgs& a, int first) noexcept
@@ -38,22 +60,10 @@ inline void runGroups (const BandKernelArgs& a, int first) noexcept
     constexpr auto groups = (Size) U, channels = (Size) C;
     V b0[groups], b1[groups], b2[groups], a1[groups], a2[groups], acc[groups], s1[channels][groups], s2[channels][groups];
 
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        b0[u] = load<V> (a.b0 + k);
-        b1[u] = load<V> (a.b1 + k);
-        b2[u] = load<V> (a.b2 + k);
-        a1[u] = load<V> (a.a1 + k);
-        a2[u] = load<V> (a.a2 + k);
-        acc[u] = load<V> (a.sumSquares + k);
+    loadGroups<V, W, U> (first, { { b0, a.b0 }, { b1, a.b1 }, { b2, a.b2 }, { a1, a.a1 }, { a2, a.a2 }, { acc, a.sumSquares } });
 
-        for (int c = 0; c < C; ++c)
-        {
-            s1[c][u] = load<V> (a.z1[c] + k);
-            s2[c][u] = load<V> (a.z2[c] + k);
-        }
-    }
+    for (int c = 0; c < C; ++c)
+        loadGroups<V, W, U> (first, { { s1[c], a.z1[c] }, { s2[c], a.z2[c] } });
 
     const float scale = a.channelScale;
 
@@ -94,9 +104,10 @@ inline void runGroups (const BandKernelArgs& a, int first) noexcept
     }
 }
 
-/** One sample of one channel in the band-pass form, on negated states v and w; returns the output. */
-template <typename V>
-inline V bandPassStep (V b0, V a1, V a2, V& v, V& w, float x) noexcept
+/** One sample in the band-pass form, on negated states v and w; returns the output. The input
+    is one sample for every band (a channel) or one per band (the previous section's output). */
+template <typename V, typename X>
+inline V bandPassStep (V b0, V a1, V a2, V& v, V& w, X x) noexcept
 {
     const V t = b0 * x;
     const V y = t - v;
@@ -323,16 +334,7 @@ inline void runPreciseGroups (const PreciseBandKernelArgs& a, int first) noexcep
     constexpr auto groups = (Size) U;
     V b0[groups], a1[groups], a2[groups], v[groups], w[groups], acc[groups];
 
-    for (int u = 0; u < U; ++u)
-    {
-        const int k = first + u * W;
-        b0[u] = load<V> (a.b0 + k);
-        a1[u] = load<V> (a.a1 + k);
-        a2[u] = load<V> (a.a2 + k);
-        v[u] = load<V> (a.v + k);
-        w[u] = load<V> (a.w + k);
-        acc[u] = load<V> (a.sumSquares + k);
-    }
+    loadGroups<V, W, U> (first, { { b0, a.b0 }, { a1, a.a1 }, { a2, a.a2 }, { v, a.v }, { w, a.w }, { acc, a.sumSquares } });
 
     for (int p = 0; p < a.numSamples; ++p)
     {
@@ -392,6 +394,135 @@ inline void processPrecise (const PreciseBandKernelArgs& a, int first = 0) noexc
         processPrecise<V, W, U - 1> (a, first);
     else
         runPreciseScalar (a, first);
+}
+/** U groups of W bands of a cascade of S sections from band `first` over the whole input (see
+    CascadeKernelArgs), as a wavefront: in step p section j takes sample p - j, which section
+    j - 1 finished in the step before, so that the S U recursions of a step are independent of
+    each other and overlap in the processor. Each section's output waits for the next section in
+    a buffer of one stretch of samples; every band still goes through exactly the operations of
+    the plain loop, sample by sample and section by section. */
+template <typename V, int W, int U, int S>
+inline void runCascadeGroups (const CascadeArgs<ElementOf<V>>& a, int first) noexcept
+{
+    constexpr int subBlock = 64;
+    constexpr auto groups = (Size) U, sections = (Size) S;
+    V acc[groups], v[sections][groups], w[sections][groups];
+    ElementOf<V> stretch[(Size) (subBlock * U * W)];
+    loadGroups<V, W, U> (first, { { acc, a.sumSquares } });
+
+    for (int j = 0; j < S; ++j)
+        loadGroups<V, W, U> (first + j * a.stride, { { v[j], a.v }, { w[j], a.w } });
+
+    for (int start = 0; start < a.numSamples; start += subBlock)
+    {
+        const int length = a.numSamples - start < subBlock ? a.numSamples - start : subBlock;
+
+        // Section j on sample q, its input the previous section's output in the stretch.
+        const auto step = [&] (int j, int q) {
+#pragma GCC unroll 8
+            for (int u = 0; u < U; ++u)
+            {
+                const int k = first + j * a.stride + u * W;
+                auto* const slot = stretch + (q * U + u) * W;
+                const V b0 = load<V> (a.b0 + k), a1 = load<V> (a.a1 + k), a2 = load<V> (a.a2 + k);
+                const V y = j == 0 ? bandPassStep (b0, a1, a2, v[j][u], w[j][u], a.input[start + q])
+                                   : bandPassStep (b0, a1, a2, v[j][u], w[j][u], load<V> (slot));
+
+                if (j + 1 < S)
+                    store (slot, y);
+                else
+                    acc[u] += y * y;
+            }
+        };
+
+        // The wave's head and tail, where some sections have no sample, and its body, where all do.
+        for (int p = 0; p < length + S - 1; ++p)
+        {
+            if (p >= S - 1 && p < length)
+            {
+                for (; p < length; ++p)
+                {
+#pragma GCC unroll 8
+                    for (int j = S - 1; j >= 0; --j)
+                        step (j, p - j);
+                }
+
+                if (p >= length + S - 1)
+                    break;
+            }
+
+#pragma GCC unroll 8
+            for (int j = S - 1; j >= 0; --j)
+                if (p - j >= 0 && p - j < length)
+                    step (j, p - j);
+        }
+    }
+
+    for (int j = 0; j < S; ++j)
+    {
+        for (int u = 0; u < U; ++u)
+        {
+            store (a.v + (first + j * a.stride + u * W), v[j][u]);
+            store (a.w + (first + j * a.stride + u * W), w[j][u]);
+        }
+    }
+
+    for (int u = 0; u < U; ++u)
+        store (a.sumSquares + (first + u * W), acc[u]);
+}
+
+/** Every group of W bands of a cascade of S sections, U side by side while that many remain and
+    then as many as are left (the band count is a multiple of every variant's width). */
+template <typename V, int W, int U, int S>
+inline void processCascadeOf (const CascadeArgs<ElementOf<V>>& a, int first = 0) noexcept
+{
+    for (; first + W * U <= a.numBands; first += W * U)
+        runCascadeGroups<V, W, U, S> (a, first);
+
+    if constexpr (U > 1)
+        processCascadeOf<V, W, U - 1, S> (a, first);
+}
+
+/** The cascade for the bank's section counts: 3 or 4; any other count runs the plain loop. */
+template <typename V, int W, int U>
+inline void processCascade (const CascadeArgs<ElementOf<V>>& a) noexcept;
+
+/** The cascade one band at a time: the plain loop. */
+template <typename T>
+inline void runCascadeScalar (const CascadeArgs<T>& a) noexcept
+{
+    for (int k = 0; k < a.numBands; ++k)
+    {
+        T acc = a.sumSquares[k];
+
+        for (int p = 0; p < a.numSamples; ++p)
+        {
+            T y = a.input[p];
+
+            for (int j = 0; j < a.numSections; ++j)
+            {
+                const int i = j * a.stride + k;
+                const T t = a.b0[i] * y;
+                y = t - a.v[i];
+                a.v[i] = a.w[i] + a.a1[i] * y;
+                a.w[i] = t + a.a2[i] * y;
+            }
+
+            acc += y * y;
+        }
+
+        a.sumSquares[k] = acc;
+    }
+}
+template <typename V, int W, int U>
+inline void processCascade (const CascadeArgs<ElementOf<V>>& a) noexcept
+{
+    if (a.numSections == 3)
+        processCascadeOf<V, W, U, 3> (a);
+    else if (a.numSections == 4)
+        processCascadeOf<V, W, U, 4> (a);
+    else
+        runCascadeScalar (a);
 }
 } // namespace detail
 } // namespace

@@ -13,3 +13,13 @@ void bandkernels::processPreciseSse2 (const PreciseBandKernelArgs& a)
 {
     detail::processPrecise<Sse2DoubleVector, 2, 4> (a);
 }
+
+void bandkernels::processCascadeSse2 (const CascadeKernelArgs& a)
+{
+    detail::processCascade<Sse2Vector, 4, 2> (a);
+}
+
+void bandkernels::processPreciseCascadeSse2 (const PreciseCascadeKernelArgs& a)
+{
+    detail::processCascade<Sse2DoubleVector, 2, 2> (a);
+}

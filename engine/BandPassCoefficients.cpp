@@ -1,5 +1,6 @@
 #include "engine/BandPassCoefficients.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -8,6 +9,18 @@ namespace
 {
 /** The largest change in dB that one unit in the last place may cause (half the tolerance). */
 constexpr double sensitivityLimitDb = 0.05;
+
+/** How far a band's reading may move before its nominal design is replaced, in dB. */
+constexpr double bandwidthToleranceDb = 0.05;
+
+/** Nodes and weights of 8-point Gauss-Legendre quadrature on [-1, 1] (positive half). */
+constexpr double gaussNodes[] = { 0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363 };
+constexpr double gaussWeights[] = { 0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763 };
+
+/** Panels of the quadrature on each side of the centre: they shrink by a factor of four towards
+    either end, where the integrand falls to zero within about 1 / (2 Q); the sliver left at the
+    end holds less than 1e-6 of the integral. */
+constexpr int quadraturePanels = 10;
 
 /** Distance from |value| to the next larger single-precision number. */
 double singlePrecisionUlp (double value) noexcept
@@ -52,6 +65,90 @@ double BandPassCoefficients::noisePower() const noexcept
 double BandPassCoefficients::powerGain (double omega) const noexcept
 {
     return powerGainFrom (*this, std::sin (omega * 0.5), std::sin (omega));
+}
+
+double BandPassCoefficients::pinkNoisePower (double sampleRate, double frequency, double q) noexcept
+{
+    // The transform maps the analogue prototype H_a(j W), centred on W0 = tan (pi f / fs), onto
+    // the digital axis by W = tan (w / 2), so that |H(e^jw)| = |H_a(j W)| and
+    //     dw / w = W / ((1 + W^2) atan W) dW / W.
+    // In u = ln (W / W0), |H_a|^2 = 1 / (1 + (2 Q sinh u)^2); with 2 Q sinh u = tan t the
+    // integral becomes one over t in (-pi/2, pi/2) of
+    //     s (W) / sqrt (4 Q^2 + tan^2 t),   s (W) = W / ((1 + W^2) atan W),
+    // a smooth function that falls to zero at both ends.
+    const double halfPi = juce::MathConstants<double>::halfPi;
+    const double centre = std::tan (juce::MathConstants<double>::pi * frequency / sampleRate);
+    const double fourQSquared = 4.0 * q * q;
+    double sum = 0.0;
+
+    for (const double side : { -1.0, 1.0 })
+    {
+        double start = 0.0, remaining = halfPi;
+
+        for (int p = 0; p < quadraturePanels; ++p)
+        {
+            const double width = remaining * 0.75;
+            const double middle = start + width * 0.5;
+            double panelSum = 0.0;
+
+            for (int i = 0; i < (int) std::size (gaussNodes); ++i)
+            {
+                for (const double sign : { -1.0, 1.0 })
+                {
+                    const double tangent = side * std::tan (middle + sign * gaussNodes[i] * width * 0.5);
+                    const double w = centre * std::exp (std::asinh (tangent / (2.0 * q)));
+                    const double warp = w / ((1.0 + w * w) * std::atan (w));
+                    panelSum += gaussWeights[i] * warp / std::sqrt (fourQSquared + tangent * tangent);
+                }
+            }
+
+            sum += panelSum * width * 0.5;
+            start += width;
+            remaining -= width;
+        }
+    }
+
+    return sum;
+}
+
+double BandPassCoefficients::analoguePinkNoisePower (double q) noexcept
+{
+    // The integral above with s = 1: the integral of cos t / sqrt (4 Q^2 cos^2 t + sin^2 t).
+    const double k = std::sqrt (4.0 * q * q - 1.0);
+    return 2.0 * std::asin (k / (2.0 * q)) / k;
+}
+
+double BandPassCoefficients::bandwidthKeepingQ (double sampleRate, double frequency, double q, double octaveFraction) noexcept
+{
+    const double nyquist = sampleRate * 0.5;
+    const double lowEdge = frequency * std::exp2 (-0.5 * octaveFraction);
+    const double highEdge = frequency * std::exp2 (0.5 * octaveFraction);
+    const double share = std::clamp (std::log (nyquist / lowEdge) / std::log (highEdge / lowEdge), 0.0, 1.0);
+    const double target = analoguePinkNoisePower (q) * share;
+    const auto errorDb = [&] (double candidate) { return 10.0 * std::log10 (pinkNoisePower (sampleRate, frequency, candidate) / target); };
+
+    double error = errorDb (q);
+
+    if (! (std::abs (error) >= bandwidthToleranceDb))
+        return q;
+
+    // The power falls about as 1 / Q: Newton's method on ln Q against the error in dB, with the
+    // slope measured between the last two steps.
+    double logQ = std::log (q), slope = -10.0 / std::log (10.0);
+
+    for (int step = 0; step < 30 && std::abs (error) > 1.0e-6; ++step)
+    {
+        const double nextLogQ = logQ - error / slope;
+        const double nextError = errorDb (std::exp (nextLogQ));
+
+        if (nextError != error && nextLogQ != logQ)
+            slope = std::clamp ((nextError - error) / (nextLogQ - logQ), -20.0, -1.0);
+
+        logQ = nextLogQ;
+        error = nextError;
+    }
+
+    return std::exp (logQ);
 }
 
 bool BandPassCoefficients::needsDoublePrecision (double centre, double octaveFraction) const noexcept

@@ -43,6 +43,35 @@ struct BandPassCoefficients
     /** |H|^2 at a frequency in radians per sample (0 < omega < pi). */
     double powerGain (double omega) const noexcept;
 
+    /** The power the design for this centre frequency and Q passes of pink noise, noise whose
+        power per hertz falls as 1/f: the integral of |H|^2 over frequency with the weight 1/f,
+        from 0 to the Nyquist frequency (in units of the power pink noise holds per e-fold of
+        frequency). This is the band's width on a logarithmic frequency axis as pink noise
+        reads it; an ideal band x octaves wide has x ln 2.
+
+        Computed through the bilinear transform's own map from the analogue prototype, where
+        the response is a bell in log frequency, by Gauss-Legendre quadrature. */
+    static double pinkNoisePower (double sampleRate, double frequency, double q) noexcept;
+
+    /** The same for the analogue prototype over all frequencies, in closed form: what the
+        design passes far below the Nyquist frequency, where the transform does not warp it. */
+    static double analoguePinkNoisePower (double q) noexcept;
+
+    /** The quality factor that keeps a band its nominal width up to the Nyquist frequency.
+
+        The bilinear transform places the centre frequency exactly but squeezes the band
+        towards the Nyquist frequency, so that near it the band reads broadband signals several
+        dB low. The Q returned makes the band read pink noise as its analogue prototype does,
+        in the same ratio to the ideal band's power as every band far below the Nyquist
+        frequency (of a band reaching past the Nyquist frequency, only its share below it
+        counts). The gain at the centre stays exactly 0 dB whatever the Q.
+
+        Conservative: if the nominal design reads within 0.05 dB of that, q itself is
+        returned, so that such a band keeps its coefficients bit for bit.
+        @param octaveFraction  the band's width in octaves (its nominal edges lie half of it
+                               either side of the centre) */
+    static double bandwidthKeepingQ (double sampleRate, double frequency, double q, double octaveFraction) noexcept;
+
     /** True if running these coefficients as a single-precision biquad could move the band's
         reading by more than the analyser's accuracy allows: if moving a1 and a2 by up to one
         unit in the last place of single precision makes the filter unstable, or changes its

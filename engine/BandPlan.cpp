@@ -41,9 +41,10 @@ void BandPlan::build (double newSampleRate)
     const double r = std::pow (2.0, x);
 
     auto makeBand = [&] (double f) {
-        const auto exact = BandPassCoefficients::design (newSampleRate, f, q);
+        const auto bandQ = BandPassCoefficients::bandwidthKeepingQ (newSampleRate, f, q, x);
+        const auto exact = BandPassCoefficients::design (newSampleRate, f, bandQ);
         const auto centre = juce::MathConstants<double>::twoPi * f / newSampleRate;
-        return Band { f, exact.toSinglePrecision(), exact, exact.needsDoublePrecision (centre, x) };
+        return Band { f, bandQ, exact.toSinglePrecision(), exact, exact.needsDoublePrecision (centre, x) };
     };
 
     std::deque<Band> sequence;

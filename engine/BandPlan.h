@@ -32,8 +32,10 @@ struct BandPlan
     static int bandsPerOctave (int resolution) noexcept;
 
     /** Rebuilds the bands for the current resolution at the given rate (message thread).
-        Each band gets its design in double precision, its single-precision coefficients and
-        whether the bank must run it in double precision.
+        Each band gets its quality factor (the resolution's, or a lower one that keeps its width
+        near Nyquist: BandPassCoefficients::bandwidthKeepingQ), its design in double
+        precision, its single-precision coefficients and whether the bank must run it in
+        double precision.
 
         Rates below minSampleRate give an empty plan, since no band around 440 Hz fits below
         their Nyquist frequency; so do resolutions above 7, for which no filter bank exists.

@@ -1,5 +1,7 @@
 #include "engine/EQOptimizedProcessor.h"
 
+#include "engine/Class1FilterBank.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -32,12 +34,31 @@ void EQOptimizedProcessor::setResolution (int newResolution)
     rebuild();
 }
 
+void EQOptimizedProcessor::setFilterKind (FilterKind kind)
+{
+    const std::lock_guard<std::mutex> rl (rebuildLock);
+
+    if (kind == filterKind)
+        return;
+
+    filterKind = kind;
+    rebuild();
+}
+
+FilterKind EQOptimizedProcessor::getFilterKind() const
+{
+    const EngineLock::ScopedLockType sl (lock);
+    return installedKind;
+}
+
 void EQOptimizedProcessor::rebuild()
 {
     BandPlan newPlan;
     newPlan.resolution = resolution;
     newPlan.build (sampleRate);
-    auto newBank = makeFilterBank (newPlan, averagingTimeSource != nullptr ? averagingTimeSource() : 0.0f);
+    const auto averagingMs = averagingTimeSource != nullptr ? averagingTimeSource() : 0.0f;
+    auto newBank = filterKind == FilterKind::class1 ? makeClass1FilterBank (newPlan, averagingMs)
+                                                    : std::unique_ptr<FilterBank> (makeFilterBank (newPlan, averagingMs));
 
     // Room for a whole block of the expected size within limits; longer blocks go through it in
     // pieces. Only a stereo engine can need it.
@@ -50,6 +71,7 @@ void EQOptimizedProcessor::rebuild()
         const EngineLock::ScopedLockType sl (lock);
         std::swap (plan, newPlan);
         std::swap (filterBank, newBank);
+        installedKind = filterKind;
         std::swap (sideBuffer, newSideBuffer);
         numBands.store ((int) plan.bands.size());
     }

@@ -2,6 +2,7 @@
 
 #include "engine/EQProcessor.h"
 #include "engine/ChannelMode.h"
+#include "engine/FilterKind.h"
 #include "engine/WideIIRFilter.h"
 
 #include <atomic>
@@ -52,6 +53,14 @@ public:
     /** Message or host thread, never the audio thread: rebuilds as prepare() does. */
     void setResolution (int resolution) override;
 
+    /** Switches to the other kind of band filters and rebuilds as prepare() does; the same kind
+        changes nothing. Message or host thread, never the audio thread. */
+    void setFilterKind (FilterKind kind);
+
+    /** The kind of the installed bank (or the one requested before the first prepare). Any
+        thread; takes the engine lock. */
+    FilterKind getFilterKind() const;
+
     /** Any thread; takes the engine lock, then the bank's. */
     void getLevels (std::vector<float>& levels, std::vector<float>& changes) const override;
     int getResolution() const override;
@@ -69,7 +78,7 @@ public:
     juce::uint32 getIntervalCount() const;
 
     /** The installed bank, for tests and benchmarks; null before the first prepare. */
-    WideIIRFilter* getFilterBank() noexcept { return filterBank.get(); }
+    FilterBank* getFilterBank() noexcept { return filterBank.get(); }
 
 private:
     /** Builds plan and bank for the requested settings and swaps them in (holding rebuildLock). */
@@ -94,6 +103,7 @@ private:
     double sampleRate = 0.0;
     int blockSize = 0;
     int resolution = 0;
+    FilterKind filterKind = FilterKind::standard;
 
     /** The engine lock: a spin lock whose waiter spins for up to 50 µs before it falls back to
         the framework's wait, which yields the processor after a few tries and can lose it for a
@@ -114,7 +124,8 @@ private:
     // them.
     EngineLock lock;
     BandPlan plan;
-    std::unique_ptr<WideIIRFilter> filterBank;
+    FilterKind installedKind = FilterKind::standard;
+    std::unique_ptr<FilterBank> filterBank;
     std::vector<float> sideBuffer; // (L - R) / 2 of a stereo block; sized by rebuild()
 
     // Bounds of the side buffer: the host's stated block size, but never tiny nor huge.

@@ -2,6 +2,7 @@
 
 #include "engine/BandKernel.h"
 #include "engine/BandPlan.h"
+#include "engine/FilterBank.h"
 
 #include <memory>
 #include <vector>
@@ -15,11 +16,9 @@
     The bank averages the band outputs of all channels (equal weight) and measures the RMS of
     that mono signal in 10 ms intervals, averaged over the last K intervals.
 */
-class WideIIRFilter
+class WideIIRFilter : public FilterBank
 {
 public:
-    virtual ~WideIIRFilter() = default;
-
     /** Stops processing until the next setCoefficients (any thread; takes the bank lock). */
     virtual void suspend() = 0;
 
@@ -33,31 +32,6 @@ public:
 
     /** Stores a per-band value that nothing reads (no lock). */
     virtual void setBandValue (int band, float value) = 0;
-
-    /** Copies the smoothed levels and changes into the two vectors if both have the bank's
-        band count or the plan's band count; otherwise leaves them untouched. Never resizes.
-        Any thread; takes the bank lock. */
-    virtual void getLevels (std::vector<float>& levels, std::vector<float>& changes) = 0;
-
-    /** How many measurement intervals (10 ms each) have ended since the bank was made; wraps
-        at 2^32. Any thread; takes the bank lock. */
-    virtual juce::uint32 getIntervalCount() = 0;
-
-    /** Sets the averaging time in ms: K = ms / 10 intervals (takes the bank lock; allocates). */
-    virtual void setAveragingTime (float ms) = 0;
-
-    /** Zeroes every channel's filter state; levels and history stay (takes the bank lock). */
-    virtual void reset() = 0;
-
-    /** Analyses one block (audio thread; takes the bank lock; allocates only when the channel
-        count changes). The input is read, never written. */
-    virtual void process (const float* const* channels, int numSamples, int numChannels) noexcept = 0;
-
-    /** The plan the bank was created for (no lock). */
-    virtual const BandPlan& getBandPlan() const = 0;
-
-    /** Number of bands the bank holds (its compile-time size). */
-    virtual int getCapacity() const noexcept = 0;
 
     /** Runs the bands with the given kernel variant from now on instead of the widest one the
         processor supports; ignored if the processor cannot run it. For tests and benchmarks

@@ -6,7 +6,7 @@
 
 template <int N>
 WideIIRFilterEigen<N>::WideIIRFilterEigen (const BandPlan& planToUse)
-    : plan (planToUse), sampleRate (planToUse.sampleRate)
+    : plan (planToUse), bandLevels (N, (int) std::min (planToUse.bands.size(), (size_t) N), planToUse.sampleRate)
 {
     // Stereo needs no allocation when the host switches between mono and stereo.
     channelStates.reserve (2);
@@ -159,92 +159,20 @@ template <int N>
 void WideIIRFilterEigen<N>::getLevels (std::vector<float>& levelsOut, std::vector<float>& changesOut)
 {
     const juce::SpinLock::ScopedLockType sl (lock);
-    const auto size = levelsOut.size();
-
-    // A plan below 44.1 kHz holds fewer bands than the bank; its readers size their vectors to
-    // the plan, and bands 0 .. count - 1 of the bank are the plan's bands.
-    const bool sizeFits = size == (size_t) N || (size > 0 && size == plan.bands.size());
-
-    if (! sizeFits || changesOut.size() != size)
-        return;
-
-    std::copy_n (levels.data(), size, levelsOut.data());
-    std::copy_n (changes.data(), size, changesOut.data());
+    bandLevels.copyTo (levelsOut, changesOut);
 }
 
 template <int N>
 juce::uint32 WideIIRFilterEigen<N>::getIntervalCount()
 {
     const juce::SpinLock::ScopedLockType sl (lock);
-    return intervalCount;
+    return bandLevels.getIntervalCount();
 }
 
 template <int N>
 void WideIIRFilterEigen<N>::setAveragingTime (float ms)
 {
-    // Resizing the history allocates and re-sums up to N x 1000 values, which the audio thread
-    // must not wait for. So the resized rings are made outside the lock from a copy of the
-    // current ones and swapped in; under the lock there is only the copy into storage allocated
-    // beforehand and the swap. An interval ended meanwhile makes the copy stale: then it starts
-    // again, and after a few tries (an engine run far faster than real time) resizes in place.
-    const int newPositions = historyPositions (ms);
-    HistoryRing newLevels { N }, newChanges { N };
-
-    for (int attempt = 0;; ++attempt)
-    {
-        int oldPositions;
-        juce::uint32 intervalsSeen = 0;
-
-        {
-            const juce::SpinLock::ScopedLockType sl (lock);
-            oldPositions = levelHistory.size();
-
-            if (newPositions == oldPositions)
-                return;
-
-            if (attempt == maxResizeAttempts)
-            {
-                levelHistory.resize (newPositions);
-                changeHistory.resize (newPositions);
-                return;
-            }
-        }
-
-        newLevels.resize (oldPositions);
-        newChanges.resize (oldPositions);
-
-        {
-            const juce::SpinLock::ScopedLockType sl (lock);
-
-            if (levelHistory.size() != oldPositions)
-                continue;
-
-            newLevels = levelHistory; // same sizes: copies, allocates nothing
-            newChanges = changeHistory;
-            intervalsSeen = intervalCount;
-        }
-
-        newLevels.resize (newPositions);
-        newChanges.resize (newPositions);
-
-        const juce::SpinLock::ScopedLockType sl (lock);
-
-        if (levelHistory.size() == oldPositions && intervalCount == intervalsSeen)
-        {
-            std::swap (levelHistory, newLevels);
-            std::swap (changeHistory, newChanges);
-            return; // the old rings are freed after the lock is released
-        }
-    }
-}
-
-template <int N>
-int WideIIRFilterEigen<N>::historyPositions (float ms) const noexcept
-{
-    const auto k = ms / intervalMs;
-    // Values from the "time" parameter give 1 to 50 positions; anything beyond 10 s of
-    // history is capped so that a stray value cannot exhaust memory.
-    return k >= 1.0f ? (int) std::min (k, (float) maxHistoryPositions) : 0;
+    bandLevels.setAveragingTime (ms, lock);
 }
 
 template <int N>
@@ -396,10 +324,7 @@ void WideIIRFilterEigen<N>::recoverFromNonFiniteInput() noexcept
 template <int N>
 void WideIIRFilterEigen<N>::endIntervalIfDue() noexcept
 {
-    const double elapsed = (double) (float) sampleCount / sampleRate;
-    const double limit = (double) (intervalMs / 1000.0f);
-
-    if (! (elapsed >= limit))
+    if (! bandLevels.intervalDue (sampleCount))
         return;
 
     // A double-precision band's single-precision sum is zero: its own sum takes the place.
@@ -407,14 +332,10 @@ void WideIIRFilterEigen<N>::endIntervalIfDue() noexcept
         sumSquares[preciseBand[j]] += (float) preciseSums[j];
 
     preciseSums.setZero();
-    previousLevels = levels;
-    levels = (sumSquares.template head<N>() / (float) sampleCount).sqrt();
-    changes = levels - previousLevels;
+    intervalRms = (sumSquares.template head<N>() / (float) sampleCount).sqrt();
     sampleCount = 0;
     sumSquares.setZero();
-    levelHistory.pushAndAverage (levels);
-    changeHistory.pushAndAverage (changes);
-    ++intervalCount;
+    bandLevels.endInterval (intervalRms.data());
 }
 
 namespace

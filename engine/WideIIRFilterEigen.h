@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HistoryRing.h"
+#include "engine/BandLevels.h"
 #include "engine/WideIIRFilter.h"
 
 #include <Eigen/Core>
@@ -80,12 +80,6 @@ public:
     void setReferenceLoop (bool enabled) override;
 
 private:
-    static constexpr int maxHistoryPositions = 1000;
-    static constexpr int maxResizeAttempts = 4;
-
-    /** History positions for an averaging time: one per interval. */
-    int historyPositions (float ms) const noexcept;
-
     /** Samples of the channel average formed at a time for the double-precision kernel. */
     static constexpr int averageChunk = 256;
 
@@ -114,20 +108,15 @@ private:
     PaddedVector a1 = PaddedVector::Zero(), a2 = PaddedVector::Zero();
     std::bitset<(size_t) N> notBandPass; // bands whose coefficients lack the band-pass shape
     Vector bandValues = Vector::Constant (0.707f);
-    Vector levels = Vector::Zero();
-    Vector previousLevels = Vector::Zero();
-    Vector changes = Vector::Zero();
+    Vector intervalRms = Vector::Zero(); // scratch of an interval's end
     PaddedVector bandOutput = PaddedVector::Zero();
     PaddedVector mix = PaddedVector::Zero();
     PaddedVector sumSquares = PaddedVector::Zero();
-    HistoryRing levelHistory { N }, changeHistory { N };
+    BandLevels bandLevels;
     int numChannels = 0;
     int numSamples = 0;
     float channelScale = 0.0f;
-    double sampleRate = 0.0;
-    float intervalMs = 10.0f;
     juce::uint32 sampleCount = 0;
-    juce::uint32 intervalCount = 0; // intervals ended, so that a resize can tell its copy is stale
     bool ready = false;
     BandKernelFunction kernel = getBandKernel (getBestBandKernelIsa());
     bool referenceLoop = false;

@@ -197,6 +197,7 @@ void OstrelAudioProcessor::setViewSettings (const ViewSettings& newSettings)
 
     viewSettings = newSettings;
     engine->setChannelMode (viewSettings.channel);
+    engine->setFilterKind (viewSettings.filters);
     applyInstanceName();
 
     {
@@ -249,6 +250,7 @@ void OstrelAudioProcessor::applyRestoredViews()
     }
 
     engine->setChannelMode (viewSettings.channel);
+    engine->setFilterKind (viewSettings.filters);
     applyInstanceName();
     ++viewsRevision;
     viewChanges.sendChangeMessage();

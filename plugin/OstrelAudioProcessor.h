@@ -98,9 +98,10 @@ public:
         gestures write them here. Message thread. */
     ViewSettings getViewSettings() const { return viewSettings; }
 
-    /** Stores the view settings, hands the channel to the engine and tells viewChanges and,
-        when they changed, the host (see tellHostTheStateChanged()). For a change the user makes;
-        a restore does not come this way. Message thread, never the audio thread. */
+    /** Stores the view settings, hands the channel and the filter kind to the engine (another
+        kind rebuilds its bank, as a resolution change does) and tells viewChanges and, when they
+        changed, the host (see tellHostTheStateChanged()). For a change the user makes; a restore
+        does not come this way. Message thread, never the audio thread. */
     void setViewSettings (const ViewSettings& newSettings);
 
     /** Moves whenever the view settings or the reference change (by a control or a restored

@@ -24,6 +24,7 @@ constexpr const char* zoomHighAttribute = "zoomHigh";
 constexpr const char* spectrogramAttribute = "spectrogram";
 constexpr const char* spectrogramSecondsAttribute = "spectrosecs";
 constexpr const char* splitAttribute = "split";
+constexpr const char* filtersAttribute = "filters";
 
 constexpr const char* referenceResolutionAttribute = "refres";
 constexpr const char* referenceFrequenciesAttribute = "reffreqs";
@@ -39,7 +40,8 @@ constexpr const char* knownAttributes[] = { holdAttribute, tiltAttribute, channe
                                             weightingAttribute, rangeAttribute, zoomLowAttribute, zoomHighAttribute,
                                             spectrogramAttribute, spectrogramSecondsAttribute, splitAttribute,
                                             referenceResolutionAttribute, referenceFrequenciesAttribute,
-                                            referenceLevelsAttribute, compareMaskingAttribute, instanceNameAttribute };
+                                            referenceLevelsAttribute, compareMaskingAttribute, instanceNameAttribute,
+                                            filtersAttribute };
 
 constexpr int lastChannel = numChannelModes - 1;
 
@@ -248,6 +250,9 @@ std::unique_ptr<juce::XmlElement> ViewStateXml::write (const ViewSettings& setti
     if (! settings.instanceName.empty())
         element->setAttribute (instanceNameAttribute, juce::String::fromUTF8 (settings.instanceName.c_str()));
 
+    if (settings.filters != defaults.filters)
+        element->setAttribute (filtersAttribute, filterKinds[(int) settings.filters].stateName);
+
     // A later version's parts after this version's, in their order; a name this version wrote
     // keeps its value.
     std::vector<const juce::XmlElement*> children;
@@ -339,6 +344,13 @@ void ViewStateXml::read (const juce::XmlElement* element, ViewSettings& settings
 
     if (element->hasAttribute (referenceResolutionAttribute))
         reference = readReference (*element);
+
+    // Only a kind's exact name; the default has none and is never written.
+    const auto filtersName = element->getStringAttribute (filtersAttribute);
+
+    for (const auto& kind : filterKinds)
+        if (*kind.stateName != 0 && filtersName == kind.stateName)
+            settings.filters = kind.kind;
 
     if (const auto masking = wholeNumber (*element, compareMaskingAttribute, 0, 1))
         settings.compareMasking = *masking == 1;

@@ -20,7 +20,9 @@
 
         <VIEW comparemask="1" name="Lead"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>
 
-    name is the name the user gave this instance for comparing (left out while it has none).
+    name is the name the user gave this instance for comparing (left out while it has none);
+    filters="class1" names the class 1 band filters (the standard ones are the default and left
+    out).
 
     hold is in seconds (-1: until reset); channel is ChannelMode's number; weighting is the
     name of a FrequencyWeighting mode ("A" or "C"; Z, the default, is left out); range is the

@@ -120,10 +120,12 @@ TEST (Allocations, ProcessTouchesNoHeapAfterTheFirstBlock)
     for (int res = 0; res <= BandPlan::maxResolution; ++res)
     {
         for (const auto& c : cases)
+        for (const auto kind : { FilterKind::standard, FilterKind::class1 })
         {
             BandPlan plan;
             plan.resolution = res;
             EQOptimizedProcessor engine ([] { return 50.0f; }, plan, c.engineChannels);
+            engine.setFilterKind (kind);
             engine.prepare (48000.0, 512);
 
             engine.process (pointers, 512, c.suppliedChannels.front());
@@ -139,7 +141,8 @@ TEST (Allocations, ProcessTouchesNoHeapAfterTheFirstBlock)
             }
 
             countingAllocations = false;
-            EXPECT_EQ (allocationCount, 0) << "resolution " << res << ", " << c.engineChannels << "-channel engine";
+            EXPECT_EQ (allocationCount, 0) << "resolution " << res << ", " << c.engineChannels << "-channel engine, "
+                                           << filterKinds[(int) kind].optionName;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -152,10 +153,10 @@ TEST (BandPlan, CoefficientsMatchTheBilinearBandPass)
         for (double rate : { 44100.0, 96000.0, 768000.0 })
         {
             const auto plan = built (res, rate);
-            const auto q = octaveFractionQ ((double) (1.0f / (float) BandPlan::bandsPerOctave (res)));
 
             for (const auto& band : plan.bands)
             {
+                const auto q = band.q;
                 const double n = 1.0 / std::tan (3.14159265358979323846 * band.frequency / rate);
                 const double c1 = 1.0 / (1.0 + n / q + n * n);
                 const double expected[] = { c1 * n / q, 0.0, -c1 * n / q, 2.0 * c1 * (1.0 - n * n), c1 * (1.0 - n / q + n * n) };
@@ -164,8 +165,8 @@ TEST (BandPlan, CoefficientsMatchTheBilinearBandPass)
                     ASSERT_NEAR (band.coefficients.coefficients[k], (float) expected[k], 2e-7 * std::max (1.0, std::abs (expected[k])))
                         << "band " << band.frequency << " coefficient " << k;
 
-                // The single-precision coefficients are the framework's, bit for bit; the double
-                // design is the formula before rounding.
+                // The single-precision coefficients are the framework's for the band's Q, bit for
+                // bit; the double design is the formula before rounding.
                 const auto framework = juce::IIRCoefficients::makeBandPass (rate, band.frequency, q);
                 const double exact[] = { band.exact.b0, 0.0, -band.exact.b0, band.exact.a1, band.exact.a2 };
 
@@ -198,10 +199,11 @@ TEST (BandPlan, BandsLeftInSinglePrecisionKeepTheirResponseWhenRounded)
         {
             const auto plan = built (res, rate);
             const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (res));
-            const auto q = octaveFractionQ (x);
 
             for (const auto& band : plan.bands)
             {
+                const auto q = band.q;
+
                 if (band.doublePrecision)
                     continue;
 
@@ -240,4 +242,99 @@ TEST (BandPlan, BandsLeftInSinglePrecisionKeepTheirResponseWhenRounded)
             if (band.frequency >= 1000.0)
                 ASSERT_FALSE (band.doublePrecision) << "resolution " << res << ", " << band.frequency << " Hz";
     }
+}
+
+TEST (BandPlan, BandsKeepTheirWidthUpToNyquist)
+{
+    // Each band's design reads pink noise as its analogue prototype does (of a band reaching past
+    // Nyquist, its share below), within 0.05 dB; a band whose nominal design already does keeps
+    // the nominal coefficients bit for bit, and only those whose reading moves by more get
+    // another Q. The tone at the centre stays at 0 dB either way.
+    int kept = 0, widened = 0;
+
+    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 768000.0 })
+    {
+        for (int res : { 0, 1, 4, 7 })
+        {
+            const auto plan = built (res, rate);
+            const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (res));
+            const auto nominalQ = octaveFractionQ (x);
+
+            for (const auto& band : plan.bands)
+            {
+                const auto f = band.frequency;
+                const auto low = f * std::exp2 (-0.5 * x), high = f * std::exp2 (0.5 * x);
+                const auto share = std::clamp (std::log (rate / 2.0 / low) / std::log (high / low), 0.0, 1.0);
+                const auto target = BandPassCoefficients::analoguePinkNoisePower (nominalQ) * share;
+                const auto nominalDb = 10.0 * std::log10 (BandPassCoefficients::pinkNoisePower (rate, f, nominalQ) / target);
+                const auto bandDb = 10.0 * std::log10 (BandPassCoefficients::pinkNoisePower (rate, f, band.q) / target);
+                const auto what = std::to_string (rate) + " Hz, resolution " + std::to_string (res) + ", band " + std::to_string (f);
+
+                ASSERT_NEAR (bandDb, 0.0, 0.05) << what;
+
+                if (std::abs (nominalDb) < 0.05)
+                {
+                    ++kept;
+                    ASSERT_EQ (band.q, nominalQ) << what;
+                    const auto framework = juce::IIRCoefficients::makeBandPass (rate, f, nominalQ);
+
+                    for (int k = 0; k < 5; ++k)
+                        ASSERT_EQ (band.coefficients.coefficients[k], framework.coefficients[k]) << what;
+                }
+                else
+                {
+                    ++widened;
+                    ASSERT_LT (band.q, nominalQ) << what << ": the transform only ever narrows a band";
+                }
+
+                ASSERT_NEAR (10.0 * std::log10 (band.exact.powerGain (juce::MathConstants<double>::twoPi * f / rate)), 0.0, 1e-6) << what;
+            }
+        }
+    }
+
+    EXPECT_GT (kept, 0);
+    EXPECT_GT (widened, 0);
+
+    // At 768 kHz every band lies so far below Nyquist that none moves.
+    for (int res = 0; res < 8; ++res)
+        for (const auto& band : built (res, 768000.0).bands)
+            ASSERT_EQ (band.q, octaveFractionQ ((double) (1.0f / (float) BandPlan::bandsPerOctave (res))));
+}
+
+TEST (BandPlan, PinkNoisePowerAgreesWithABruteForceSum)
+{
+    // The quadrature against a plain sum of |H|^2 / w over a fine logarithmic grid of w, from the
+    // biquad's own complex response: a wide band near Nyquist, a narrow one in the middle and a
+    // very narrow one, with the nominal and with lower Qs.
+    struct Case
+    {
+        double rate, frequency, q;
+    };
+    const Case cases[] = { { 44100.0, 14080.0, 1.414 }, { 44100.0, 17739.7, 4.3 }, { 44100.0, 17739.7, 2.0 },
+                           { 48000.0, 1000.0, 34.6 }, { 48000.0, 21714.3, 20.0 }, { 96000.0, 440.0, 277.0 } };
+
+    for (const auto& c : cases)
+    {
+        const auto d = BandPassCoefficients::design (c.rate, c.frequency, c.q);
+        const long double pi = 3.14159265358979323846L;
+        const long double step = 1.0e-5L;
+        long double sum = 0.0L;
+
+        for (long double u = std::log (1.0e-7L); u < std::log (pi); u += step)
+        {
+            const long double w = std::exp (u + 0.5L * step);
+
+            if (w >= pi)
+                break;
+
+            const auto z1 = std::polar (1.0L, -w);
+            sum += std::norm ((long double) d.b0 * (1.0L - z1 * z1) / (1.0L + (long double) d.a1 * z1 + (long double) d.a2 * z1 * z1)) * step;
+        }
+
+        EXPECT_NEAR (BandPassCoefficients::pinkNoisePower (c.rate, c.frequency, c.q) / (double) sum, 1.0, 1e-5)
+            << c.rate << " Hz, " << c.frequency << " Hz, Q " << c.q;
+    }
+
+    // Far below Nyquist the digital band reads what its analogue prototype reads.
+    EXPECT_NEAR (BandPassCoefficients::pinkNoisePower (768000.0, 100.0, 4.3) / BandPassCoefficients::analoguePinkNoisePower (4.3), 1.0, 1e-5);
 }

@@ -1,3 +1,4 @@
+#include "engine/Class1FilterBank.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/LevelScaling.h"
 #include "plugin/OstrelAudioProcessor.h"
@@ -75,6 +76,38 @@ TEST (Engine, ResolutionSwitchRebuildsThePlan)
     EXPECT_NEAR (plan.bands.back().frequency, 21096.2, 0.05);
     EXPECT_EQ (plan.sampleRate, 48000.0);
     EXPECT_EQ (f.engine.getFilterBank()->getCapacity(), 135);
+}
+
+TEST (Engine, FilterKindRebuildsTheBankAndTheStandardOneReadsAsBefore)
+{
+    // An engine switched to the class 1 bank and back reads a tone bit for bit as one that never
+    // switched; the class 1 bank has the same plan, and asking for the kind in use rebuilds nothing.
+    EngineFixture switched (1), never (1);
+    switched.engine.prepare (48000.0, 480);
+    never.engine.prepare (48000.0, 480);
+    EXPECT_EQ (switched.engine.getFilterKind(), FilterKind::standard);
+
+    switched.feedTone (1000.0, 48000.0, 5, 480);
+    switched.engine.setFilterKind (FilterKind::class1);
+    EXPECT_EQ (switched.engine.getFilterKind(), FilterKind::class1);
+    auto* class1 = dynamic_cast<Class1FilterBank*> (switched.engine.getFilterBank());
+    ASSERT_NE (class1, nullptr);
+    EXPECT_EQ (class1->getBandPlan().bands.size(), 33u);
+    EXPECT_EQ (switched.levels(), std::vector<float> (33, 0.0f)) << "a new bank starts from zero";
+
+    switched.engine.setFilterKind (FilterKind::class1);
+    EXPECT_EQ (switched.engine.getFilterBank(), class1);
+
+    switched.feedTone (880.0, 48000.0, 20, 480);
+    const auto class1Levels = switched.levels();
+    EXPECT_NEAR (class1Levels[16 + 3], 0.707f, 0.01f) << "a tone at a band's centre reads its RMS";
+
+    switched.engine.setFilterKind (FilterKind::standard);
+    ASSERT_NE (dynamic_cast<WideIIRFilter*> (switched.engine.getFilterBank()), nullptr);
+    switched.feedTone (1000.0, 48000.0, 20, 480);
+    never.feedTone (1000.0, 48000.0, 20, 480);
+    EXPECT_EQ (switched.levels(), never.levels());
+    EXPECT_NE (switched.levels(), class1Levels);
 }
 
 TEST (Engine, LevelOffsetSurvivesRebuilds)
@@ -357,7 +390,8 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
 {
     // One thread feeds audio while others set resolution, time and level as a host would,
     // prepare, save and restore state and read levels, and this (the message) thread applies the
-    // settings to the engine and changes the analysed channel. Run under ThreadSanitizer in CI.
+    // settings to the engine and changes the analysed channel and the filter kind. Run under
+    // ThreadSanitizer in CI.
     OstrelAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     std::atomic<bool> stop { false };
@@ -422,7 +456,9 @@ TEST (EngineConcurrency, AudioAndMessageThreadsTogether)
          std::chrono::steady_clock::now() < end; ++i)
     {
         p.applyAnalysisSettings();
-        p.setViewSettings ({ 0.0f, 0.0f, (ChannelMode) (i % 5), false });
+        ViewSettings views { 0.0f, 0.0f, (ChannelMode) (i % 5), false };
+        views.filters = (i / 50) % 2 == 0 ? FilterKind::standard : FilterKind::class1;
+        p.setViewSettings (views);
     }
 
     stop = true;

@@ -1,10 +1,12 @@
 #include "engine/HistoryRing.h"
 #include "engine/WideIIRFilterEigen.h"
+#include "tests/support/PeriodicNoise.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -51,17 +53,17 @@ struct Feed
     }
 };
 
-/** Independent reference: the exact band-pass design of each band, written from
-    K = tan(pi f / fs) rather than its inverse, as a double-precision direct-form biquad per
+/** Independent reference: the exact band-pass design of each band (at the Q the plan gives it),
+    written from K = tan(pi f / fs) rather than its inverse, as a double-precision direct-form biquad per
     channel; the channel average's RMS over the samples [firstSample, firstSample + numSamples). */
 std::vector<double> referenceIntervalRms (const BandPlan& plan, const std::vector<std::vector<float>>& channels, int firstSample, int numSamples)
 {
     const auto numBands = plan.bands.size();
-    const auto q = octaveFractionQ ((double) (1.0f / (float) BandPlan::bandsPerOctave (plan.resolution)));
     std::vector<double> b0 (numBands), a1 (numBands), a2 (numBands);
 
     for (size_t k = 0; k < numBands; ++k)
     {
+        const double q = plan.bands[k].q;
         const double t = std::tan (twoPi / 2.0 * plan.bands[k].frequency / plan.sampleRate);
         const double norm = 1.0 / (1.0 + t / q + t * t);
         b0[k] = t / q * norm;
@@ -531,4 +533,100 @@ TEST (HistoryRing, PushResizeAndAverage)
     v << 0.0f, 0.0f;
     ring.pushAndAverage (v);
     EXPECT_FLOAT_EQ (v[0], (7.0f + 9.0f) / 6.0f);
+}
+
+namespace
+{
+/** Each band's mean square over one whole period of a periodic noise, fed twice in 512-sample
+    blocks (1024 at 96 kHz) with a one-interval average, so that every block ends an interval. */
+std::vector<double> periodMeanSquares (WideIIRFilter& bank, const PeriodicNoise& noise, int numBands, int blockSize)
+{
+    const auto& samples = noise.getSamples();
+    std::vector<double> sums ((size_t) numBands, 0.0);
+    std::vector<float> levels ((size_t) numBands), changes ((size_t) numBands);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int start = 0; start < noise.getPeriod(); start += blockSize)
+        {
+            const float* pointers[] = { samples.data() + start };
+            bank.process (pointers, blockSize, 1);
+
+            if (pass == 1)
+            {
+                bank.getLevels (levels, changes);
+
+                for (size_t k = 0; k < sums.size(); ++k)
+                    sums[k] += (double) levels[k] * levels[k];
+            }
+        }
+    }
+
+    for (auto& s : sums)
+        s /= noise.getPeriod() / blockSize;
+
+    return sums;
+}
+} // namespace
+
+TEST (FilterBank, PinkNoiseReadsTheShapeOfItsBandPowersUpToTheTopOctave)
+{
+    // Pink noise (about 22 s, its band powers known from its own spectrum) against each band's
+    // ideal power, its nominal band x octaves wide: after the one constant offset of the
+    // band-pass's noise bandwidth (its analogue prototype's reading of pink noise over the ideal
+    // band's), every band from 31.5 Hz to 18 kHz reads within 1 dB of the ideal shape. The same
+    // bank with every band at the nominal Q (as before bands kept their width) is printed
+    // beside it for the top bands.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const int period = rate > 50000.0 ? 1 << 21 : 1 << 20;
+        const int blockSize = rate > 50000.0 ? 1024 : 512;
+        const PeriodicNoise noise (PeriodicNoise::Colour::pink, rate, period, 0.1);
+
+        for (int res : { 1, 4 })
+        {
+            const auto plan = planFor (res, rate);
+            const auto numBands = (int) plan.bands.size();
+            const auto x = (double) (1.0f / (float) BandPlan::bandsPerOctave (res));
+            const auto nominalQ = octaveFractionQ (x);
+            const auto offsetDb = 10.0 * std::log10 (BandPassCoefficients::analoguePinkNoisePower (nominalQ) / (x * std::log (2.0)));
+
+            auto bank = makeFilterBank (plan, 10.0f), nominal = makeFilterBank (plan, 10.0f);
+
+            for (int k = 0; k < numBands; ++k)
+            {
+                const auto f = plan.bands[(size_t) k].frequency;
+                const auto design = BandPassCoefficients::design (rate, f, nominalQ);
+
+                if (design.needsDoublePrecision (twoPi * f / rate, x))
+                    nominal->setDoublePrecisionCoefficients (k, design);
+                else
+                    nominal->setCoefficients (k, design.toSinglePrecision());
+            }
+
+            const auto after = periodMeanSquares (*bank, noise, numBands, blockSize);
+            const auto before = periodMeanSquares (*nominal, noise, numBands, blockSize);
+            std::printf ("%.1f kHz, 1/%d octave: band, deviation from the ideal band power less %.2f dB, before -> after\n",
+                         rate / 1000.0, BandPlan::bandsPerOctave (res), offsetDb);
+            int checked = 0;
+
+            for (int k = 0; k < numBands; ++k)
+            {
+                const auto f = plan.bands[(size_t) k].frequency;
+                const auto ideal = noise.bandPower (f * std::exp2 (-0.5 * x), f * std::exp2 (0.5 * x));
+                const auto deviation = [&] (double meanSquare) { return 10.0 * std::log10 (meanSquare / ideal) - offsetDb; };
+
+                if (f > 8000.0 && f < 22050.0)
+                    std::printf ("  %8.1f Hz  %+6.2f -> %+6.2f dB\n", f, deviation (before[(size_t) k]), deviation (after[(size_t) k]));
+
+                if (f < 31.5 * std::exp2 (-0.5 * x) || f > 18000.0)
+                    continue;
+
+                ++checked;
+                EXPECT_NEAR (deviation (after[(size_t) k]), 0.0, 1.0) << rate << " Hz, resolution " << res << ", band " << f << " Hz";
+            }
+
+            EXPECT_GT (checked, 9 * BandPlan::bandsPerOctave (res));
+        }
+    }
 }

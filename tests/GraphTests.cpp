@@ -1000,7 +1000,7 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
     auto menu = readMenu (graph.createViewMenu());
     const std::pair<const char*, const char*> defaults[] = {
         { "Peak hold", "Off" }, { "Tilt", "0 dB/oct" }, { "Channel", "L+R" }, { "Weighting", "Z (none)" },
-        { "Range", "70 dB" },
+        { "Range", "70 dB" }, { "Filters", "Standard (default)" },
     };
 
     for (const auto& [parent, text] : defaults)
@@ -1029,6 +1029,7 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
         { "Weighting", "C", [] (const ViewSettings& s) { return s.weighting == FrequencyWeighting::Mode::c; } },
         { "Range", "30 dB", [] (const ViewSettings& s) { return s.levelRangeDb == 30; } },
         { "Range", "120 dB", [] (const ViewSettings& s) { return s.levelRangeDb == 120; } },
+        { "Filters", "Class 1", [] (const ViewSettings& s) { return s.filters == FilterKind::class1; } },
     };
 
     for (const auto& pick : picks)
@@ -1046,7 +1047,7 @@ TEST_F (GraphPixels, MenuTicksTheViewsAndChangesThem)
     const auto all = graph.getViewSettings();
     EXPECT_TRUE (std::isinf (all.peakHoldSeconds) && all.tiltDbPerOctave == -3.0f && all.channel == ChannelMode::left
                  && all.noteNames && all.weighting == FrequencyWeighting::Mode::c
-                 && all.levelRangeDb == 120);
+                 && all.levelRangeDb == 120 && all.filters == FilterKind::class1);
 
     // Picking the current choice again or nothing changes nothing.
     const auto unchanged = home.getViewsRevision();

@@ -2837,6 +2837,45 @@ TEST (RenderTool, AtEndWritesWhatTheEndUsedToShowByteForByte)
     }
 }
 
+// --filters biquad is the default, byte for byte; class1 measures the same file with the class 1
+// bank, which reads the demo's pink bed flat where the biquads read it above its band power.
+TEST (RenderTool, FiltersBiquadIsTheDefaultAndClass1MeasuresWithTheClass1Bank)
+{
+    TempFolder folder;
+    const auto demo = runTool ({ "-o", folder.root.getFullPathName(), "--quiet" });
+    ASSERT_EQ (demo.exitCode, 0) << demo.errorLines.joinIntoString ("\n");
+    const auto wav = (folder / "demo.wav").getFullPathName();
+
+    for (const auto* kind : { "biquad", "class1" })
+    {
+        const auto run = runTool ({ wav, "--filters", kind, "--png", folder.root.getChildFile (juce::String (kind) + ".png").getFullPathName(),
+                                    "--csv", folder.root.getChildFile (juce::String (kind) + ".csv").getFullPathName(), "--quiet" });
+        ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+    }
+
+    juce::MemoryBlock standard, biquad;
+    ASSERT_TRUE ((folder / "demo.csv").loadFileAsData (standard));
+    ASSERT_TRUE ((folder / "biquad.csv").loadFileAsData (biquad));
+    EXPECT_TRUE (standard == biquad);
+    EXPECT_TRUE ((folder / "demo.png").hasIdenticalContentTo (folder / "biquad.png"));
+
+    // Bands 12 to 18 (175 to 700 Hz) hold only the pink bed, -30 dB per octave.
+    const auto rows = juce::StringArray::fromLines ((folder / "class1.csv").loadFileAsString().trim());
+    const auto standardRows = juce::StringArray::fromLines ((folder / "demo.csv").loadFileAsString().trim());
+    ASSERT_EQ (rows.size(), 34);
+
+    for (int band = 12; band <= 18; ++band)
+    {
+        const auto class1Db = juce::StringArray::fromTokens (rows[band + 1], ",", "")[2].getDoubleValue();
+        const auto standardDb = juce::StringArray::fromTokens (standardRows[band + 1], ",", "")[2].getDoubleValue();
+        EXPECT_NEAR (class1Db, -30.0, 1.0) << band;
+        EXPECT_GT (standardDb - class1Db, 1.0) << band;
+    }
+
+    const auto bad = runTool ({ wav, "--filters", "class2", "--quiet" });
+    EXPECT_EQ (bad.exitCode, 2);
+}
+
 namespace
 {
 /** Each band's energy mean over the intervals of an engine run in blocks of one interval, from

@@ -794,10 +794,10 @@ TEST (StateBlob, ALaterVersionsViewElementNeverTakesTheParametersWithIt)
         juce::String savedViewText; ///< the view element as the next save writes it; empty: none
     };
     const Case cases[] = {
-        { "every view and a 17th attribute", "<VIEW " + everyView + R"( filters="third"/>)", true,
+        { "every view, the filters and an 18th attribute", "<VIEW " + everyView + R"( filters="class1" later="third"/>)", true,
           "<VIEW hold=\"3\" tilt=\"1.5\" channel=\"1\" notes=\"1\" weighting=\"A\" range=\"50\" zoomLow=\"100\" zoomHigh=\"1000\" "
           "spectrogram=\"below\" spectrosecs=\"20\" split=\"0.25\" refres=\"0\" reffreqs=\"31.25 62.5\" reflevels=\"-40 -30\" "
-          "comparemask=\"1\" name=\"Lead\" filters=\"third\"/>" },
+          "comparemask=\"1\" name=\"Lead\" filters=\"class1\" later=\"third\"/>" },
         { "unknown attributes and children kept in their order",
           R"(<VIEW later="a &amp; b" hold="3" channel="1"><COMPARE name="Bass"/><BAND f="31.5"><X/></BAND><COMPARE name="Keys"/><BAND f="63"/></VIEW>)",
           true, R"(<VIEW hold="3" channel="1" later="a &amp; b"><COMPARE name="Bass"/><COMPARE name="Keys"/><BAND f="31.5"><X/></BAND><BAND f="63"/></VIEW>)" },
@@ -998,6 +998,48 @@ TEST (StateViews, SaveAfterTheParametersOnlyWhatDiffersAndRestoreExactly)
         a.setViewSettings ({});
         a.setReferenceCurve ({});
         EXPECT_EQ (savedState (a), defaultBlob);
+    }
+}
+
+TEST (StateViews, TheFilterKindIsSavedOnlyWhenSetAndReachesTheEngine)
+{
+    // Class 1 is one attribute of the view element; back at the standard filters nothing is
+    // written. A restore hands the kind to the engine on the message thread, a name it does not
+    // know gives the standard filters.
+    OstrelAudioProcessor a;
+    auto views = a.getViewSettings();
+    views.filters = FilterKind::class1;
+    a.setViewSettings (views);
+    EXPECT_EQ (a.getEngine()->getFilterKind(), FilterKind::class1);
+
+    const auto blob = savedState (a);
+    const auto xml = StateBlob::read (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* element = xml->getChildByName (ViewStateXml::tagName);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getNumAttributes(), 1);
+    EXPECT_EQ (element->getStringAttribute ("filters"), "class1");
+
+    OstrelAudioProcessor b;
+    restore (b, blob);
+    EXPECT_EQ (b.getViewSettings().filters, FilterKind::class1);
+    EXPECT_EQ (b.getEngine()->getFilterKind(), FilterKind::class1);
+    EXPECT_EQ (savedState (b), blob);
+
+    OstrelAudioProcessor fresh;
+    views.filters = FilterKind::standard;
+    a.setViewSettings (views);
+    EXPECT_EQ (a.getEngine()->getFilterKind(), FilterKind::standard);
+    EXPECT_EQ (savedState (a), savedState (fresh));
+
+    for (const auto* name : { "Class1", "class 1", "biquad", "1", "" })
+    {
+        juce::XmlElement view (ViewStateXml::tagName);
+        view.setAttribute ("filters", name);
+        ViewSettings read;
+        SpectrumCurve reference;
+        ViewStateXml::read (&view, read, reference);
+        EXPECT_EQ (read.filters, FilterKind::standard) << name;
     }
 }
 

@@ -28,6 +28,7 @@ OfflineAnalyser::OfflineAnalyser (const Settings& settingsToUse)
     // The channel is a view of the processor's, handed to the engine as the graph's menu does.
     auto view = processor.getViewSettings();
     view.channel = settings.channel;
+    view.filters = settings.filters;
     processor.setViewSettings (view);
 }
 
@@ -119,7 +120,7 @@ bool OfflineAnalyser::analyse (juce::AudioFormatReader& reader, juce::int64 endS
 
     if (settings.spanAverage)
     {
-        spanAverage = std::make_unique<SpanAverage> (settings.resolution, settings.channel, settings.averagingMs);
+        spanAverage = std::make_unique<SpanAverage> (settings.resolution, settings.channel, settings.averagingMs, settings.filters);
         spanAverage->prepare (sampleRate, channels, (juce::int64) std::ceil (settings.spanStartSeconds * sampleRate));
     }
 

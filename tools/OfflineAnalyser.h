@@ -29,6 +29,7 @@ public:
         float levelOffsetDb = 0.0f;             ///< "level"; the plug-in keeps it in whole dB
         int blockSize = 512;                    ///< samples per processBlock call, at least 1
         ChannelMode channel = ChannelMode::sum; ///< what is analysed of a stereo file
+        FilterKind filters = FilterKind::standard; ///< the band filters measured with
 
         /** Whether the processor is fed: its levels are the display's (the moment at the end,
             the steps). Without them only the span's average is measured, at half the work. */

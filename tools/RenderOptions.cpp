@@ -286,6 +286,24 @@ const std::vector<OptionDescriptor>& optionTable()
                                          : "give a time in seconds (12.5), as minutes:seconds (1:30), or 'end'";
           } },
 
+        { { "--filters" }, "KIND", Group::analysis, Kind::text,
+          "The band filters: biquad (the plug-in's standard band-pass biquads, the default) or class1 (sharper "
+          "bands that meet the class 1 limits of IEC 61260-1, at rates halved octave by octave; pink noise reads "
+          "its band powers).",
+          {}, {},
+          [] (RenderOptions& o, const juce::String& value) {
+              for (const auto& kind : filterKinds)
+              {
+                  if (value.trim().equalsIgnoreCase (kind.optionName))
+                  {
+                      o.view.filters = kind.kind;
+                      return juce::String();
+                  }
+              }
+
+              return juce::String ("use biquad or class1");
+          } },
+
         { { "--peak-hold" }, "[SECONDS]", Group::views, Kind::text,
           "Peak hold: a short line over each bar at the highest level it showed. Without a value (or with "
           "'max'), the highest displayed level in the span (from --from to the end, or to --at); with a hold time "

@@ -426,6 +426,7 @@ private:
     {
         OfflineAnalyser::Settings settings;
         settings.channel = options.view.channel;
+        settings.filters = options.view.filters;
         settings.resolution = options.resolution;
         settings.averagingMs = options.averagingMs;
         settings.levelOffsetDb = options.levelOffsetDb;
@@ -707,7 +708,7 @@ private:
         say ("Analysed " + inputName + " (" + juce::String (juce::roundToInt (sampleRate)) + " Hz, "
              + channelText ((int) reader->numChannels) + ", " + seconds (heldSeconds) + ") up to "
              + seconds (audioSeconds) + ": " + RenderOptions::resolutionName (options.resolution) + " (" + numBands
-             + " bands), " + juce::String (options.averagingMs) + " ms averaging, " + juce::String (options.blockSize)
+             + " bands" + (options.view.filters != FilterKind::standard ? juce::String (", class 1 filters") : juce::String()) + "), " + juce::String (options.averagingMs) + " ms averaging, " + juce::String (options.blockSize)
              + "-sample blocks");
 
         for (const auto& c : compared)
@@ -860,8 +861,15 @@ private:
     /** The settings that shape the levels. */
     juce::String settingsText() const
     {
-        return RenderOptions::resolutionName (options.resolution) + ", " + juce::String (options.averagingMs)
+        return RenderOptions::resolutionName (options.resolution) + filtersText() + ", " + juce::String (options.averagingMs)
                + " ms averaging, level offset " + juce::String ((int) options.levelOffsetDb) + " dB";
+    }
+
+    /** The band filters after a space, unless they are the standard ones. */
+    juce::String filtersText() const
+    {
+        return options.view.filters != FilterKind::standard ? " (" + juce::String (filterKinds[(int) options.view.filters].menuText) + " filters)"
+                                                            : juce::String();
     }
 
     /** One line about the input on the error stream, unless quiet: "ostrel-render: note: ...". */

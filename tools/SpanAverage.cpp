@@ -29,11 +29,12 @@ int SpanAverage::intervalSamples (double sampleRate) noexcept
     return std::max (1, (int) std::ceil (sampleRate * intervalMs / 1000.0));
 }
 
-SpanAverage::SpanAverage (int resolution, ChannelMode channel, float averagingMs)
+SpanAverage::SpanAverage (int resolution, ChannelMode channel, float averagingMs, FilterKind filters)
     : engine ([] { return intervalMs; }, planFor (resolution), maxChannels),
       positionsPerAverage (std::max (1, (int) (averagingMs / intervalMs)))
 {
     engine.setChannelMode (channel);
+    engine.setFilterKind (filters);
 }
 
 void SpanAverage::prepare (double sampleRate, int channels, juce::int64 spanStartSample)

@@ -34,7 +34,7 @@ public:
     /** The length of one measurement interval in samples: 10 ms, rounded up. */
     static int intervalSamples (double sampleRate) noexcept;
 
-    SpanAverage (int resolution, ChannelMode channel, float averagingMs);
+    SpanAverage (int resolution, ChannelMode channel, float averagingMs, FilterKind filters = FilterKind::standard);
 
     /** Sets up the engine for the input's rate and the channels it is fed (1 or 2), and the first
         sample of the span: intervals that start earlier are measured but not averaged. */
