@@ -116,6 +116,17 @@ def thread_seconds(pid: int) -> dict:
     return result
 
 
+def stop_process(proc: subprocess.Popen) -> None:
+    """Ends a child process: asked to end first, killed when it has not after 10 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def x_server_pid() -> int | None:
     display = os.environ.get("DISPLAY", "")
     for pid in filter(str.isdigit, os.listdir("/proc")):
@@ -167,12 +178,7 @@ def measure(app: str, with_signal: bool, settle: float, seconds: float) -> None:
                           for tid, (name, after) in threads_after.items()), reverse=True)[:4]
         print("    busiest threads: " + ", ".join(f"{name} {100 * used / elapsed:.1f} %" for used, name in busiest))
 
-        proc.terminate()
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop_process(proc)
     finally:
         stop.set()
         if player is not None:

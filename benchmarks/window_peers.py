@@ -50,7 +50,8 @@ import time
 # window_cpu.py beside this script, without leaving byte code in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_cpu import STATE_MAGIC, cpu_seconds, juce_base64, thread_seconds, x_server_pid  # noqa: E402
+from window_cpu import (STATE_MAGIC, cpu_seconds, juce_base64, stop_process, thread_seconds,  # noqa: E402
+                        x_server_pid)
 
 RATE = 48000
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
@@ -282,13 +283,7 @@ class Processes:
         return proc
 
     def stop(self, proc: subprocess.Popen) -> None:
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        stop_process(proc)
         if proc in self.running:
             self.running.remove(proc)
 

@@ -270,28 +270,27 @@ void GraphPainter::drawSteps (juce::Graphics& g, const std::vector<juce::Point<f
 
 void GraphPainter::drawFrequencyAxis (juce::Graphics& g, const GraphLayout& layout)
 {
-    g.setColour (juce::Colour (GraphColours::foreground));
-
-    for (const auto& tick : layout.ticks)
-        g.fillRect (tick);
-
-    g.setFont (layout.fontHeight);
-
-    for (size_t k = 0; k < layout.labels.size(); ++k)
-        g.drawText (layout.labelTexts[(int) k], layout.labels[k].area, layout.labels[k].justification, true);
+    drawMarksAndTexts (g, layout.ticks, layout.labels, layout.labelTexts, layout.fontHeight);
 }
 
 void GraphPainter::drawLevelScale (juce::Graphics& g, const GraphLayout& layout)
 {
+    drawMarksAndTexts (g, layout.marks, layout.scaleTexts, layout.scaleTextStrings, layout.fontHeight);
+}
+
+void GraphPainter::drawMarksAndTexts (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& marks,
+                                      const std::vector<GraphGeometry::TextPlacement>& places,
+                                      const juce::StringArray& texts, float fontHeight)
+{
     g.setColour (juce::Colour (GraphColours::foreground));
 
-    for (const auto& mark : layout.marks)
+    for (const auto& mark : marks)
         g.fillRect (mark);
 
-    g.setFont (layout.fontHeight);
+    g.setFont (fontHeight);
 
-    for (size_t k = 0; k < layout.scaleTexts.size(); ++k)
-        g.drawText (layout.scaleTextStrings[(int) k], layout.scaleTexts[k].area, layout.scaleTexts[k].justification, true);
+    for (size_t k = 0; k < places.size(); ++k)
+        g.drawText (texts[(int) k], places[k].area, places[k].justification, true);
 }
 
 void GraphPainter::drawLegend (juce::Graphics& g, const GraphScene& scene)

@@ -44,6 +44,11 @@ private:
     static void drawViews (juce::Graphics& g, const GraphScene& scene);
     static void drawFrequencyAxis (juce::Graphics& g, const GraphLayout& layout);
     static void drawLevelScale (juce::Graphics& g, const GraphLayout& layout);
+
+    /** Marks (ticks) in the texts' colour, then each text in its place. */
+    static void drawMarksAndTexts (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& marks,
+                                   const std::vector<GraphGeometry::TextPlacement>& places,
+                                   const juce::StringArray& texts, float fontHeight);
     static void drawLegend (juce::Graphics& g, const GraphScene& scene);
     static void drawReadout (juce::Graphics& g, const GraphScene& scene);
     static void drawSelection (juce::Graphics& g, const GraphScene& scene);

@@ -65,7 +65,7 @@ struct ViewSettings
     float spectrogramSeconds = 10.0f; ///< the time the spectrogram shows, newest at the top
     float spectrogramSplit = 0.5f;    ///< below the bars: the share of the graph's height the bars keep
 
-    std::vector<std::string> compareSources {}; ///< names (UTF-8) of the other instances drawn behind the bars
+    std::vector<std::string> compareSources {}; ///< names (UTF-8) of the other instances drawn over the bars
     bool compareMasking = false;             ///< shade where a compared instance masks this one
     std::string instanceName {};             ///< the name the user gave this instance (UTF-8); empty: the host's or the default
 

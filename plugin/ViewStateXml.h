@@ -15,7 +15,7 @@
         <VIEW hold="3" tilt="1.5" channel="4" notes="1" weighting="A" range="50"
               refres="1" reffreqs="24.803 31.25 ..." reflevels="-42.5 -40.25 ..."/>
 
-    The tracks compared with follow as one child each, in order, with the masking shade as an
+    The tracks compared with follow as one child each, in order, with the masking lanes as an
     attribute of the element, both only when set:
 
         <VIEW comparemask="1" name="Lead"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>

@@ -3,6 +3,7 @@
 #include "engine/Class1Mask.h"
 #include "engine/EQOptimizedProcessor.h"
 #include "engine/HalfBandDesign.h"
+#include "tests/support/PeriodMeanSquares.h"
 #include "tests/support/PeriodicNoise.h"
 
 #include <gtest/gtest.h>
@@ -84,36 +85,6 @@ struct Class1Engine
     }
 };
 
-/** Each band's mean square over the second of two periods of a periodic noise, fed in blocks of
-    `block` samples that each end an interval (one-interval average). */
-std::vector<double> periodMeanSquares (FilterBank& bank, const PeriodicNoise& noise, int numBands, int block)
-{
-    const auto& samples = noise.getSamples();
-    std::vector<double> sums ((size_t) numBands, 0.0);
-    std::vector<float> levels ((size_t) numBands), changes ((size_t) numBands);
-
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int start = 0; start < noise.getPeriod(); start += block)
-        {
-            const float* pointers[] = { samples.data() + start };
-            bank.process (pointers, block, 1);
-
-            if (pass == 1)
-            {
-                bank.getLevels (levels, changes);
-
-                for (size_t k = 0; k < sums.size(); ++k)
-                    sums[k] += (double) levels[k] * levels[k];
-            }
-        }
-    }
-
-    for (auto& s : sums)
-        s /= noise.getPeriod() / block;
-
-    return sums;
-}
 } // namespace
 
 TEST (Class1Mask, ReadsTheTableAtItsPointsAndBetweenThem)

@@ -1,5 +1,6 @@
 #include "engine/HistoryRing.h"
 #include "engine/WideIIRFilterEigen.h"
+#include "tests/support/PeriodMeanSquares.h"
 #include "tests/support/PeriodicNoise.h"
 
 #include <gtest/gtest.h>
@@ -534,40 +535,6 @@ TEST (HistoryRing, PushResizeAndAverage)
     ring.pushAndAverage (v);
     EXPECT_FLOAT_EQ (v[0], (7.0f + 9.0f) / 6.0f);
 }
-
-namespace
-{
-/** Each band's mean square over one whole period of a periodic noise, fed twice in 512-sample
-    blocks (1024 at 96 kHz) with a one-interval average, so that every block ends an interval. */
-std::vector<double> periodMeanSquares (WideIIRFilter& bank, const PeriodicNoise& noise, int numBands, int blockSize)
-{
-    const auto& samples = noise.getSamples();
-    std::vector<double> sums ((size_t) numBands, 0.0);
-    std::vector<float> levels ((size_t) numBands), changes ((size_t) numBands);
-
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int start = 0; start < noise.getPeriod(); start += blockSize)
-        {
-            const float* pointers[] = { samples.data() + start };
-            bank.process (pointers, blockSize, 1);
-
-            if (pass == 1)
-            {
-                bank.getLevels (levels, changes);
-
-                for (size_t k = 0; k < sums.size(); ++k)
-                    sums[k] += (double) levels[k] * levels[k];
-            }
-        }
-    }
-
-    for (auto& s : sums)
-        s /= noise.getPeriod() / blockSize;
-
-    return sums;
-}
-} // namespace
 
 TEST (FilterBank, PinkNoiseReadsTheShapeOfItsBandPowersUpToTheTopOctave)
 {

@@ -1486,24 +1486,37 @@ int mapIndexOf (juce::Colour pixel)
     return best;
 }
 
+/** A graph at the window's size on an engine at 48 kHz, showing a full-window spectrogram of
+    that many seconds from the views of a processor of its own, on the test's clock (now, moved
+    on by the test). Its timer has taken the engine's count of intervals. */
+struct ClockedSpectrogram
+{
+    ClockedSpectrogram (int resolution, float seconds)
+        : engine (makeEngine (resolution, 48000.0)), graph (engine, engine->getNumBands())
+    {
+        graph.setBounds (0, 0, graphWidth, graphHeight);
+        graph.showViewsOf (home);
+        graph.setClock ([this] { return now; });
+        views.spectrogram = ViewSettings::Spectrogram::fullWindow;
+        views.spectrogramSeconds = seconds;
+        home.setViewSettings (views);
+        graph.timerCallback();
+    }
+
+    std::shared_ptr<EQOptimizedProcessor> engine;
+    OstrelAudioProcessor home;
+    Graph graph;
+    double now = 100.0;
+    ViewSettings views;
+};
+
 /** A tone at 250 Hz for half a second, then at 2 kHz for half a second, over a full-window
     spectrogram of 2 s: 2 s over 352 pixel rows, so pixel row p shows the time p * 2 / 352 s ago.
     The graph's clock is the test's, moved on with the audio. */
 TEST (GraphSpectrogram, RowsFollowAToneThatChangesFrequency)
 {
-    const auto engine = makeEngine (2, 48000.0);
-    OstrelAudioProcessor home;
-    Graph graph (engine, engine->getNumBands());
-    graph.setBounds (0, 0, graphWidth, graphHeight);
-    graph.showViewsOf (home);
-    auto now = 100.0;
-    graph.setClock ([&now] { return now; });
-
-    auto views = home.getViewSettings();
-    views.spectrogram = ViewSettings::Spectrogram::fullWindow;
-    views.spectrogramSeconds = 2.0f;
-    home.setViewSettings (views);
-    graph.timerCallback(); // takes the engine's count of intervals
+    ClockedSpectrogram clocked (2, 2.0f);
+    auto& [engine, home, graph, now, views] = clocked;
 
     // The first half second with a timer tick after every interval, the second with one after
     // every fifth: the rows of the intervals the timer did not see are added all the same.
@@ -1575,19 +1588,8 @@ TEST (GraphSpectrogram, RowsFollowAToneThatChangesFrequency)
     resolution keep what was seen. */
 TEST (GraphSpectrogram, AStretchWithoutAudioIsAGapAndAgesStayTrue)
 {
-    const auto engine = makeEngine (1, 48000.0);
-    OstrelAudioProcessor home;
-    Graph graph (engine, engine->getNumBands());
-    graph.setBounds (0, 0, graphWidth, graphHeight);
-    graph.showViewsOf (home);
-    auto now = 50.0;
-    graph.setClock ([&now] { return now; });
-
-    auto views = home.getViewSettings();
-    views.spectrogram = ViewSettings::Spectrogram::fullWindow;
-    views.spectrogramSeconds = 5.0f;
-    home.setViewSettings (views);
-    graph.timerCallback();
+    ClockedSpectrogram clocked (1, 5.0f);
+    auto& [engine, home, graph, now, views] = clocked;
 
     Tone tone { 48000.0, 1000.0 };
     const auto play = [&] (double seconds, bool audio) {

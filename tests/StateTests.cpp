@@ -460,7 +460,7 @@ static const std::vector<RestoreCase> restoreCases = {
     { "a zoom edge written as hex is ignored",
       [] { return withViews (R"(<VIEW channel="1" zoomLow="0x10" zoomHigh="1000"/>)"); },
       resThree, leftChannel },
-    { "compared tracks restore by name in order with the masking shade",
+    { "compared tracks restore by name in order with the masking lanes",
       [] { return withViews (R"(<VIEW comparemask="1"><COMPARE name="Bass"/><COMPARE name="Ostrel 2"/></VIEW>)"); },
       resThree, { 0.0f, 0.0f, ChannelMode::sum, false, FrequencyWeighting::Mode::z, LevelAxis::defaultRangeDb, {}, ViewSettings::Spectrogram::off, 10.0f, 0.5f, { "Bass", "Ostrel 2" }, true } },
     { "compared names that are empty padded repeated or unnamed are skipped",

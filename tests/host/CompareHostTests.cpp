@@ -301,7 +301,7 @@ TEST_F (HostCompare, AWindowShowsAnotherInstancesToneByTrackNameUntilItGoes)
 TEST_F (HostCompare, TheOutlineAndTheLegendAreDrawnInTheTracksColour)
 {
     // A host-coloured track at 1/3 octave compared in the window of another track at 1/12
-    // octave, with the masking shade on; the screenshot is kept for a look (docs/compare.png is
+    // octave, with the masking lanes on; the screenshot is kept for a look (docs/compare.png is
     // taken from it).
     const auto colour = juce::Colour (0xffff9800);
     a = load ("Bass", colour);

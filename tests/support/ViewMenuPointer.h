@@ -13,7 +13,7 @@
     border. Submenus have the same rows and border. */
 constexpr int menuBorder = 2;
 constexpr int menuItemHeight = 18;
-inline const std::vector<int> viewMenuRows { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18, 18, 1, 18 };
+inline const std::vector<int> viewMenuRows { 18, 18, 18, 1, 18, 1, 18, 18, 18, 1, 18, 18, 18, 18, 1, 18, 1, 18 };
 
 enum ViewMenuRow
 {
@@ -26,7 +26,8 @@ enum ViewMenuRow
     weightingRow = 10,
     rangeRow,
     spectrogramRow,
-    compareRow = 15
+    compareRow = 15,
+    filtersRow = 17
 };
 
 /** The "Compare" submenu with one other track present: None, the track, Masking, Rename. */
