@@ -3291,8 +3291,13 @@ TEST (RenderTool, ComparedOutlineShowsOverTheBarsAtEveryResolution)
         SCOPED_TRACE (resolution);
         const auto run = runTool ({ (folder / "loud.wav").getFullPathName(), "--compare", (folder / "quiet.wav").getFullPathName(),
                                     "--res", resolution, "--png", (folder / "compared.png").getFullPathName(), "--no-csv",
-                                    "--quiet", "--force" });
+                                    "--force" });
         ASSERT_EQ (run.exitCode, 0) << run.errorLines.joinIntoString ("\n");
+
+        // The summary says what span of the compared file its outline shows.
+        const auto summary = run.out + run.errorLines.joinIntoString ("\n");
+        EXPECT_TRUE (summary.contains (juce::String::fromUTF8 ("Compared quiet.wav (48000 Hz, mono, 1.000 s) up to 1.000 s: average over 0.000\xe2\x80\x93")))
+            << summary;
         const auto image = juce::ImageFileFormat::loadFrom (folder / "compared.png");
         ASSERT_TRUE (image.isValid());
 
