@@ -24,6 +24,7 @@ add_library(ostrel_display STATIC
     display/FrequencyAxis.cpp
     display/FrequencyWeighting.cpp
     display/FrequencyZoom.cpp
+    display/GraphContent.cpp
     display/GraphGeometry.cpp
     display/GraphLayout.cpp
     display/GraphPainter.cpp

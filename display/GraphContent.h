@@ -43,6 +43,10 @@ struct GraphContent
     SpectrogramView* spectrogram = nullptr; ///< the live spectrogram's memory and picture; null: none
     double now = 0.0;                   ///< the display clock of this frame in seconds (the spectrogram's time)
 
+    /** This track's levels as a curve: each band's frequency and its level in dB with the band
+        weight, without level offset, tilt or weighting (what a captured reference holds). */
+    SpectrumCurve levelsCurve() const;
+
     /** The compared tracks (none without any). */
     const std::vector<ComparedTrack>& comparedTracks() const noexcept
     {

@@ -35,6 +35,34 @@ float GraphScene::drawnLevelAt (const SpectrumCurve& curve, double frequency, co
     return curve.levelsDb[(size_t) k] + DrawnOffset::dbAt (curve.frequencies[(size_t) k], views);
 }
 
+bool GraphScene::showsBarsAloneAt (int width, int height, size_t numValues) const noexcept
+{
+    return layout.width == width && layout.height == height && layout.parts.bars == juce::Rectangle<int> (width, height)
+        && spectrogram == nullptr && compared.empty() && bandOffsetDb.size() == numValues;
+}
+
+float GraphScene::highestBarRow (const std::vector<float>& levels, float weight) const noexcept
+{
+    auto top = layout.levels.getHeight();
+    const auto end = std::min ({ layout.axis.endVisibleBand(), (int) levels.size(), (int) bandOffsetDb.size() });
+
+    for (int i = layout.axis.firstVisibleBand(); i < end; ++i)
+        top = std::min (top, layout.levels.dbToY (LevelScaling::levelToDb (levels[(size_t) i], weight) + bandOffsetDb[(size_t) i]));
+
+    return top;
+}
+
+float GraphScene::highestPeakRow (const std::vector<float>& peaksDb) const noexcept
+{
+    auto top = layout.levels.getHeight();
+    const auto end = std::min ({ layout.axis.endVisibleBand(), (int) peaksDb.size(), (int) bandOffsetDb.size() });
+
+    for (int i = layout.axis.firstVisibleBand(); i < end; ++i)
+        top = std::min (top, layout.levels.dbToY (peaksDb[(size_t) i] + bandOffsetDb[(size_t) i]));
+
+    return top;
+}
+
 void GraphScene::update (const GraphContent& content, const Frame& frame, const Pointer& pointer)
 {
     const auto& views = content.views;

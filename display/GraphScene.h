@@ -50,6 +50,16 @@ public:
         frequency. NaN outside its bands. */
     static float drawnLevelAt (const SpectrumCurve& curve, double frequency, const ViewSettings& views) noexcept;
 
+    /** Whether this scene, at that size with that many values, shows nothing that follows the
+        levels but the bars and held peaks (no spectrogram, no compared tracks), the bars over the
+        whole graph: new levels then change only the rows from the highest bar or peak down. */
+    bool showsBarsAloneAt (int width, int height, size_t numValues) const noexcept;
+
+    /** The highest row the bars of these levels (linear, with this band weight), or these held
+        peaks (dB, band weight applied), reach in this scene's layout with its band offsets. */
+    float highestBarRow (const std::vector<float>& levels, float weight) const noexcept;
+    float highestPeakRow (const std::vector<float>& peaksDb) const noexcept;
+
     /** The height of the legend's texts at text scale 1. */
     static constexpr float legendFontHeight = 12.0f;
 

@@ -192,7 +192,7 @@ void SpectrumGraphComponent::timerCallback()
         if (incomingLevels != content.levels || incomingChanges != content.changes)
         {
             if (barsOnly)
-                changedTop = std::min ({ changedTop, topOfBars (content.levels), topOfBars (incomingLevels) });
+                changedTop = std::min ({ changedTop, scene.highestBarRow (content.levels, content.weight), scene.highestBarRow (incomingLevels, content.weight) });
             else
                 changed = true;
 
@@ -221,7 +221,7 @@ void SpectrumGraphComponent::timerCallback()
             if (peakHold.getPeaks() != content.peaksDb)
             {
                 if (barsOnly)
-                    changedTop = std::min ({ changedTop, topOfPeaks (content.peaksDb), topOfPeaks (peakHold.getPeaks()) });
+                    changedTop = std::min ({ changedTop, scene.highestPeakRow (content.peaksDb), scene.highestPeakRow (peakHold.getPeaks()) });
                 else
                     changed = true;
 
@@ -260,35 +260,9 @@ void SpectrumGraphComponent::timerCallback()
 
 bool SpectrumGraphComponent::canDrawBarsAlone() const
 {
-    // The last frame laid out this size with the bars over the whole graph, the band offsets of
-    // these bands and nothing that follows the levels besides the bars and peaks.
-    const auto& layout = scene.layout;
-    return layout.width == getWidth() && layout.height == getHeight() && layout.parts.bars == getLocalBounds()
-        && scene.bandOffsetDb.size() == content.levels.size() && scene.compared.empty() && ! hovering
+    // The last frame laid out this size with nothing but bars and peaks following the levels.
+    return scene.showsBarsAloneAt (getWidth(), getHeight(), content.levels.size()) && ! hovering
         && ! zoomGesture.isSelecting();
-}
-
-float SpectrumGraphComponent::topOfBars (const std::vector<float>& levels) const
-{
-    const auto& layout = scene.layout;
-    auto top = layout.levels.getHeight();
-
-    for (int i = layout.axis.firstVisibleBand(); i < std::min (layout.axis.endVisibleBand(), (int) levels.size()); ++i)
-        top = std::min (top, layout.levels.dbToY (LevelScaling::levelToDb (levels[(size_t) i], content.weight)
-                                                  + scene.bandOffsetDb[(size_t) i]));
-
-    return top;
-}
-
-float SpectrumGraphComponent::topOfPeaks (const std::vector<float>& peaksDb) const
-{
-    const auto& layout = scene.layout;
-    auto top = layout.levels.getHeight();
-
-    for (int i = layout.axis.firstVisibleBand(); i < std::min (layout.axis.endVisibleBand(), (int) peaksDb.size()); ++i)
-        top = std::min (top, layout.levels.dbToY (peaksDb[(size_t) i] + scene.bandOffsetDb[(size_t) i]));
-
-    return top;
 }
 
 void SpectrumGraphComponent::requestFrame()
@@ -358,17 +332,7 @@ void SpectrumGraphComponent::resetPeaks()
 SpectrumCurve SpectrumGraphComponent::captureReference() const
 {
     const juce::SpinLock::ScopedLockType sl (graphLock);
-    SpectrumCurve curve;
-    curve.resolution = content.plan.resolution;
-    const auto count = std::min (content.levels.size(), content.plan.bands.size());
-
-    for (size_t i = 0; i < count; ++i)
-    {
-        curve.frequencies.push_back (content.plan.bands[i].frequency);
-        curve.levelsDb.push_back (LevelScaling::levelToDb (content.levels[i], content.weight));
-    }
-
-    return curve;
+    return content.levelsCurve();
 }
 
 //==============================================================================
@@ -502,15 +466,11 @@ void SpectrumGraphComponent::mouseUp (const juce::MouseEvent& e)
 {
     if (draggingSplit)
     {
+        // Only a graph with a home of its views drags the split (mouseDown).
         draggingSplit = false;
-
-        if (viewHome != nullptr)
-        {
-            auto settings = viewHome->getViewSettings();
-            settings.spectrogramSplit = content.views.spectrogramSplit;
-            writeViews (settings);
-        }
-
+        auto settings = viewHome->getViewSettings();
+        settings.spectrogramSplit = content.views.spectrogramSplit;
+        writeViews (settings);
         return;
     }
 
@@ -553,10 +513,6 @@ void SpectrumGraphComponent::zoomTo (const FrequencyZoom::Region& region)
         return;
 
     auto settings = viewHome->getViewSettings();
-
-    if (settings.zoom == region)
-        return;
-
     settings.zoom = region;
     writeViews (settings);
 }
@@ -605,23 +561,18 @@ void SpectrumGraphComponent::handleViewMenuResult (int itemId)
             break;
 
         case Kind::rename:
+            // Compared tracks exist only beside a home of the views; the window answers only
+            // while this graph exists.
             if (compare != nullptr)
-                RenameWindow::show (*this, compare->getOwnName(), content.views.instanceName,
-                                    [safeThis = juce::Component::SafePointer<SpectrumGraphComponent> (this)] (const std::string& name) {
-                                        if (safeThis == nullptr || safeThis->viewHome == nullptr)
-                                            return;
-
-                                        auto settings = safeThis->viewHome->getViewSettings();
-                                        settings.instanceName = name;
-
-                                        if (settings != safeThis->viewHome->getViewSettings())
-                                            safeThis->writeViews (settings);
-                                    });
+                RenameWindow::show (*this, compare->getOwnName(), content.views.instanceName, [this] (const std::string& name) {
+                    auto settings = viewHome->getViewSettings();
+                    settings.instanceName = name;
+                    writeViews (settings);
+                });
 
             break;
 
         case Kind::none:
-        default:
             break;
     }
 }

@@ -122,9 +122,6 @@ public:
     juce::PopupMenu createViewMenu();
     void handleViewMenuResult (int itemId);
 
-    /** The scene of the last frame drawn (or laid out for a gesture). */
-    const GraphScene& getScene() const noexcept { return scene; }
-
     /** The layout at the current size, views and pointer, laid out now. Message thread. */
     const GraphLayout& getLayout() { return updateScene().layout; }
 
@@ -173,11 +170,6 @@ private:
     /** Whether new levels and peaks change nothing but the bars and peaks of the last frame's
         layout, so that only the rows from their tops down need drawing again. */
     bool canDrawBarsAlone() const;
-
-    /** The highest row the bars of these levels, or these held peaks (dB), reach on the last
-        frame's layout. */
-    float topOfBars (const std::vector<float>& levels) const;
-    float topOfPeaks (const std::vector<float>& peaksDb) const;
 
     bool isOnGraph (const juce::MouseEvent& e) const;
     void showViewMenu();
