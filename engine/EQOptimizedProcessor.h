@@ -15,8 +15,8 @@
     both when the sample rate or the resolution changes, and serialises the audio thread and the
     message thread with one spin lock, which a rebuild takes only to swap the new pair in.
 
-    Lock order wherever several are held: the display's lock, then the rebuild lock, then this
-    engine lock, then the filter bank's lock.
+    Lock order wherever several are held: a reader's own lock (the window's graph lock), then the
+    rebuild lock, then this engine lock, then the filter bank's lock.
 */
 class EQOptimizedProcessor final : public EQProcessor
 {

@@ -31,8 +31,10 @@
       zero.
     - createEditor() applies anything still waiting, so a new window opens on an engine that
       matches its controls.
-    The engine's setters are reached only through this route; everybody else reads the engine
-    through getEngine().
+    The engine's analysis setters are reached only through this route. The two views that
+    change what is measured, the channel and the filter kind, reach the engine from
+    setViewSettings() and a restored state's views, also on the message thread; everybody else
+    reads the engine through getEngine().
 */
 class OstrelAudioProcessor final : public juce::AudioProcessor,
                                    private juce::AudioProcessorValueTreeState::Listener,
